@@ -1,0 +1,62 @@
+// The emulated MC68000: programmer-visible state, the split status register,
+// the pending-event word and the run loop.
+#pragma once
+#include <cstdint>
+
+struct CpuState {
+    uint32_t d[8];
+    uint32_t a[8];          // a[7] is always the active stack pointer
+    uint32_t other_sp;      // the inactive stack pointer
+    uint16_t sr;            // packed SR; current only after make_sr
+    uint8_t t, s, x, stopped;
+    int32_t mask;           // interrupt priority mask 0..7
+    uint32_t pc_base;       // 68000 address at which the PC was last set
+    const uint8_t* pc_ptr;  // next instruction or extension word
+    const uint8_t* pc_base_ptr;
+    uint32_t vbr, sfc, dfc;
+};
+
+// N, Z, V, C as one byte each (0 or 1), in the byte order V, C, N, Z.
+union ConditionFlags {
+    uint32_t all;
+    struct {
+        uint8_t v, c, n, z;
+    };
+};
+
+enum : uint32_t {
+    EV_STOPPED = 0x002,
+    EV_IRQ_NEXT = 0x008,
+    EV_TRACE_NEXT = 0x040,
+    EV_TRACE = 0x080,
+    EV_IRQ_NOW = 0x100,
+    EV_ADDRESS_ERROR = 0x800,
+};
+
+extern CpuState cpu;
+extern ConditionFlags cond_flags;
+extern uint32_t cpu_events;
+// The single pending interrupt level 1..7, -1 for none.
+extern int32_t pending_irq_level;
+extern ConditionFlags flag_table[256];
+
+extern int32_t tick_counter;
+extern int32_t tick_period;
+
+void make_sr();
+void apply_sr();
+uint32_t get_pc();
+void set_pc(uint32_t address);
+
+void cpu_init();
+void cpu_reset();
+void cpu_exception(int vector);
+int32_t take_irq_level();
+void op_illegal(uint16_t opcode);
+
+// The run loop. It never returns in the emulator; tools that need it to end
+// set cpu_wait_hook, which the STOP wait consults on every pass.
+void cpu_run();
+extern bool (*cpu_wait_hook)();
+// Exactly one pass of the run loop (fetch, dispatch, tick, events).
+void cpu_step();

@@ -1,0 +1,17 @@
+// The 32 hardware registers at 0x600000 and up.
+#pragma once
+#include <cstdint>
+
+extern uint8_t timer_reload;
+extern uint8_t on_key_down;
+
+uint8_t io_read8(uint32_t index);
+uint16_t io_read16(uint32_t index);
+uint32_t io_read32(uint32_t index);
+void io_write8(uint32_t index, uint8_t value);
+void io_write16(uint32_t index, uint16_t value);
+void io_write32(uint32_t index, uint32_t value);
+
+uint8_t kbd_read_columns();
+// Points the LCD at RAM + 8 * (reg 0x10 << 8 | reg 0x11).
+void io_update_lcd_start();

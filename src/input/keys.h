@@ -1,0 +1,37 @@
+// The calculator's keys, its key matrix and the three-layer button mapping.
+#pragma once
+#include <cstdint>
+
+constexpr int TI_KEY_COUNT = 157;
+constexpr int KEY_MATRIX_SIZE = 120;
+
+struct TiKeyInfo {
+    const char* name;
+    int position;
+    int modifier;  // matrix position of SHIFT (5), DIAMOND (6), 2ND (7), or -1
+    int code;
+};
+extern const TiKeyInfo ti_keys[TI_KEY_COUNT];
+extern const int keyboard_rows[10][8];
+extern uint8_t key_matrix[KEY_MATRIX_SIZE];
+
+constexpr int MAPPING_ENTRIES = 17;
+struct ButtonMapping {
+    int32_t normal[MAPPING_ENTRIES];
+    int32_t l[MAPPING_ENTRIES];
+    int32_t r[MAPPING_ENTRIES];
+};
+extern ButtonMapping button_mapping;
+extern const ButtonMapping default_mapping;
+
+void set_key(int key, int pressed);
+void clear_keys();
+int key_state(int position);
+int key_for_code(int code);
+void reset_mapping();
+int dispatch_button(int entry, int pressed);
+int input_tick();
+int save_mapping(const char* path);
+int load_mapping(const char* path);
+int save_default_mapping();
+void load_default_mapping();

@@ -1,0 +1,11 @@
+#include "input/osk.h"
+
+// The on-screen keyboard is built by a later part; until then it is never
+// active and loads nothing.
+int load_skin() { return 1; }
+void free_skin() {}
+void attach_keyboard(SDL_Surface*) {}
+void place_keyboard(int, int) {}
+void draw_keyboard(int) {}
+int osk_active() { return 0; }
+int osk_input_step() { return 0; }

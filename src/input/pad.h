@@ -1,0 +1,51 @@
+// The handheld's buttons and pointer as one small record.
+#pragma once
+#include <cstdint>
+
+enum : uint32_t {
+    BTN_UP = 0x0001,
+    BTN_RIGHT = 0x0002,
+    BTN_DOWN = 0x0004,
+    BTN_LEFT = 0x0008,
+    BTN_Y = 0x0010,
+    BTN_B = 0x0020,
+    BTN_X = 0x0040,
+    BTN_A = 0x0080,
+    BTN_SELECT = 0x0100,
+    BTN_START = 0x0200,
+    BTN_LTRIGGER = 0x0400,
+    BTN_RTRIGGER = 0x0800,
+    BTN_JOY_FIRE = 0x1000,
+};
+
+enum : uint16_t {
+    POINTER_DOWN = 0x0001,
+    POINTER_RELEASED = 0x0002,
+    POINTER_TAP = 0x0010,
+    SWIPE_UP = 0x0100,
+    SWIPE_DOWN = 0x0200,
+    SWIPE_LEFT = 0x0400,
+    SWIPE_RIGHT = 0x0800,
+};
+
+struct PadState {
+    uint32_t buttons;
+    uint32_t time;  // microseconds, wraps
+    uint16_t pointer_state;
+    uint16_t pointer_x;
+    uint16_t pointer_y;
+};
+
+struct ButtonEdges {
+    PadState previous;
+    uint8_t pressed[13];
+    uint8_t released[13];
+};
+extern ButtonEdges button_edges;
+
+int poll_pad(PadState* state);
+int wait_for_button(PadState* state);
+void wait_for_release();
+void update_button_edges();
+// Fast-forward: held on the desktop to lift the real-time limit.
+bool pad_fast_forward();

@@ -1,0 +1,16 @@
+// Start-up order, file paths and the single way out.
+#pragma once
+
+extern int startup_pending;
+extern char rom_path[128];
+extern char mem_path[128];
+extern char link_path[128];
+
+int video_init();
+[[noreturn]] void emulator_init();
+[[noreturn]] void app_exit(int code);
+void launcher_hook();
+
+// Set by the executable: where the handheld's launcher lives.
+extern const char* const launcher_dir;
+extern const char* const launcher_program;

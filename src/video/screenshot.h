@@ -1,0 +1,4 @@
+#pragma once
+
+void screenshot_save();
+int png_write_screen(const char* path);
