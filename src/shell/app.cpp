@@ -55,7 +55,7 @@ int video_init() {
     return 1;
 }
 
-void emulator_init() {
+void emulator_boot() {
     build_path(rom_path, "/ti92.rom");
     build_path(mem_path, "/ti92.mem");
     build_path(link_path, "/dev/ti");
@@ -92,6 +92,10 @@ void emulator_init() {
     if (state_load(mem_path) != 0) hard_reset();
     startup_pending = 0;
     lcd_clear_screen();
+}
+
+void emulator_init() {
+    emulator_boot();
     for (;;) cpu_run();
 }
 

@@ -8,6 +8,9 @@ extern char link_path[128];
 
 int video_init();
 [[noreturn]] void emulator_init();
+// Everything emulator_init does before it enters the run loop; tests run
+// the loop themselves afterwards.
+void emulator_boot();
 [[noreturn]] void app_exit(int code);
 void launcher_hook();
 
