@@ -1,0 +1,19 @@
+# A second executable whose launcher is a stand-in script that records how it
+# was started, so the exit path can be observed.
+set(STANDIN_DIR ${CMAKE_BINARY_DIR}/launcher-standin)
+file(MAKE_DIRECTORY ${STANDIN_DIR})
+file(WRITE ${STANDIN_DIR}/gp2xmenu
+"#!/bin/sh
+{ pwd; echo \"$0\"; echo \"$#\"; } > launched.log
+exit 42
+")
+file(CHMOD ${STANDIN_DIR}/gp2xmenu PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
+graphite_executable(graphite-standin ${CMAKE_BINARY_DIR}/standin-bin ${STANDIN_DIR} ${STANDIN_DIR}/gp2xmenu)
+
+if(TARGET test_shell)
+  add_dependencies(test_shell graphite graphite-standin)
+  target_compile_definitions(test_shell PRIVATE
+    GRAPHITE_EXE="$<TARGET_FILE:graphite>"
+    GRAPHITE_STANDIN_EXE="$<TARGET_FILE:graphite-standin>"
+    GRAPHITE_STANDIN_DIR="${STANDIN_DIR}")
+endif()
