@@ -10,3 +10,11 @@ void raise_irq(int level);      // "set": replaces whatever is pending
 void raise_irq_to(int level);   // "raise to": only over a lower pending level
 // The link re-check of a status-register write (called by apply_sr).
 void hw_link_recheck();
+
+// Real-time pacing: on (the default), every 16th tick sleeps off any lead of
+// emulated time (1,024 ticks a second) over the host clock. Tests and
+// benchmarks switch it off to run as fast as the host allows.
+void hw_set_pacing(bool on);
+// Consulted at every paced frame; true lifts the limit. Defaults to
+// pad_fast_forward; tests substitute it.
+extern bool (*hw_fast_forward)();
