@@ -11,7 +11,7 @@
 
 int tick_count;
 uint64_t hw_tick_total;
-bool (*hw_fast_forward)() = pad_fast_forward;
+HwFrameHooks hw_frame_hooks = {input_tick, lcd_frame, pad_fast_forward};
 
 static constexpr uint32_t REG_LINK_CTRL = 0x0C;
 static constexpr uint8_t LINK_IRQ = 0x02;
@@ -74,7 +74,7 @@ static void reanchor(uint32_t now_ms) {
 
 static void pace() {
     uint32_t now = platform_ticks_ms();
-    if (!anchored || hw_fast_forward()) {
+    if (!anchored || hw_frame_hooks.fast_forward()) {
         reanchor(now);
         return;
     }
@@ -108,10 +108,10 @@ void hw_tick() {
 
     if (++tick_count != TICKS_PER_FRAME) return;
 
-    input_tick();
+    hw_frame_hooks.input();
     on_key_down = key_state(ON_KEY_POSITION) ? 1 : 0;
     if (on_key_down) raise_irq(6);
-    lcd_frame();
+    hw_frame_hooks.lcd();
     tick_count = 0;
     if (pacing_on) pace();
 }

@@ -15,6 +15,12 @@ void hw_link_recheck();
 // emulated time (1,024 ticks a second) over the host clock. Tests and
 // benchmarks switch it off to run as fast as the host allows.
 void hw_set_pacing(bool on);
-// Consulted at every paced frame; true lifts the limit. Defaults to
-// pad_fast_forward; tests substitute it.
-extern bool (*hw_fast_forward)();
+
+// What every 16th tick calls out to: input_tick, lcd_frame and, for pacing,
+// pad_fast_forward (true lifts the limit). Tests substitute them.
+struct HwFrameHooks {
+    int (*input)();
+    void (*lcd)();
+    bool (*fast_forward)();
+};
+extern HwFrameHooks hw_frame_hooks;
