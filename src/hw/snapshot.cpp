@@ -160,8 +160,8 @@ int state_load(const char* path) {
     std::vector<uint8_t> staged(ram_size + TRAILER_BYTES);
     bool ok = read_fully(f, staged.data(), staged.size());
     if (ok) {
-        // Reading on lets zlib check the stream's trailer: a damaged stream
-        // fails the read, a cut-off trailer makes the close report it.
+        // Reading on lets zlib check the stream's trailer where it has one:
+        // a record whose checksum fails is refused as well.
         uint8_t extra;
         ok = gzread(f, &extra, 1) >= 0;
     }

@@ -63,7 +63,9 @@ TEST_F(MemoryMap, WordsAndLongsAreBigEndianAndBankedPerByte) {
         EXPECT_EQ(mem_read32(c.addr), want);
         EXPECT_EQ(mem_read16(c.addr), want >> 16);
         // (a word access of its own at 0x600000 is a register access)
-        if (c.addr + 2 < 0x600000) EXPECT_EQ(mem_read16(c.addr + 2), want & 0xFFFF);
+        if (c.addr + 2 < 0x600000) {
+            EXPECT_EQ(mem_read16(c.addr + 2), want & 0xFFFF);
+        }
     }
     EXPECT_EQ(cpu_events, 0u);
 
