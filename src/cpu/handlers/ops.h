@@ -26,6 +26,11 @@ template <int S> constexpr int bits = S == B ? 8 : S == W ? 16 : 32;
 template <int S> constexpr uint32_t size_mask = S == B ? 0xFFu : S == W ? 0xFFFFu : 0xFFFFFFFFu;
 template <int S> constexpr uint32_t sign_bit = 1u << (bits<S> - 1);
 
+// Flag rules work on operands shifted to the top of a 32-bit word, so the
+// host's sign, zero, carry and overflow of a 32-bit operation are those of
+// the operation size.
+template <int S> constexpr int top_shift = 32 - bits<S>;
+
 template <int S> constexpr uint32_t msb(uint32_t v) { return v >> (bits<S> - 1) & 1; }
 template <int S> constexpr int32_t sext(uint32_t v) {
     if constexpr (S == B) return static_cast<int8_t>(v);
@@ -167,30 +172,42 @@ constexpr uint32_t FLAG_V = 0x000000FF, FLAG_C = 0x0000FF00, FLAG_N = 0x00FF0000
                    FLAG_Z = 0xFF000000;
 
 template <int S> inline void flags_nz(uint32_t r) {
-    r &= size_mask<S>;
-    cond_flags.all = pack_flags(msb<S>(r), r == 0, 0, 0);
+    r <<= top_shift<S>;
+    cond_flags.all = pack_flags(r >> 31, r == 0, 0, 0);
 }
 
+
 template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
-    d &= size_mask<S>, s &= size_mask<S>;
-    const uint64_t full = uint64_t{d} + s;
-    const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
-    const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
-    cond_flags.all = pack_flags(msb<S>(r), r == 0, msb<S>((s ^ r) & (d ^ r)), c);
-    cpu.x = static_cast<uint8_t>(c);
-    return r;
+    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
+    uint32_t r;
+    int32_t ignored;
+    const bool c = __builtin_add_overflow(a, b, &r);
+    const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    cond_flags.all = pack_flags(r >> 31, r == 0, v, c);
+    cpu.x = c;
+    return r >> top_shift<S>;
+}
+
+// Subtraction d - s; C is the borrow. Returns the difference and the borrow.
+template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
+    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
+    uint32_t r;
+    int32_t ignored;
+    c = __builtin_sub_overflow(a, b, &r);
+    const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    cond_flags.all = pack_flags(r >> 31, r == 0, v, c);
+    return r >> top_shift<S>;
 }
 
 template <int S> inline uint32_t flags_cmp(uint32_t d, uint32_t s) {
-    d &= size_mask<S>, s &= size_mask<S>;
-    const uint32_t r = (d - s) & size_mask<S>;
-    cond_flags.all = pack_flags(msb<S>(r), r == 0, msb<S>((s ^ d) & (r ^ d)), s > d);
-    return r;
+    bool c;
+    return subtract<S>(d, s, c);
 }
 
 template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
-    const uint32_t r = flags_cmp<S>(d, s);
-    cpu.x = cond_flags.c;
+    bool c;
+    const uint32_t r = subtract<S>(d, s, c);
+    cpu.x = c;
     return r;
 }
 
