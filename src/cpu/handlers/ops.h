@@ -40,11 +40,21 @@ template <int S> constexpr int32_t sext(uint32_t v) {
 
 constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
 
-// Register number of a field at bit position P of the opcode word.
+/* Fields of the opcode word that vary within a handler's group:
+ *   15..12  11..9           8..6   5..3   2..0
+ *   line    register/quick  ...    mode   register
+ *                                  7..0   data byte of MOVEQ, Bcc.B, BSR.B
+ *                                  3..0   trap number
+ * Register fields sit at bit 9 or bit 0 (the generated lists give which).
+ */
 template <int P> inline uint32_t reg_at(uint16_t op) {
     if constexpr (P < 0) return 0;
     else return op >> P & 7;
 }
+// ADDQ, SUBQ and immediate shift counts: bits 9-11, where 0 means 8.
+inline uint32_t opcode_quick(uint16_t op) { return quick_table[op >> 9 & 7]; }
+inline int32_t opcode_byte(uint16_t op) { return static_cast<int8_t>(op & 0xFF); }
+inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 
 // Extension words are read straight through pc_ptr, most significant byte
 // first; the fetch limit guarantees a whole instruction's bytes are there.
@@ -142,7 +152,7 @@ template <int S, int M, int P> struct Ea {
         else if constexpr (M == Imm0) addr = fetch16() & 0xFF;
         else if constexpr (M == Imm1) addr = fetch16();
         else if constexpr (M == Imm2) addr = fetch32();
-        else if constexpr (M == ImmQ) addr = quick_table[op >> 9 & 7];
+        else if constexpr (M == ImmQ) addr = opcode_quick(op);
     }
     uint32_t read() const {
         if constexpr (M == Dreg) return cpu.d[r] & size_mask<S>;
