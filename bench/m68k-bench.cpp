@@ -34,16 +34,17 @@ constexpr int RAM_KB = 256;
 constexpr uint32_t RESULT_ADDRESS = 0x100;
 constexpr int RENDER_MODE_MAX = 3;
 
-// STOP-wait passes seen; each ticks once like an instruction, and is taken
-// back out of the count.
+// STOP-wait passes that went on waiting: the hook is consulted at the start
+// of each pass, and every pass it lets continue ticks once like an
+// instruction, so they are taken back out of the count.
 uint64_t wait_passes;
 
-// The STOP wait consults this on every pass. With mask 7 no interrupt can
-// ever end the wait, so the run is over; a STOP with a lower mask keeps
-// waiting for its interrupt.
+// With mask 7 no interrupt can ever end the wait, so the run is over; a STOP
+// with a lower mask keeps waiting for its interrupt.
 bool stopped_for_good() {
+    if (cpu.mask == 7) return true;
     wait_passes++;
-    return cpu.mask == 7;
+    return false;
 }
 
 bool read_rom(const char* path, std::vector<uint8_t>& image) {
