@@ -1,0 +1,198 @@
+// The tick's interrupt sources seen by the processor: small programs run
+// through the real run loop, each autovector handler counting its level.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "hw_fixture.h"
+
+namespace {
+
+constexpr uint32_t MAIN = 0x2000;
+constexpr uint32_t STACK = 0x3000;
+constexpr uint32_t handler_of(int level) { return 0x1000 + 0x10 * level; }
+
+void put16(uint32_t addr, uint16_t w) {
+    ram[addr] = static_cast<uint8_t>(w >> 8);
+    ram[addr + 1] = static_cast<uint8_t>(w);
+}
+void put32(uint32_t addr, uint32_t v) {
+    put16(addr, static_cast<uint16_t>(v >> 16));
+    put16(addr + 2, static_cast<uint16_t>(v));
+}
+
+int no_input() { return 0; }
+void no_lcd() {}
+bool never() { return false; }
+
+class RunLoop : public HwTest {
+protected:
+    void SetUp() override {
+        HwTest::SetUp();
+        hw_frame_hooks = {no_input, no_lcd, never};
+        clear_keys();
+        cpu_init();
+        std::memset(ram, 0, ram_size);
+        // Autovector 24 + L: "ADDQ.L #1,D<L>; RTE", so D<L> counts level L.
+        for (int level = 1; level <= 7; level++) {
+            put32(4 * (24 + level), handler_of(level));
+            put16(handler_of(level), static_cast<uint16_t>(0x5280 + level));
+            put16(handler_of(level) + 2, 0x4E73);
+        }
+        for (uint32_t& d : cpu.d) d = 0;
+        // Timer out of the way unless a test programs it: it next fires after
+        // 255 ticks.
+        io_ports[0x17] = 1;
+        timer_reload = 1;
+    }
+    // Start at MAIN in supervisor mode with status register `sr`.
+    void start(uint16_t sr) {
+        cpu.s = 1;
+        cpu.a[7] = STACK;
+        cpu.sr = sr;
+        apply_sr();
+        set_pc(MAIN);
+        cpu_events = 0;
+        pending_irq_level = -1;
+        tick_counter = 0;
+    }
+    void program_loop() { put16(MAIN, 0x60FE); }  // BRA.S *
+    // Runs until `ticks` more hardware ticks have passed, then the few
+    // instructions that take and count the last tick's interrupt; records the
+    // tick number at which each handler of `level` was entered.
+    std::vector<uint64_t> run(uint64_t ticks, int level = 0) {
+        std::vector<uint64_t> entered;
+        static uint64_t end;
+        end = hw_tick_total + ticks;
+        cpu_wait_hook = [] { return hw_tick_total >= end; };
+        auto step = [&] {
+            cpu_step();
+            if (level && get_pc() == handler_of(level)) entered.push_back(hw_tick_total);
+        };
+        while (hw_tick_total < end) step();
+        for (int i = 0; i < 8 && !(cpu_events & EV_STOPPED); i++) step();
+        cpu_wait_hook = nullptr;
+        return entered;
+    }
+    // A few instructions without a tick.
+    void run_instructions(int n) {
+        for (int i = 0; i < n; i++) cpu_step();
+    }
+};
+
+}  // namespace
+
+// Which interrupts are taken over 64 ticks with the CPU's mask at 0, from
+// the sources that are active: level 1 replaces level 4 and 5 on its ticks.
+TEST_F(RunLoop, LevelsTakenPerSource) {
+    struct Case {
+        const char* what;
+        bool link_request;
+        bool timer_every_tick;
+        uint16_t sr;
+        uint32_t d1, d4, d5;
+    } cases[] = {
+        {"periodic alone", false, false, 0x2000, 16, 0, 0},
+        {"link latched: level 1 replaces 4", true, false, 0x2000, 16, 48, 0},
+        {"timer every tick raises over 4", true, true, 0x2000, 16, 0, 48},
+        {"mask 3 drops 1", true, false, 0x2300, 0, 48, 0},
+        {"mask 4 drops 1 and 4", true, true, 0x2400, 0, 0, 48},
+        {"mask 5 drops them all", true, true, 0x2500, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t& d : cpu.d) d = 0;
+        program_loop();
+        io_ports[0x0C] = c.link_request ? 0x02 : 0x00;
+        io_ports[0x17] = c.timer_every_tick ? 0 : 1;
+        timer_reload = c.timer_every_tick ? 0 : 1;
+        tick_count = 0;
+        start(c.sr);
+        run(64);
+        EXPECT_EQ(cpu.d[1], c.d1);
+        EXPECT_EQ(cpu.d[4], c.d4);
+        EXPECT_EQ(cpu.d[5], c.d5);
+    }
+}
+
+// The timer's level 5 reaches the processor every 257 - reload ticks, except
+// where the periodic level 1 of the same tick replaced it.
+TEST_F(RunLoop, TimerPeriod) {
+    struct Case {
+        uint8_t reload;
+        int period;
+    } cases[] = {{0xB2, 79}, {0xFF, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.reload));
+        program_loop();
+        io_ports[0x17] = 0;
+        timer_reload = c.reload;
+        tick_count = 1;  // the first fire is not on a level-1 tick
+        start(0x2000);
+        uint64_t first = hw_tick_total + 1;
+        std::vector<uint64_t> taken = run(12 * c.period, 5);
+        std::vector<uint64_t> expect;
+        for (int k = 0; k < 12; k++) {
+            uint64_t tick = first + static_cast<uint64_t>(k) * c.period;
+            // tick_count before tick number `tick` of this run
+            if ((1 + (tick - first)) % 4 != 0) expect.push_back(tick);
+        }
+        EXPECT_EQ(taken, expect);
+        EXPECT_FALSE(taken.empty());
+    }
+}
+
+TEST_F(RunLoop, OnKeyHeld) {
+    struct Case {
+        uint16_t sr;
+        uint32_t d6;
+    } cases[] = {{0x2000, 4}, {0x2500, 4}, {0x2600, 0}, {0x2700, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sr);
+        for (uint32_t& d : cpu.d) d = 0;
+        program_loop();
+        key_matrix[78] = 1;
+        tick_count = 0;
+        start(c.sr);
+        run(64);
+        EXPECT_EQ(cpu.d[6], c.d6);
+        // A request at or below the mask is dropped, not kept for later: it
+        // is not taken once the mask is lowered either.
+        EXPECT_EQ(pending_irq_level, -1);
+        cpu.sr = 0x2000;
+        apply_sr();
+        run_instructions(8);
+        EXPECT_EQ(cpu.d[6], c.d6);
+    }
+}
+
+// STOP: no instructions run, but the tick keeps its rhythm and its
+// interrupts wake the processor.
+TEST_F(RunLoop, TicksContinueWhileStopped) {
+    struct Case {
+        uint16_t stop_sr;
+        uint8_t count, reload;
+        uint32_t d1, d5;
+    } cases[] = {
+        {0x2000, 1, 1, 16, 0},     // woken by level 1 every 4 ticks
+        {0x2400, 0, 0xFF, 0, 16},  // mask 4: woken by the timer every 2 ticks
+                                   // (half of its requests meet level 1 ticks)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop_sr);
+        for (uint32_t& d : cpu.d) d = 0;
+        put16(MAIN, 0x4E72);  // STOP #sr
+        put16(MAIN + 2, c.stop_sr);
+        put16(MAIN + 4, 0x60FA);  // BRA.S MAIN
+        io_ports[0x17] = c.count;
+        timer_reload = c.reload;
+        tick_count = 0;
+        start(0x2700);
+        uint64_t ticks_before = hw_tick_total;
+        run(64);
+        EXPECT_EQ(hw_tick_total - ticks_before, 64u);
+        EXPECT_EQ(cpu.d[1], c.d1);
+        EXPECT_EQ(cpu.d[5], c.d5);
+    }
+}
