@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hw_fixture.h"
+#include "link/link.h"
 
 namespace {
 
@@ -195,4 +196,38 @@ TEST_F(RunLoop, TicksContinueWhileStopped) {
         EXPECT_EQ(cpu.d[1], c.d1);
         EXPECT_EQ(cpu.d[5], c.d5);
     }
+}
+
+// A status-register write that lowers the mask re-raises a latched link
+// request at once, without waiting for a tick, once a transfer has enabled
+// the link.
+TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
+    // Level 4 handler: acknowledge by rewriting 0x0C, count, return.
+    const uint32_t h = 0x1800;
+    put32(4 * 28, h);
+    put16(h, 0x13FC);  // MOVE.B #0,$60000C
+    put16(h + 2, 0x0000);
+    put32(h + 4, 0x0060000C);
+    put16(h + 8, 0x5284);  // ADDQ.L #1,D4
+    put16(h + 10, 0x4E73); // RTE
+    struct Case {
+        int enabled;
+        uint16_t new_sr;
+        uint32_t d4;
+    } cases[] = {{1, 0x2000, 1}, {1, 0x2300, 1}, {1, 0x2400, 0}, {0, 0x2000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabled << " " << std::hex << c.new_sr);
+        cpu.d[4] = 0;
+        put16(MAIN, 0x46FC);  // MOVE #new_sr,SR
+        put16(MAIN + 2, c.new_sr);
+        put16(MAIN + 4, 0x60FE);  // BRA.S *
+        link_enabled = c.enabled;
+        io_ports[0x0C] = 0x02;  // a request latched while the mask was 7
+        start(0x2700);
+        run_instructions(12);
+        EXPECT_LT(hw_tick_total, 1u);  // no tick was involved
+        EXPECT_EQ(cpu.d[4], c.d4);
+        EXPECT_EQ(io_ports[0x0C], c.d4 ? 0x00 : 0x02);
+    }
+    link_enabled = 0;
 }
