@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "hw_fixture.h"
+#include "hw/snapshot.h"
 #include "link/link.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -230,4 +234,51 @@ TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
         EXPECT_EQ(io_ports[0x0C], c.d4 ? 0x00 : 0x02);
     }
     link_enabled = 0;
+}
+
+// A snapshot carries all the machine's state: a run continued from a loaded
+// snapshot matches the run that went on after the save. The tick phase
+// (tick_count, the instruction counter) is not part of a snapshot, so the
+// test puts it back itself.
+TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
+    const uint16_t program[] = {
+        0x207C, 0x0000, 0x4000,  // MOVEA.L #$4000,A0
+        0x343C, 0x00FF,          // MOVE.W #$FF,D2
+        0x5280,                  // ADDQ.L #1,D0
+        0x20C0,                  // MOVE.L D0,(A0)+
+        0x51CA, 0xFFFA,          // DBF D2,*-4
+        0x60EC,                  // BRA.S MAIN
+    };
+    for (size_t i = 0; i < std::size(program); i++) put16(MAIN + 2 * i, program[i]);
+    io_ports[0x17] = 0;
+    timer_reload = 0xB2;
+    tick_count = 0;
+    start(0x2000);
+    run(300);
+    while (cpu_events != 0 || pending_irq_level != -1) cpu_step();
+    std::string path = make_temp_dir("RunContinues") + "/s.stz";
+    ASSERT_EQ(state_save(path.c_str()), 0);
+    const int saved_tick_count = tick_count;
+    const int32_t saved_counter = tick_counter;
+
+    run(100);
+    std::vector<uint8_t> ram_a(ram, ram + ram_size), regs_a(io_ports, io_ports + 32);
+    CpuState cpu_a = cpu;
+    uint32_t pc_a = get_pc();
+    EXPECT_GT(cpu.d[1], 0u);
+    EXPECT_GT(cpu.d[5], 0u);
+
+    ASSERT_EQ(state_load(path.c_str()), 0);
+    tick_count = saved_tick_count;
+    tick_counter = saved_counter;
+    pending_irq_level = -1;
+    run(100);
+    EXPECT_TRUE(std::vector<uint8_t>(ram, ram + ram_size) == ram_a);
+    EXPECT_TRUE(std::vector<uint8_t>(io_ports, io_ports + 32) == regs_a);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(cpu.d[i], cpu_a.d[i]) << i;
+        EXPECT_EQ(cpu.a[i], cpu_a.a[i]) << i;
+    }
+    EXPECT_EQ(get_pc(), pc_a);
+    EXPECT_EQ(cpu.mask, cpu_a.mask);
 }
