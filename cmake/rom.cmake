@@ -1,6 +1,17 @@
 # The demo ROM: 68000 sources in rom/demo, assembled and linked with the
 # m68k cross tools into a 1 MB image installed as the run folder's ti92.rom.
 # Without the cross tools the build goes on without it.
+#
+# Run as a script (cmake -DROM=<image> -P rom.cmake) it checks that the
+# image is exactly 1 MB, the size the emulator accepts.
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(SIZE ${ROM} rom_bytes)
+  if(NOT rom_bytes EQUAL 1048576)
+    message(FATAL_ERROR "${ROM}: ${rom_bytes} bytes, not 1048576")
+  endif()
+  return()
+endif()
+
 find_program(M68K_AS m68k-linux-gnu-as)
 find_program(M68K_LD m68k-linux-gnu-ld)
 find_program(M68K_OBJCOPY m68k-linux-gnu-objcopy)
@@ -26,9 +37,9 @@ if(M68K_AS AND M68K_LD AND M68K_OBJCOPY)
             -o ${DEMO_ROM_OUT}/demo.elf ${demo_objects}
     COMMAND ${M68K_OBJCOPY} -O binary --gap-fill 0xFF --pad-to 0x300000
             ${DEMO_ROM_OUT}/demo.elf ${DEMO_ROM_OUT}/demo.rom
-    COMMAND ${CMAKE_COMMAND} -DROM=${DEMO_ROM_OUT}/demo.rom -P ${CMAKE_SOURCE_DIR}/cmake/rom_check.cmake
+    COMMAND ${CMAKE_COMMAND} -DROM=${DEMO_ROM_OUT}/demo.rom -P ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_ROM_OUT}/demo.rom ${RUN_DIR}/ti92.rom
-    DEPENDS ${demo_objects} ${DEMO_ROM_DIR}/demo.ld ${CMAKE_SOURCE_DIR}/cmake/rom_check.cmake
+    DEPENDS ${demo_objects} ${DEMO_ROM_DIR}/demo.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMENT "Linking the demo ROM into ${RUN_DIR}/ti92.rom")
   add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom)
   set(GRAPHITE_DEMO_ROM ${RUN_DIR}/ti92.rom)
