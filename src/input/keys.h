@@ -14,6 +14,9 @@ struct TiKeyInfo {
 extern const TiKeyInfo ti_keys[TI_KEY_COUNT];
 extern const int keyboard_rows[10][8];
 extern uint8_t key_matrix[KEY_MATRIX_SIZE];
+// While a trigger is held, presses of other buttons use its layer.
+extern int l_layer_active;
+extern int r_layer_active;
 
 constexpr int MAPPING_ENTRIES = 17;
 struct ButtonMapping {

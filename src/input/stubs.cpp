@@ -3,7 +3,6 @@
 #include "input/pad.h"
 
 ButtonEdges button_edges;
-uint8_t key_matrix[KEY_MATRIX_SIZE];
 ButtonMapping button_mapping;
 
 int poll_pad(PadState* s) {
@@ -17,10 +16,6 @@ int wait_for_button(PadState* s) {
 void wait_for_release() {}
 void update_button_edges() {}
 bool pad_fast_forward() { return false; }
-void set_key(int, int) {}
-void clear_keys() {}
-int key_state(int p) { return (p >= 0 && p < KEY_MATRIX_SIZE) ? key_matrix[p] : 0; }
-int key_for_code(int) { return -1; }
 void reset_mapping() {}
 int dispatch_button(int, int) { return 0; }
 int input_tick() { return 0; }
