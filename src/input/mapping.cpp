@@ -85,6 +85,7 @@ const ButtonMapping default_mapping = {
 // clang-format on
 
 ButtonMapping button_mapping = default_mapping;
+int (*open_main_menu)() = main_menu;
 
 void reset_mapping() { button_mapping = default_mapping; }
 
@@ -104,7 +105,7 @@ int dispatch_button(int entry, int pressed) {
     }
     if (e == ENTRY_SELECT) {
         if (pressed) {
-            main_menu();
+            open_main_menu();
             clear_keys();
         }
         return 0;
@@ -140,7 +141,7 @@ int input_tick() {
         std::memset(button_edges.pressed, 0, sizeof button_edges.pressed);
         std::memset(button_edges.released, 0, sizeof button_edges.released);
         release_pending = false;
-        main_menu();
+        open_main_menu();
         clear_keys();
         return 0;
     }
