@@ -50,7 +50,7 @@ static void build_expand_table() {
 int lcd_init() {
     build_expand_table();
     clear_keys();
-    if (!plane_words) plane_words = new uint64_t[LCD_PLANE_BYTES / 8]();
+    if (!plane_words) plane_words = new uint64_t[LCD_PLANE_SIZE / 8]();
     lcd_plane = reinterpret_cast<uint8_t*>(plane_words);
     lcd_off_colour = map_rgb(181, 211, 242);
     lcd_on_colour = map_rgb(0, 0, 0);
@@ -66,9 +66,9 @@ static void sample() {
     const uint8_t* src = lcd_start;
     uint64_t* dst = plane_words;
     if (sample_counter == 0) {
-        for (int i = 0; i < LCD_IMAGE_BYTES; i++) dst[i] = expand_table[src[i]];
+        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] = expand_table[src[i]];
     } else {
-        for (int i = 0; i < LCD_IMAGE_BYTES; i++) dst[i] += expand_table[src[i]];
+        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] += expand_table[src[i]];
     }
 }
 

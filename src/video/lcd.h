@@ -7,8 +7,8 @@ struct SDL_Surface;
 constexpr int LCD_WIDTH = 240;
 constexpr int LCD_HEIGHT = 128;
 constexpr int LCD_ROW_BYTES = LCD_WIDTH / 8;                 // 30
-constexpr int LCD_IMAGE_BYTES = LCD_ROW_BYTES * LCD_HEIGHT;  // 3840
-constexpr int LCD_PLANE_BYTES = LCD_WIDTH * LCD_HEIGHT;      // 30720
+constexpr int LCD_IMAGE_SIZE = LCD_ROW_BYTES * LCD_HEIGHT;  // 3840
+constexpr int LCD_PLANE_SIZE = LCD_WIDTH * LCD_HEIGHT;      // 30720
 constexpr int LCD_SAMPLES_PER_FRAME = 3;
 
 extern SDL_Surface* lcd_surface;   // 240x128, screen pixel format

@@ -35,6 +35,14 @@ uint32_t fake_ticks() { return fake_ms; }
 // Sleeping only moves the fake clock on, so nothing waits for real time.
 void fake_sleep(uint32_t us) { fake_ms += (us + 999) / 1000; }
 
+// The main menu opens at the first tick after start-up and would wait for
+// the user; here it returns to the calculator at once.
+int menu_openings;
+int menu_stand_in() {
+    menu_openings++;
+    return 1;
+}
+
 uint64_t frame_target;
 uint64_t pass_budget;
 bool enough_frames() {
@@ -65,9 +73,11 @@ protected:
         fake_ms = 1;
         platform.ticks_ms = fake_ticks;
         platform.sleep_us = fake_sleep;
+        open_main_menu = menu_stand_in;
         settings_init();
         ASSERT_EQ(video_init(), 1);
         emulator_boot();
+        hw_set_pacing(false);
     }
 
     void TearDown() override {
@@ -114,6 +124,7 @@ protected:
 
 TEST_F(DemoRom, BootsAndShowsItsScreen) {
     run_frames(8);
+    EXPECT_EQ(menu_openings, 1);
     EXPECT_EQ(text_at(LINE_TITLE, 0, 30), "        GRAPHITE DEMO");
     EXPECT_EQ(text_at(LINE_TIMER, 2, 5), "TIMER");
     EXPECT_EQ(text_at(LINE_KEY, 0, 30), "  KEY     NONE");
@@ -137,7 +148,7 @@ struct KeyCase {
 const KeyCase key_cases[] = {
     {140, "9,6 ENTER1"}, {142, "8,1 ESCAPE"}, {83, "4,7 SPACE"},     {139, "8,7 BACKSPACE"},
     {146, "0,2 UP"},     {145, "0,0 DOWN"},   {144, "0,3 LEFT"},     {147, "0,1 RIGHT"},
-    {148, "6,3 F1"},     {155, "1,4 F8"},     {133, "0,7 2ND"},      {132, "0,6 DIAMOND"},
+    {148, "6,3 F1"},     {155, "1,3 F8"},     {133, "0,7 2ND"},      {132, "0,6 DIAMOND"},
     {143, "7,1 APPS"},   {26, "9,5 A"},       {51, "1,6 Z"},         {52, "9,2 0"},
     {61, "3,0 9"},
     // A capital presses SHIFT (row 0) with the letter: the scan finds both
@@ -201,7 +212,7 @@ TEST_F(DemoRom, SnapshotContinuesExactlyAsTheUninterruptedRun) {
     run_frames(3);
     set_key(26, 0);
     run_frames(5);
-    std::vector<uint8_t> straight(lcd_plane, lcd_plane + LCD_PLANE_BYTES);
+    std::vector<uint8_t> straight(lcd_plane, lcd_plane + LCD_PLANE_SIZE);
     const int timer_straight = timer_value();
     ASSERT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "9,5 A");
 

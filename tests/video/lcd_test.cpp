@@ -36,7 +36,7 @@ TEST_F(VideoTest, BlendsThreeSamplesIntoCounts) {
                                         << "," << int(c.samples[2]));
         // The byte under test sits in the last column of the last row, so
         // the whole image is walked; its neighbour stays dark in all three.
-        const int at = LCD_IMAGE_BYTES - 1;
+        const int at = LCD_IMAGE_SIZE - 1;
         for (uint8_t s : c.samples) {
             std::memset(image, 0, sizeof image);
             image[at - 1] = 0xFF;
@@ -61,7 +61,7 @@ TEST_F(VideoTest, FirstSampleOfAFrameStartsTheCountsAfresh) {
     display_frame();
     std::memset(image, 0, sizeof image);
     lcd_frame();
-    for (int i = 0; i < LCD_PLANE_BYTES; i++) ASSERT_EQ(lcd_plane[i], 0) << "at " << i;
+    for (int i = 0; i < LCD_PLANE_SIZE; i++) ASSERT_EQ(lcd_plane[i], 0) << "at " << i;
 }
 
 // Display frames drawn (1) or skipped (0) in order, per skip setting.

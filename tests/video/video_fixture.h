@@ -13,7 +13,7 @@
 
 class VideoTest : public ::testing::Test {
 protected:
-    uint8_t image[LCD_IMAGE_BYTES] = {};
+    uint8_t image[LCD_IMAGE_SIZE] = {};
 
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
