@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "input/keys.h"
@@ -36,6 +37,11 @@ static uint64_t expand_table[256];
 // The plane as words; allocated once and kept, like every long-lived buffer.
 static uint64_t* plane_words;
 
+// Eight pixels of the screen's format for every pattern of eight plane
+// counts, indexed by plane_key: a drawn row takes one lookup and one 16-byte
+// copy per eight pixels.
+static uint16_t pixel_table[256][8];
+
 static uint32_t fps_tally;
 static uint32_t fps_next_ms;
 
@@ -47,6 +53,30 @@ static void build_expand_table() {
     }
 }
 
+// One bit per pixel of a plane word, 1 where the count is nonzero. Counts
+// use bits 0-1 of their byte, so OR-ing in the byte shifted down by one puts
+// "nonzero" into bit 0; the multiplication gathers the eight bit-0s into
+// the top byte. The order the bits land in depends on the host's byte
+// order, which build_pixel_table takes care of by building through it.
+static inline unsigned plane_key(uint64_t w) {
+    uint64_t nonzero = (w | (w >> 1)) & 0x0101010101010101ull;
+    return static_cast<unsigned>((nonzero * 0x0102040810204080ull) >> 56);
+}
+
+static void build_pixel_table() {
+    bool seen[256] = {};
+    for (int pattern = 0; pattern < 256; pattern++) {
+        uint8_t counts[8];
+        for (int i = 0; i < 8; i++) counts[i] = static_cast<uint8_t>((pattern >> i) & 1);
+        uint64_t w;
+        std::memcpy(&w, counts, sizeof w);
+        unsigned key = plane_key(w);
+        if (seen[key]) std::abort();  // the gather must tell all 256 patterns apart
+        seen[key] = true;
+        for (int i = 0; i < 8; i++) pixel_table[key][i] = counts[i] ? lcd_on_colour : lcd_off_colour;
+    }
+}
+
 int lcd_init() {
     build_expand_table();
     clear_keys();
@@ -54,6 +84,7 @@ int lcd_init() {
     lcd_plane = reinterpret_cast<uint8_t*>(plane_words);
     lcd_off_colour = map_rgb(181, 211, 242);
     lcd_on_colour = map_rgb(0, 0, 0);
+    build_pixel_table();
     sample_counter = 0;
     return 1;
 }
@@ -72,29 +103,75 @@ static void sample() {
     }
 }
 
-// Writes the plane as pixels into a 16-bit surface at (x0, y0). The colour
-// comes from a table indexed by the count, so there is no branch per pixel.
+// Writes the plane as pixels into a 16-bit surface at (x0, y0), eight at a
+// time through pixel_table, without a branch per pixel.
 static void plane_to_pixels(SDL_Surface* s, int x0, int y0) {
-    const uint16_t colour[4] = {lcd_off_colour, lcd_on_colour, lcd_on_colour, lcd_on_colour};
-    bool locked = SDL_MUSTLOCK(s) && SDL_LockSurface(s) == 0;
-    if (SDL_MUSTLOCK(s) && !locked) return;
+    bool must_lock = SDL_MUSTLOCK(s);
+    if (must_lock && SDL_LockSurface(s) != 0) return;
     auto* base = static_cast<uint8_t*>(s->pixels);
-    const uint8_t* p = lcd_plane;
+    const uint64_t* src = plane_words;
     for (int y = 0; y < LCD_HEIGHT; y++) {
         auto* row = reinterpret_cast<uint16_t*>(base + (y0 + y) * s->pitch) + x0;
-        for (int x = 0; x < LCD_WIDTH; x++) row[x] = colour[p[x] & 3];
-        p += LCD_WIDTH;
+        for (int x = 0; x < LCD_ROW_BYTES; x++) std::memcpy(row + 8 * x, pixel_table[plane_key(src[x])], 16);
+        src += LCD_ROW_BYTES;
     }
-    if (locked) SDL_UnlockSurface(s);
+    if (must_lock) SDL_UnlockSurface(s);
 }
 
 void lcd_plane_to_surface() { plane_to_pixels(lcd_surface, 0, 0); }
 
-static void stretch_to_screen(int x, int y, int w, int h) {
-    SDL_Rect src{0, 0, LCD_WIDTH, LCD_HEIGHT};
-    SDL_Rect dst{static_cast<Sint16>(x), static_cast<Sint16>(y), static_cast<Uint16>(w),
-                 static_cast<Uint16>(h)};
-    SDL_SoftStretch(lcd_surface, &src, screen_surface, &dst);
+// Nearest-neighbour scaling of the whole LcdSurface onto a screen
+// rectangle, in 16.16 fixed point: destination pixel i shows source pixel
+// (i * step) >> 16 with step = (source size << 16) / destination size, in
+// both directions. This is the mapping of SDL's software stretch, done here
+// because it is the costliest step of a drawn frame: a destination row that
+// shows the same source row as the one above it is copied whole, and the
+// column map is computed once per rectangle instead of per row.
+static void stretch_to_screen(int dx, int dy, int dw, int dh) {
+    static uint16_t column_of[320];
+    static int mapped_width;
+    if (dw > 320 || dw <= 0 || dh <= 0) return;
+    if (mapped_width != dw) {
+        uint32_t step = (static_cast<uint32_t>(LCD_WIDTH) << 16) / static_cast<uint32_t>(dw);
+        for (int i = 0; i < dw; i++) column_of[i] = static_cast<uint16_t>((i * step) >> 16);
+        mapped_width = dw;
+    }
+    SDL_Surface* dst = screen_surface;
+    SDL_Surface* src = lcd_surface;
+    bool lock_dst = SDL_MUSTLOCK(dst), lock_src = SDL_MUSTLOCK(src);
+    if (lock_dst && SDL_LockSurface(dst) != 0) return;
+    if (lock_src && SDL_LockSurface(src) != 0) {
+        if (lock_dst) SDL_UnlockSurface(dst);
+        return;
+    }
+    const uint32_t row_step = (static_cast<uint32_t>(LCD_HEIGHT) << 16) / static_cast<uint32_t>(dh);
+    const uint16_t* previous = nullptr;
+    int previous_row = -1;
+    for (int y = 0; y < dh; y++) {
+        int sy = static_cast<int>((y * row_step) >> 16);
+        auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
+        if (sy == previous_row) {
+            std::memcpy(out, previous, static_cast<size_t>(dw) * sizeof(uint16_t));
+        } else {
+            const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
+            if (dw == 320) {
+                // The full-width modes: every three source pixels a, b, c
+                // become a, a, b, c, the same as the column map gives.
+                uint16_t* o = out;
+                for (int x = 0; x < LCD_WIDTH; x += 3, o += 4) {
+                    o[0] = o[1] = in[x];
+                    o[2] = in[x + 1];
+                    o[3] = in[x + 2];
+                }
+            } else {
+                for (int x = 0; x < dw; x++) out[x] = in[column_of[x]];
+            }
+            previous_row = sy;
+        }
+        previous = out;
+    }
+    if (lock_src) SDL_UnlockSurface(src);
+    if (lock_dst) SDL_UnlockSurface(dst);
 }
 
 static void draw_lcd() {

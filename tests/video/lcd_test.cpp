@@ -70,6 +70,8 @@ struct SkipCase {
     std::vector<int> drawn;
 };
 
+void PrintTo(const SkipCase& c, std::ostream* os) { *os << "skip " << c.skip; }
+
 class FrameSkip : public VideoTest, public testing::WithParamInterface<SkipCase> {};
 
 TEST_P(FrameSkip, DrawsOneFrameInSkipPlusOne) {
@@ -136,6 +138,37 @@ TEST_F(VideoTest, StretchedModesFillTheirRectangle) {
                 ASSERT_EQ(screen_px(x, y), want) << x << "," << y;
             }
     }
+}
+
+// The stretched modes scale like SDL's own software stretch. Only the
+// classic library is compared: its reimplementation over SDL 2 rounds
+// differently.
+TEST_F(VideoTest, StretchedModesScaleLikeSdlSoftStretch) {
+    const SDL_version* v = SDL_Linked_Version();
+    if (v->major != 1 || v->minor != 2 || v->patch >= 50) GTEST_SKIP() << "not the classic SDL 1.2";
+    uint32_t seed = 99;
+    for (uint8_t& b : image) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    SDL_Surface* want = SDL_CreateRGBSurface(0, 320, 240, 16, screen_surface->format->Rmask,
+                                             screen_surface->format->Gmask, screen_surface->format->Bmask, 0);
+    ASSERT_NE(want, nullptr);
+    struct { int mode; Sint16 x, y; Uint16 w, h; } modes[] = {
+        {1, 0, 35, 320, 170}, {2, 10, 40, 300, 160}, {3, 0, 0, 320, 240}};
+    for (auto& m : modes) {
+        SCOPED_TRACE(testing::Message() << "mode " << m.mode);
+        settings.ti92_render_mode = m.mode;
+        display_frame();
+        SDL_Rect src{0, 0, 240, 128}, dst{m.x, m.y, m.w, m.h};
+        ASSERT_EQ(SDL_SoftStretch(lcd_surface, &src, want, &dst), 0);
+        for (int y = m.y; y < m.y + m.h; y++)
+            for (int x = m.x; x < m.x + m.w; x++) {
+                auto* row = static_cast<uint8_t*>(want->pixels) + y * want->pitch;
+                ASSERT_EQ(screen_px(x, y), reinterpret_cast<uint16_t*>(row)[x]) << x << "," << y;
+            }
+    }
+    SDL_FreeSurface(want);
 }
 
 TEST_F(VideoTest, UnknownModeLeavesTheScreenButStillDrawsFps) {
