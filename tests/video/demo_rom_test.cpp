@@ -1,6 +1,7 @@
 // The whole machine, headless, through the real start-up path, running the
 // project's demo ROM: what it draws is read back from the LCD plane.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "support/test_support.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
+#include "video/screenshot.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +79,6 @@ protected:
         settings_init();
         ASSERT_EQ(video_init(), 1);
         emulator_boot();
-        hw_set_pacing(false);
     }
 
     void TearDown() override {
@@ -139,6 +140,35 @@ TEST_F(DemoRom, BootsAndShowsItsScreen) {
     int advanced = timer_value() - before;
     EXPECT_GE(advanced, 10);
     EXPECT_LE(advanced, 21);
+}
+
+TEST_F(DemoRom, ScreenshotShowsTheCalculatorScreen) {
+    settings.ti92_render_mode = 0;
+    run_frames(2);
+    screenshot_countdown = 10;
+    run_frames(9);
+    EXPECT_FALSE(fs::exists("scr/screenshot_0.png"));
+    run_frames(1);
+    ASSERT_TRUE(fs::exists("scr/screenshot_0.png"));
+
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&img, "scr/screenshot_0.png"));
+    ASSERT_EQ(img.width, 320u);
+    ASSERT_EQ(img.height, 240u);
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(img));
+    ASSERT_TRUE(png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr));
+    // The screen of the frame just drawn: the plane, 1:1 at (40, 56).
+    int dark = 0;
+    for (int y = 0; y < LCD_HEIGHT; y++)
+        for (int x = 0; x < LCD_WIDTH; x++) {
+            const uint8_t* p = &rgb[((56 + y) * 320 + 40 + x) * 3];
+            bool on = lcd_plane[y * LCD_WIDTH + x] != 0;
+            dark += on;
+            ASSERT_EQ(p[0], on ? 0 : 176) << x << "," << y;
+        }
+    EXPECT_GT(dark, 100);
 }
 
 struct KeyCase {
