@@ -173,7 +173,7 @@ TEST_F(Snapshot, RoundTripRestoresTheSavedMachine) {
         ASSERT_EQ(state_save(path.c_str()), 0);
         EXPECT_EQ(get_pc(), saved.pc);  // saving leaves execution where it was
 
-        set_machine(seed + 10);
+        set_machine(seed + 5);  // differs in every part, events included
         ASSERT_EQ(state_load(path.c_str()), 0);
         expect_same(saved, MachineImage::take());
         EXPECT_EQ(lcd_base(), ram + 8 * (0x0888 + seed * 0x100));
