@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "flip_counter.h"
 #include "shell/platform.h"
 #include "video/lcd.h"
 #include "video_fixture.h"
@@ -83,7 +84,9 @@ TEST_P(FrameSkip, DrawsOneFrameInSkipPlusOne) {
     for (size_t i = 0; i < c.drawn.size(); i++) {
         fill_with(marker);
         uint64_t drawn_before = lcd_frames_drawn;
+        int flips_before = sdl_flips;
         display_frame();
+        EXPECT_EQ(sdl_flips - flips_before, c.drawn[i]) << "display frame " << i;
         bool repainted = screen_px(0, 0) == lcd_off_colour;
         EXPECT_EQ(repainted, c.drawn[i] == 1) << "display frame " << i;
         EXPECT_EQ(lcd_frames_drawn - drawn_before, uint64_t(c.drawn[i])) << "display frame " << i;
@@ -178,9 +181,10 @@ TEST_F(VideoTest, UnknownModeLeavesTheScreenButStillDrawsFps) {
     std::memset(image, 0xFF, sizeof image);
     const uint16_t marker = rgb(255, 0, 0);
     fill_with(marker);
+    int flips_before = sdl_flips;
     display_frame();
 
-    EXPECT_EQ(lcd_frames_drawn, 1u);
+    EXPECT_EQ(sdl_flips - flips_before, 1);
     // "%3d" of 88 is three cells of 6x10 at (0, 0): the first is blank.
     int text_dark = 0, text_bg = 0;
     for (int y = 0; y < 240; y++)
@@ -201,7 +205,9 @@ TEST_F(VideoTest, UnknownModeLeavesTheScreenButStillDrawsFps) {
 
 TEST_F(VideoTest, ClearScreenPaintsTheBackground) {
     fill_with(rgb(255, 0, 0));
+    int flips_before = sdl_flips;
     lcd_clear_screen();
+    EXPECT_EQ(sdl_flips - flips_before, 2);  // both display buffers
     for (int y = 0; y < 240; y += 7)
         for (int x = 0; x < 320; x += 3) ASSERT_EQ(screen_px(x, y), lcd_off_colour);
 }
