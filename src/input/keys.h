@@ -14,6 +14,9 @@ struct TiKeyInfo {
 extern const TiKeyInfo ti_keys[TI_KEY_COUNT];
 extern const int keyboard_rows[10][8];
 extern uint8_t key_matrix[KEY_MATRIX_SIZE];
+// While a trigger is held, presses of other buttons use its layer.
+extern int l_layer_active;
+extern int r_layer_active;
 
 constexpr int MAPPING_ENTRIES = 17;
 struct ButtonMapping {
@@ -23,6 +26,10 @@ struct ButtonMapping {
 };
 extern ButtonMapping button_mapping;
 extern const ButtonMapping default_mapping;
+
+// The main menu as SELECT and the first tick open it; tests put a stand-in
+// here so that no menu loop waits for input.
+extern int (*open_main_menu)();
 
 void set_key(int key, int pressed);
 void clear_keys();

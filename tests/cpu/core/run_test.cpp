@@ -1,0 +1,235 @@
+// The run loop: tick rhythm, exceptions, interrupts, STOP, trace, illegal
+// opcodes and reset.
+#include "core_fixture.h"
+
+#include <ostream>
+
+namespace {
+
+using RunTest = CoreTest;
+
+TEST_F(RunTest, TickAfterEvery641Instructions) {
+    for (uint32_t i = 0; i < 1400; ++i) put16(CODE + 2 * i, 0x4E71);
+    steps(640);
+    EXPECT_EQ(flat_tick_calls, 0u);
+    steps(1);
+    EXPECT_EQ(flat_tick_calls, 1u);
+    steps(641);
+    EXPECT_EQ(flat_tick_calls, 2u);
+}
+
+int raise_after;
+bool raise_level1_hook() {
+    if (--raise_after == 0) {
+        pending_irq_level = 1;
+        cpu_events |= EV_IRQ_NEXT;
+    }
+    return false;
+}
+
+TEST_F(RunTest, StopTakesAnInterruptInTheWaitPassThatRaisesIt) {
+    code({0x4E72, 0x2000});  // STOP #$2000
+    raise_after = 5;
+    cpu_wait_hook = raise_level1_hook;
+    cpu_step();
+    EXPECT_EQ(raise_after, 0);
+    EXPECT_EQ(get_pc(), vector_target(25));
+    EXPECT_EQ(stacked_sr(), 0x2000);
+    EXPECT_EQ(stacked_pc(), CODE + 4);
+    EXPECT_EQ(cpu.mask, 1);
+    EXPECT_EQ(cpu.stopped, 0);
+    EXPECT_FALSE(cpu_events & EV_STOPPED);
+}
+
+int wait_passes;
+bool count_passes_hook() { return ++wait_passes >= 2000; }
+
+TEST_F(RunTest, StopAtMask7StaysStoppedWhileTheTickRuns) {
+    code({0x4E72, 0x2700});
+    pending_irq_level = 6;  // at or below the mask: lost
+    cpu_events |= EV_IRQ_NEXT;
+    wait_passes = 0;
+    cpu_wait_hook = count_passes_hook;
+    cpu_run();  // returns only through the hook
+    EXPECT_EQ(wait_passes, 2000);
+    EXPECT_EQ(flat_tick_calls, 3u);  // 1999 waiting passes at one tick per 641
+    EXPECT_TRUE(cpu_events & EV_STOPPED);
+    EXPECT_EQ(cpu.stopped, 1);
+    EXPECT_EQ(pending_irq_level, -1);
+    EXPECT_EQ(get_pc(), CODE + 4);
+}
+
+TEST_F(RunTest, MaskedRequestIsDropped) {
+    supervisor(0x2000);
+    code({0x46FC, 0x2700, 0x4E71, 0x4E71});  // MOVE #$2700,SR; NOP; NOP
+    cpu_step();
+    pending_irq_level = 3;
+    cpu_events |= EV_IRQ_NEXT;
+    steps(2);
+    EXPECT_EQ(pending_irq_level, -1);
+    EXPECT_EQ(get_pc(), CODE + 8);
+}
+
+TEST_F(RunTest, RequestIsTakenAfterOneMoreInstruction) {
+    supervisor(0x2000);
+    code({0x4E71, 0x4E71, 0x4E71});
+    pending_irq_level = 5;  // raised during the first instruction
+    cpu_events |= EV_IRQ_NEXT;
+    cpu_step();
+    EXPECT_EQ(get_pc(), CODE + 2);
+    cpu_step();
+    EXPECT_EQ(get_pc(), vector_target(29));
+    EXPECT_EQ(stacked_pc(), CODE + 4);
+    EXPECT_EQ(stacked_sr(), 0x2000);
+    EXPECT_EQ(cpu.mask, 5);
+}
+
+TEST_F(RunTest, TrapInUserModeUsesTheSupervisorStack) {
+    user(0x0000);
+    cpu.a[7] = USP;
+    cpu.other_sp = SSP;
+    code({0x4E43});  // TRAP #3
+    cpu_step();
+    EXPECT_EQ(get_pc(), vector_target(35));
+    EXPECT_EQ(cpu.s, 1);
+    EXPECT_EQ(cpu.a[7], SSP - 6);
+    EXPECT_EQ(cpu.other_sp, USP);
+    EXPECT_EQ(stacked_sr(), 0x0000);
+    EXPECT_EQ(stacked_pc(), CODE + 2);
+}
+
+struct IllegalCase {
+    uint16_t opcode;
+    int vector;          // -1: runs as a no-operation
+    uint32_t next_pc;    // program counter when no exception is taken
+};
+
+std::ostream& operator<<(std::ostream& o, const IllegalCase& c) {
+    return o << "opcode 0x" << std::hex << c.opcode;
+}
+
+class IllegalOpcodes : public CoreTest, public ::testing::WithParamInterface<IllegalCase> {};
+
+TEST_P(IllegalOpcodes, TakeTheirVectorWithTheirOwnAddress) {
+    const IllegalCase& c = GetParam();
+    code({c.opcode, 0x4E71, 0x4E71});
+    cpu_step();
+    if (c.vector < 0) {
+        EXPECT_EQ(get_pc(), c.next_pc);
+        EXPECT_EQ(cpu.a[7], SSP);
+    } else {
+        EXPECT_EQ(get_pc(), vector_target(c.vector));
+        EXPECT_EQ(stacked_pc(), CODE);
+        EXPECT_EQ(cpu.a[7], SSP - 6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, IllegalOpcodes,
+                         ::testing::Values(IllegalCase{0x4AFC, 4, 0},   // ILLEGAL
+                                           IllegalCase{0x4E7A, 4, 0},   // MOVEC
+                                           IllegalCase{0x4AC0, 4, 0},   // TAS
+                                           IllegalCase{0xA000, 10, 0},  // line A
+                                           IllegalCase{0xAFFF, 10, 0},
+                                           IllegalCase{0xF200, 11, 0},  // line F, id 1
+                                           IllegalCase{0xF3FF, 11, 0},
+                                           IllegalCase{0xF000, -1, CODE + 2},
+                                           IllegalCase{0xF017, -1, CODE + 4},
+                                           IllegalCase{0xFE17, -1, CODE + 4},
+                                           IllegalCase{0xF018, -1, CODE + 2}));
+
+TEST_F(RunTest, OddWordReadCompletesThenTakesAddressError) {
+    cpu.a[0] = 0x2001;
+    cpu.d[0] = 0xFFFFFFFF;
+    code({0x3010, 0x4E71});  // MOVE.W (A0),D0
+    cpu_step();
+    EXPECT_EQ(cpu.d[0], 0xFFFF0000u);
+    EXPECT_EQ(get_pc(), vector_target(3));
+    EXPECT_EQ(stacked_pc(), CODE + 2);
+    EXPECT_EQ(stacked_sr() & 0x04, 0x04);  // Z from the 0 that was read
+    EXPECT_FALSE(cpu_events & EV_ADDRESS_ERROR);
+}
+
+TEST_F(RunTest, AddressErrorWithAnOddStackStillReachesItsHandler) {
+    cpu.a[7] = 0x7001;
+    code({0x4E40});  // TRAP #0: its frame cannot be written
+    cpu_step();
+    EXPECT_EQ(get_pc(), vector_target(3));
+    EXPECT_FALSE(cpu_events & EV_ADDRESS_ERROR);
+}
+
+TEST_F(RunTest, TraceFollowsTheInstructionAfterTheArmingOne) {
+    supervisor(0x2700);
+    cpu.sr = 0xA700;  // T set by the instruction "before" the first step
+    apply_sr();
+    code({0x4E71, 0x4E71, 0x4E71});
+    cpu_step();
+    EXPECT_EQ(get_pc(), CODE + 2);
+    cpu_step();
+    EXPECT_EQ(get_pc(), vector_target(9));
+    EXPECT_EQ(stacked_pc(), CODE + 4);
+    EXPECT_EQ(stacked_sr(), 0xA700);
+    EXPECT_EQ(cpu.t, 0);
+    cpu_step();  // the handler's first instruction is not traced
+    EXPECT_EQ(get_pc(), vector_target(9) + 2);
+}
+
+TEST_F(RunTest, RteIntoTracedCodeTracesOneInstruction) {
+    // Frame: SR with T, return address CODE.
+    cpu.a[7] = SSP - 6;
+    put16(SSP - 6, 0xA700);
+    put32(SSP - 4, CODE);
+    code({0x4E73}, 0x3000);  // RTE
+    code({0x4E71, 0x4E71});
+    set_pc(0x3000);
+    cpu_step();
+    EXPECT_EQ(get_pc(), CODE);
+    cpu_step();
+    EXPECT_EQ(get_pc(), vector_target(9));
+    EXPECT_EQ(stacked_pc(), CODE + 2);
+}
+
+struct ResetCase {
+    uint32_t rom;
+    uint32_t marker_at;  // 0: none
+    uint32_t pc_from;
+};
+
+std::ostream& operator<<(std::ostream& o, const ResetCase& c) {
+    return o << "ROM 0x" << std::hex << c.rom << ", marker at 0x" << c.marker_at;
+}
+
+class Reset : public CoreTest, public ::testing::WithParamInterface<ResetCase> {};
+
+TEST_P(Reset, FindsTheStartAddress) {
+    const ResetCase& c = GetParam();
+    rom_size = c.rom;
+    put32(0, 0x00004000);
+    put32(4, 0x00ABCDE0);
+    put32(0x11FFC, 0xCCCCCCCC);  // below the scan
+    put32(0x12102, 0xCCCCCCCC);  // off the 4-byte step
+    if (c.marker_at) {
+        put32(c.marker_at, 0xCCCCCCCC);
+        put32(c.marker_at + 8, 0xFF123450);
+    }
+    user(0x0000);
+    cpu.d[3] = 0x33;
+    cpu.x = 1;
+    cpu.mask = 0;
+    cpu_events = EV_STOPPED | EV_TRACE;
+    cpu_reset();
+    EXPECT_EQ(get_pc(), (c.pc_from == 4 ? 0x00ABCDE0u : 0x123450u));
+    EXPECT_EQ(cpu.a[7], 0x4000u);
+    EXPECT_EQ(cpu.s, 1);
+    EXPECT_EQ(cpu.mask, 7);
+    EXPECT_EQ(cpu_events, 0u);
+    EXPECT_EQ(cpu.d[3], 0x33u);
+    EXPECT_EQ(cpu.x, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reset,
+                         ::testing::Values(ResetCase{0x200000, 0x12100, 0x12108},
+                                           ResetCase{0x200000, 0x1FFFFC, 0x200004},
+                                           ResetCase{0x200000, 0, 4},
+                                           ResetCase{0x100000, 0x12100, 4}));
+
+}  // namespace

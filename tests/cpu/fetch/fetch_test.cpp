@@ -1,0 +1,122 @@
+// Instruction fetch never reads outside the host buffer it runs in: running
+// off the end of RAM, ROM or the register bytes, and branching across a
+// bank boundary, continue at the address the memory map gives.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <ostream>
+
+#include "banked_map.h"
+#include "cpu/cpu.h"
+#include "hw/memory.h"
+
+namespace {
+
+void put16(uint32_t a, uint16_t v) {
+    *mem_host_ptr(a) = static_cast<uint8_t>(v >> 8);
+    *mem_host_ptr(a + 1) = static_cast<uint8_t>(v);
+}
+void code(uint32_t at, std::initializer_list<uint16_t> words) {
+    for (uint16_t w : words) put16(at, w), at += 2;
+}
+void code(uint32_t at, const uint16_t (&words)[2]) {
+    put16(at, words[0]);
+    put16(at + 2, words[1]);
+}
+
+constexpr uint16_t NOP = 0x4E71;
+constexpr uint16_t MOVEQ_5_D0 = 0x7005;
+
+class FetchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banked_map_reset();
+        cpu_init();
+        cpu = CpuState{};
+        cpu.s = 1;
+        cpu.mask = 7;
+        cpu.a[7] = 0x8000;
+        cpu_events = 0;
+        pending_irq_level = -1;
+    }
+};
+
+struct RunOffCase {
+    const char* name;
+    uint32_t start;      // NOPs from here to the buffer's end
+    uint32_t buffer_end; // 68000 address just past the buffer
+    uint32_t wraps_to;   // address the map gives the next byte
+};
+
+std::ostream& operator<<(std::ostream& o, const RunOffCase& c) { return o << c.name; }
+
+class RunOff : public FetchTest, public ::testing::WithParamInterface<RunOffCase> {};
+
+TEST_P(RunOff, ContinuesWhereTheMapRepeats) {
+    const RunOffCase& c = GetParam();
+    int nops = 0;
+    for (uint32_t a = c.start; a < c.buffer_end; a += 2, ++nops) put16(a, NOP);
+    put16(c.wraps_to, MOVEQ_5_D0);
+    set_pc(c.start);
+    for (int i = 0; i <= nops; ++i) cpu_step();
+    EXPECT_EQ(cpu.d[0], 5u) << c.name;
+    EXPECT_EQ(get_pc(), c.buffer_end + 2) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunOff,
+    ::testing::Values(RunOffCase{"RAM end, 256 KB mirror", 0x03FFE0, 0x040000, 0x000000},
+                      RunOffCase{"ROM end, seen twice", 0x2FFFF0, 0x300000, 0x200000},
+                      RunOffCase{"ROM into the register bank", 0x5FFFF8, 0x600000, 0x600000},
+                      RunOffCase{"register bytes repeat", 0x600010, 0x600020, 0x600000},
+                      RunOffCase{"bank 0 into ROM", 0x1FFFF0, 0x200000, 0x200000}));
+
+TEST_F(FetchTest, InstructionStraddlingTheRamEndTakesItsTailFromTheMirror) {
+    // MOVE.L #$12345678,D1 at 0x3FFFC: the immediate's low word is the
+    // first word of RAM.
+    code(0x03FFFC, {0x223C, 0x1234});
+    put16(0x000000, 0x5678);
+    put16(0x000002, MOVEQ_5_D0);
+    set_pc(0x03FFFC);
+    cpu_step();
+    EXPECT_EQ(cpu.d[1], 0x12345678u);
+    EXPECT_EQ(get_pc(), 0x040002u);
+    cpu_step();
+    EXPECT_EQ(cpu.d[0], 5u);
+}
+
+struct BranchCase {
+    const char* name;
+    uint32_t at;
+    uint16_t words[2];  // a second word of NOP when unused
+    uint32_t target;
+};
+
+std::ostream& operator<<(std::ostream& o, const BranchCase& c) { return o << c.name; }
+
+class BranchAcross : public FetchTest, public ::testing::WithParamInterface<BranchCase> {};
+
+TEST_P(BranchAcross, LandsOnTheTargetsOwnBuffer) {
+    const BranchCase& c = GetParam();
+    code(c.at, c.words);
+    put16(c.target, MOVEQ_5_D0);
+    cpu.d[2] = 1;  // DBF count
+    set_pc(c.at);
+    cpu_step();
+    EXPECT_EQ(get_pc(), c.target) << c.name;
+    cpu_step();
+    EXPECT_EQ(cpu.d[0], 5u) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BranchAcross,
+    ::testing::Values(BranchCase{"BRA.B back out of ROM", 0x200000, {0x60FC, NOP}, 0x1FFFFE},
+                      BranchCase{"BRA.W forward past RAM end", 0x03FFF0, {0x6000, 0x0100},
+                                 0x0400F2},
+                      BranchCase{"BSR.B over the ROM start", 0x1FFFFC, {0x6104, NOP}, 0x200002},
+                      BranchCase{"DBF back below the window", 0x200004, {0x51CA, 0xFFF0},
+                                 0x1FFFF6},
+                      BranchCase{"BRA.B near the buffer end stays exact", 0x03FFF8,
+                                 {0x6002, NOP}, 0x03FFFC}));
+
+}  // namespace
