@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform.h"
 #include "support/test_support.h"
 #include "video/screenshot.h"
 #include "video_fixture.h"
@@ -101,6 +102,7 @@ TEST_F(ScreenshotTest, TakenRightAfterTheTenthDrawnFrame) {
     settings.psp_skip_max_frame = 1;  // drawn, skipped, drawn, ...
     settings.ti92_view_fps = 1;
     settings.fps_value = 888;
+    platform.ticks_ms = [] { return 0u; };  // no measurement replaces 888
     screenshot_countdown = 10;
     std::memset(image, 0xFF, sizeof image);
     for (int frame = 1; frame <= 18; frame++) display_frame();
@@ -124,6 +126,7 @@ TEST_F(ScreenshotTest, TakenRightAfterTheTenthDrawnFrame) {
     EXPECT_EQ(p.at(0, 0)[0], 176) << "the blank top row of a glyph cell";
     for (int frame = 0; frame < 30; frame++) display_frame();
     EXPECT_FALSE(fs::exists(shot(1))) << "one request, one screenshot";
+    platform_reset_hooks();
 }
 
 TEST_F(ScreenshotTest, NamesCycleThroughTenFiles) {
