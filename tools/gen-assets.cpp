@@ -181,11 +181,11 @@ void plot(Canvas& c, double (*f)(double), int x0, int x1, Rgb colour, int a) {
 
 Canvas draw_menu_picture() {
     Canvas c(SCREEN_W, SCREEN_H);
-    vertical_gradient(c, {16, 22, 48}, {4, 6, 18});
-    graph_paper(c, {70, 90, 160}, 22, 40);
-    plot(c, [](double x) { return 150 + 46 * std::sin(x / 38.0) * std::exp(-x / 420.0); }, 0, 319, {60, 90, 170}, 60);
+    vertical_gradient(c, {12, 17, 40}, {3, 5, 15});
+    graph_paper(c, {60, 80, 150}, 16, 26);
+    plot(c, [](double x) { return 150 + 46 * std::sin(x / 38.0) * std::exp(-x / 420.0); }, 0, 319, {60, 90, 170}, 40);
     // The name, very faint, in the corner no menu line reaches.
-    big_text(c, 264, 226, "Graphite", 1, {90, 110, 190}, 110);
+    big_text(c, 264, 226, "Graphite", 1, {90, 110, 190}, 60);
     return c;
 }
 
