@@ -204,7 +204,9 @@ TEST_P(PairDecodingTest, DrawsTheDecodedGlyphs) {
             draw_text_bg(0, 0, c.text, fg, bg);
             break;
         default:
-            want = expected_screen(snapshot(), placed, fg, [](int, int, uint16_t) { return uint16_t{0}; });
+            show_patterned_menu();
+            want = expected_screen(snapshot(), placed, fg,
+                                   [](int x, int y, uint16_t) { return picture_colour(menu_picture, x, y); });
             draw_text_on_background(0, 0, c.text, fg);
             break;
     }
@@ -234,8 +236,7 @@ TEST(DecodeUtf8Pair, MapsTheTwoLatin1LeadsAndNothingElse) {
 // --- over the background ----------------------------------------------------------
 
 TEST_F(ScreenTest, RedrawOverBackgroundLeavesNoTraceOfTheLongerOldText) {
-    menu_picture = patterned_picture();
-    show_menu_background();
+    show_patterned_menu();
     const uint16_t fg = map_rgb(128, 128, 255);
     auto from_picture = [](int x, int y, uint16_t) { return picture_colour(menu_picture, x, y); };
 
@@ -249,11 +250,11 @@ TEST_F(ScreenTest, RedrawOverBackgroundLeavesNoTraceOfTheLongerOldText) {
 }
 
 TEST_F(ScreenTest, BackgroundCallsReadThePictureLastShown) {
-    menu_picture = patterned_picture();
+    show_patterned_menu();
+    if (help_picture) SDL_FreeSurface(help_picture);
     help_picture = patterned_picture();
     // A different picture for help: its colours shifted.
     for (int i = 0; i < 320 * 240 * 3; i += 3) static_cast<uint8_t*>(help_picture->pixels)[i] ^= 0x80;
-    show_menu_background();
     show_help_background();
     for (int y : {0, 119, 239})
         for (int x : {0, 160, 319}) {

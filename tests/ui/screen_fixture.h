@@ -50,6 +50,12 @@ public:
             }
         return s;
     }
+    // The patterned picture as the menu picture, shown.
+    static void show_patterned_menu() {
+        if (menu_picture) SDL_FreeSurface(menu_picture);
+        menu_picture = patterned_picture();
+        show_menu_background();
+    }
     static uint16_t picture_colour(SDL_Surface* s, int x, int y) {
         const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
         return map_rgb(p[0], p[1], p[2]);
