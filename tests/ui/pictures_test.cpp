@@ -168,8 +168,21 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
+        release_pictures();
+    }
+    static void release_pictures() {
+        for (SDL_Surface** p : {&menu_picture, &help_picture, &splash_picture})
+            if (*p) {
+                SDL_FreeSurface(*p);
+                *p = nullptr;
+            }
     }
     void TearDown() override {
+        // The program loads its pictures once; a test binary run as one
+        // process loads them in every test, so each test frees its own and
+        // leaves a picture of its own as the current background.
+        release_pictures();
+        show_patterned_menu();
         ASSERT_EQ(chdir(old_cwd), 0);
         ScreenTest::TearDown();
     }
