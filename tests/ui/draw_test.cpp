@@ -97,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RectCase{"WholeScreen", 0, 0, 319, 239, 0, 0, 319, 239},
                       RectCase{"NegativeWidthDrawsNothing", 10, 10, -1, 5, 1, 0, 0, 0},
                       RectCase{"NegativeHeightDrawsNothing", 10, 10, 5, -1, 1, 0, 0, 0},
-                      RectCase{"CutAtTheScreenEdge", 300, 230, 40, 40, 300, 230, 319, 239}),
+                      RectCase{"CutAtTheScreenEdge", 300, 230, 40, 40, 300, 230, 319, 239},
+                      RectCase{"WhollyOffScreenDrawsNothing", 330, 10, 5, 5, 1, 0, 0, 0},
+                      RectCase{"StartingLeftOfTheScreen", -5, -5, 7, 6, 0, 0, 2, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- glyphs -------------------------------------------------------------------
