@@ -1,1 +1,28 @@
-# Build steps of this part of the tree; filled as the part lands.
+# The processor core: the handler families live in src/cpu/handlers/, and
+# their list of representative opcodes is generated at build time by running
+# the decoder's own pattern expansion (tools/gen-handlers).
+add_executable(gen-handlers
+  ${CMAKE_SOURCE_DIR}/tools/gen-handlers.cpp
+  ${CMAKE_SOURCE_DIR}/src/cpu/patterns.cpp)
+target_include_directories(gen-handlers PRIVATE ${CMAKE_SOURCE_DIR}/src)
+
+set(CPU_HANDLER_FAMILIES arith logic shift bit bcd move branch system)
+set(CPU_GEN_DIR ${CMAKE_BINARY_DIR}/gen/cpu)
+set(cpu_gen_outputs)
+set(cpu_family_sources)
+foreach(f IN LISTS CPU_HANDLER_FAMILIES)
+  list(APPEND cpu_gen_outputs ${CPU_GEN_DIR}/handlers_${f}.inc)
+  list(APPEND cpu_family_sources ${CMAKE_SOURCE_DIR}/src/cpu/handlers/${f}.cpp)
+endforeach()
+add_custom_command(
+  OUTPUT ${cpu_gen_outputs}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CPU_GEN_DIR}
+  COMMAND gen-handlers ${CPU_GEN_DIR}
+  DEPENDS gen-handlers
+  COMMENT "Generating the opcode handler lists"
+  VERBATIM)
+add_custom_target(cpu_handler_lists DEPENDS ${cpu_gen_outputs})
+
+target_sources(graphite_cpu PRIVATE ${cpu_family_sources} ${cpu_gen_outputs})
+target_include_directories(graphite_cpu PRIVATE ${CMAKE_BINARY_DIR}/gen)
+add_dependencies(graphite_cpu cpu_handler_lists)

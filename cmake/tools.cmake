@@ -1,1 +1,35 @@
-# Build steps of this part of the tree; filled as the part lands.
+# Developer tools: the processor conformance runner and the fuzzer.
+
+get_filename_component(GRAPHITE_SHARED_DATA ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+
+# Reading and judging the recorded cases; no processor inside, so the unit
+# tests of the rules link it alone.
+add_library(m68k_conformance_rules STATIC
+  tools/m68k-conformance-json.cpp
+  tools/m68k-conformance-rules.cpp)
+target_include_directories(m68k_conformance_rules PUBLIC ${CMAKE_SOURCE_DIR}/tools)
+
+# The product's own processor core (graphite_cpu) on the flat memory in
+# place of the calculator's memory map.
+add_library(graphite_flatmem STATIC tools/flatmem.cpp)
+target_include_directories(graphite_flatmem PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools)
+
+add_executable(m68k-conformance tools/m68k-conformance.cpp)
+target_link_libraries(m68k-conformance PRIVATE m68k_conformance_rules
+  "$<LINK_GROUP:RESCAN,graphite_cpu,graphite_flatmem>" ZLIB::ZLIB)
+set_target_properties(m68k-conformance PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+# Rule counts over the shared data set: cases the core is known to treat
+# differently from the chip, set aside by rules 1-5.
+set(M68K_CONFORMANCE_EXPECT "R1=33153,R2=1500,R3=0,R4=0,R5=821")
+
+if(GRAPHITE_TESTS)
+  enable_testing()
+  add_test(NAME m68k_conformance_rules
+    COMMAND m68k-conformance --rules-only --expect ${M68K_CONFORMANCE_EXPECT}
+            ${GRAPHITE_SHARED_DATA}/cpu-tests/68000)
+  add_test(NAME m68k_conformance
+    COMMAND m68k-conformance --expect ${M68K_CONFORMANCE_EXPECT}
+            ${GRAPHITE_SHARED_DATA}/cpu-tests/68000)
+  set_tests_properties(m68k_conformance m68k_conformance_rules PROPERTIES TIMEOUT 900)
+endif()

@@ -60,3 +60,32 @@ void cpu_run();
 extern bool (*cpu_wait_hook)();
 // Exactly one pass of the run loop (fetch, dispatch, tick, events).
 void cpu_step();
+
+// Opcode handlers and the dispatch table built by cpu_init.
+using OpcodeHandler = void (*)(uint16_t opcode);
+using DispatchTable = OpcodeHandler[65536];
+extern DispatchTable dispatch_table;
+
+struct HandlerEntry {
+    OpcodeHandler handler;
+    uint16_t opcode;
+};
+// The representatives' handlers, one list per handler family, each ended by
+// an entry with a null handler; handler_list itself ends with a null list.
+extern const HandlerEntry* const handler_list[];
+
+void build_dispatch();
+
+extern const uint32_t quick_table[8];
+extern const uint32_t areg_byte_step[8];
+
+// Bounded instruction fetch. set_pc records the host buffer the program
+// counter lies in: an opcode word at or below cpu_fetch_limit is followed by
+// at least the longest instruction's bytes inside that buffer. The run loop
+// re-maps through set_pc when pc_ptr passes the limit; relative branches
+// re-map when they leave [cpu_fetch_start, cpu_fetch_limit]. Near the end of
+// a buffer set_pc copies the next instruction's bytes into a small scratch
+// buffer and runs from there, so a fetch never reads outside a host buffer.
+constexpr int MAX_INSTRUCTION_BYTES = 10;
+extern const uint8_t* cpu_fetch_start;
+extern const uint8_t* cpu_fetch_limit;

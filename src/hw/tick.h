@@ -10,3 +10,17 @@ void raise_irq(int level);      // "set": replaces whatever is pending
 void raise_irq_to(int level);   // "raise to": only over a lower pending level
 // The link re-check of a status-register write (called by apply_sr).
 void hw_link_recheck();
+
+// Real-time pacing: on (the default), every 16th tick sleeps off any lead of
+// emulated time (1,024 ticks a second) over the host clock. Tests and
+// benchmarks switch it off to run as fast as the host allows.
+void hw_set_pacing(bool on);
+
+// What every 16th tick calls out to: input_tick, lcd_frame and, for pacing,
+// pad_fast_forward (true lifts the limit). Tests substitute them.
+struct HwFrameHooks {
+    int (*input)();
+    void (*lcd)();
+    bool (*fast_forward)();
+};
+extern HwFrameHooks hw_frame_hooks;

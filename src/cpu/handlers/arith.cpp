@@ -1,0 +1,170 @@
+// ADD, SUB, CMP and their address, extended, immediate and quick forms; NEG,
+// NEGX, TST, CHK, MULU, MULS, DIVU and DIVS.
+#include "cpu/handlers/ops.h"
+
+namespace m68k {
+namespace {
+
+HANDLER(op_add) {
+    const Ea<S, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<S, DM, DP> dst(op);
+    dst.write(flags_add<S>(dst.read(), s));
+}
+
+HANDLER(op_sub) {
+    const Ea<S, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<S, DM, DP> dst(op);
+    dst.write(flags_sub<S>(dst.read(), s));
+}
+
+HANDLER(op_cmp) {
+    const Ea<S, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<S, DM, DP> dst(op);
+    flags_cmp<S>(dst.read(), s);
+}
+
+// ADDA, SUBA, CMPA and ADDQ/SUBQ to An: 32 bits after sign-extending the
+// source; ADDA and SUBA leave the flags alone.
+HANDLER(op_adda) {
+    const Ea<S, SM, SP> src(op);
+    cpu.a[reg_at<DP>(op)] += static_cast<uint32_t>(sext<S>(src.read()));
+}
+
+HANDLER(op_suba) {
+    const Ea<S, SM, SP> src(op);
+    cpu.a[reg_at<DP>(op)] -= static_cast<uint32_t>(sext<S>(src.read()));
+}
+
+HANDLER(op_cmpa) {
+    const Ea<S, SM, SP> src(op);
+    flags_cmp<L>(cpu.a[reg_at<DP>(op)], static_cast<uint32_t>(sext<S>(src.read())));
+}
+
+// CMPM (Ay)+,(Ax)+: the source is read first.
+HANDLER(op_cmpm) {
+    const Ea<S, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<S, DM, DP> dst(op);
+    flags_cmp<S>(dst.read(), s);
+}
+
+HANDLER(op_addx) {
+    const Ea<S, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<S, DM, DP> dst(op);
+    dst.write(flags_addx<S>(dst.read(), s));
+}
+
+HANDLER(op_subx) {
+    const Ea<S, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<S, DM, DP> dst(op);
+    dst.write(flags_subx<S>(dst.read(), s));
+}
+
+HANDLER(op_neg) {
+    const Ea<S, SM, SP> e(op);
+    e.write(flags_sub<S>(0, e.read()));
+}
+
+HANDLER(op_negx) {
+    const Ea<S, SM, SP> e(op);
+    e.write(flags_subx<S>(0, e.read()));
+}
+
+HANDLER(op_tst) {
+    const Ea<S, SM, SP> e(op);
+    flags_nz<S>(e.read());
+}
+
+// CHK.W: Dn < 0 or Dn > bound traps through vector 6; only N changes.
+HANDLER(op_chk) {
+    const Ea<W, SM, SP> src(op);
+    const int16_t bound = static_cast<int16_t>(src.read());
+    const int16_t v = static_cast<int16_t>(cpu.d[reg_at<DP>(op)]);
+    if (v < 0) {
+        cond_flags.n = 1;
+        cpu_exception(6);
+    } else if (v > bound) {
+        cond_flags.n = 0;
+        cpu_exception(6);
+    }
+}
+
+HANDLER(op_mulu) {
+    const Ea<W, SM, SP> src(op);
+    uint32_t& d = cpu.d[reg_at<DP>(op)];
+    d = (d & 0xFFFF) * src.read();
+    flags_nz<L>(d);
+}
+
+HANDLER(op_muls) {
+    const Ea<W, SM, SP> src(op);
+    uint32_t& d = cpu.d[reg_at<DP>(op)];
+    d = static_cast<uint32_t>(int32_t{static_cast<int16_t>(d)} *
+                              int32_t{static_cast<int16_t>(src.read())});
+    flags_nz<L>(d);
+}
+
+// Division overflow sets V and N and leaves Dn, C and Z alone.
+inline void divide_overflow() {
+    cond_flags.v = 1;
+    cond_flags.n = 1;
+}
+
+inline void divide_result(uint32_t& d, uint32_t quotient, uint32_t remainder) {
+    d = (remainder & 0xFFFF) << 16 | (quotient & 0xFFFF);
+    flags_nz<W>(quotient);
+}
+
+// A zero divisor ends DIVU and DIVS at once, with no exception.
+HANDLER(op_divu) {
+    const Ea<W, SM, SP> src(op);
+    const uint32_t divisor = src.read();
+    uint32_t& d = cpu.d[reg_at<DP>(op)];
+    if (divisor == 0) return;
+    const uint32_t q = d / divisor;
+    if (q > 0xFFFF) return divide_overflow();
+    divide_result(d, q, d % divisor);
+}
+
+HANDLER(op_divs) {
+    const Ea<W, SM, SP> src(op);
+    const int64_t divisor = static_cast<int16_t>(src.read());
+    uint32_t& d = cpu.d[reg_at<DP>(op)];
+    if (divisor == 0) return;
+    const int64_t dividend = static_cast<int32_t>(d);
+    const int64_t q = dividend / divisor;
+    if (q < -32768 || q > 32767) return divide_overflow();
+    divide_result(d, static_cast<uint32_t>(q), static_cast<uint32_t>(dividend % divisor));
+}
+
+}  // namespace
+}  // namespace m68k
+
+using namespace m68k;
+
+#define H_ADD(op, ...) HANDLER_ENTRY(op_add, op, __VA_ARGS__)
+#define H_ADDA(op, ...) HANDLER_ENTRY(op_adda, op, __VA_ARGS__)
+#define H_ADDX(op, ...) HANDLER_ENTRY(op_addx, op, __VA_ARGS__)
+#define H_SUB(op, ...) HANDLER_ENTRY(op_sub, op, __VA_ARGS__)
+#define H_SUBA(op, ...) HANDLER_ENTRY(op_suba, op, __VA_ARGS__)
+#define H_SUBX(op, ...) HANDLER_ENTRY(op_subx, op, __VA_ARGS__)
+#define H_CMP(op, ...) HANDLER_ENTRY(op_cmp, op, __VA_ARGS__)
+#define H_CMPA(op, ...) HANDLER_ENTRY(op_cmpa, op, __VA_ARGS__)
+#define H_CMPM(op, ...) HANDLER_ENTRY(op_cmpm, op, __VA_ARGS__)
+#define H_NEG(op, ...) HANDLER_ENTRY(op_neg, op, __VA_ARGS__)
+#define H_NEGX(op, ...) HANDLER_ENTRY(op_negx, op, __VA_ARGS__)
+#define H_TST(op, ...) HANDLER_ENTRY(op_tst, op, __VA_ARGS__)
+#define H_CHK(op, ...) HANDLER_ENTRY(op_chk, op, __VA_ARGS__)
+#define H_MULU(op, ...) HANDLER_ENTRY(op_mulu, op, __VA_ARGS__)
+#define H_MULS(op, ...) HANDLER_ENTRY(op_muls, op, __VA_ARGS__)
+#define H_DIVU(op, ...) HANDLER_ENTRY(op_divu, op, __VA_ARGS__)
+#define H_DIVS(op, ...) HANDLER_ENTRY(op_divs, op, __VA_ARGS__)
+
+extern const HandlerEntry arith_handlers[] = {
+#include "cpu/handlers_arith.inc"
+    {nullptr, 0}};

@@ -1,0 +1,85 @@
+// ABCD, SBCD and NBCD on bytes with 16-bit intermediate values.
+#include "cpu/handlers/ops.h"
+
+namespace m68k {
+namespace {
+
+inline uint32_t bcd_flags(uint32_t r, uint32_t carry) {
+    cpu.x = static_cast<uint8_t>(carry);
+    cond_flags.c = static_cast<uint8_t>(carry);
+    if (r & 0xFF) cond_flags.z = 0;
+    return r & 0xFF;
+}
+
+// V = 1 when bit 7 of the destination differs from bit 7 of the source and
+// from bit 7 of the result.
+inline void bcd_overflow(uint32_t dst, uint32_t src, uint32_t r) {
+    cond_flags.v = static_cast<uint8_t>(((dst ^ src) & (dst ^ r)) >> 7 & 1);
+    cond_flags.n = static_cast<uint8_t>(r >> 7 & 1);
+}
+
+inline uint32_t abcd(uint32_t dst, uint32_t src) {
+    uint16_t lo = static_cast<uint16_t>((dst & 0x0F) + (src & 0x0F) + cpu.x);
+    if (lo > 9) lo = static_cast<uint16_t>(lo + 6);
+    uint16_t r = static_cast<uint16_t>((dst & 0xF0) + (src & 0xF0) + lo);
+    const uint32_t carry = (r & 0x1F0) > 0x90;
+    if (carry) r = static_cast<uint16_t>(r + 0x60);
+    bcd_overflow(dst, src, r);
+    return bcd_flags(r, carry);
+}
+
+// The subtraction steps shared by SBCD and NBCD; sets *borrow.
+inline uint16_t bcd_sub(uint32_t dst, uint32_t src, uint32_t& borrow) {
+    uint16_t lo = static_cast<uint16_t>((dst & 0x0F) - (src & 0x0F) - cpu.x);
+    uint16_t hi = static_cast<uint16_t>((dst & 0xF0) - (src & 0xF0));
+    if (lo > 9) {
+        hi = static_cast<uint16_t>(hi - 0x10);
+        lo = static_cast<uint16_t>(lo - 6);
+    }
+    uint16_t r = static_cast<uint16_t>(hi + (lo & 0x0F));
+    borrow = (hi & 0x1F0) > 0x90;
+    if (borrow) r = static_cast<uint16_t>(r - 0x60);
+    return r;
+}
+
+inline uint32_t sbcd(uint32_t dst, uint32_t src) {
+    uint32_t borrow;
+    const uint16_t r = bcd_sub(dst, src, borrow);
+    bcd_overflow(dst, src, r);
+    return bcd_flags(r, borrow);
+}
+
+HANDLER(op_abcd) {
+    const Ea<B, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<B, DM, DP> dst(op);
+    dst.write(abcd(dst.read(), s));
+}
+
+HANDLER(op_sbcd) {
+    const Ea<B, SM, SP> src(op);
+    const uint32_t s = src.read();
+    const Ea<B, DM, DP> dst(op);
+    dst.write(sbcd(dst.read(), s));
+}
+
+// NBCD leaves N and V alone.
+HANDLER(op_nbcd) {
+    const Ea<B, SM, SP> e(op);
+    uint32_t borrow;
+    const uint16_t r = bcd_sub(0, e.read(), borrow);
+    e.write(bcd_flags(r, borrow));
+}
+
+}  // namespace
+}  // namespace m68k
+
+using namespace m68k;
+
+#define H_ABCD(op, ...) HANDLER_ENTRY(op_abcd, op, __VA_ARGS__)
+#define H_SBCD(op, ...) HANDLER_ENTRY(op_sbcd, op, __VA_ARGS__)
+#define H_NBCD(op, ...) HANDLER_ENTRY(op_nbcd, op, __VA_ARGS__)
+
+extern const HandlerEntry bcd_handlers[] = {
+#include "cpu/handlers_bcd.inc"
+    {nullptr, 0}};

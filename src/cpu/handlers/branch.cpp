@@ -1,0 +1,83 @@
+// Bcc (BRA included), BSR, DBcc, JMP, JSR, RTS and RTR.
+#include "cpu/handlers/ops.h"
+
+namespace m68k {
+namespace {
+
+// Bcc.B: displacement byte in the opcode, counted from past the opcode word.
+// Bcc.W: displacement word, counted from the displacement word itself.
+HANDLER(op_bcc) {
+    if constexpr (SM == ImmQ) {
+        if (condition<CC>()) branch_from(cpu.pc_ptr, static_cast<int8_t>(op & 0xFF));
+    } else {
+        const uint8_t* base = cpu.pc_ptr;
+        const int32_t disp = static_cast<int16_t>(fetch16());
+        if (condition<CC>()) branch_from(base, disp);
+    }
+}
+
+HANDLER(op_bsr) {
+    if constexpr (SM == ImmQ) {
+        push32(get_pc());
+        branch_from(cpu.pc_ptr, static_cast<int8_t>(op & 0xFF));
+    } else {
+        const uint8_t* base = cpu.pc_ptr;
+        const int32_t disp = static_cast<int16_t>(fetch16());
+        push32(get_pc());
+        branch_from(base, disp);
+    }
+}
+
+// DBcc: unless the condition holds, decrement the low word of Dn and branch
+// while it was not 0 before the decrement.
+HANDLER(op_dbcc) {
+    const uint8_t* base = cpu.pc_ptr;
+    const int32_t disp = static_cast<int16_t>(fetch16());
+    if (condition<CC>()) return;
+    uint32_t& d = cpu.d[reg_at<SP>(op)];
+    const uint32_t count = d & 0xFFFF;
+    d = (d & 0xFFFF0000) | ((count - 1) & 0xFFFF);
+    if (count != 0) branch_from(base, disp);
+}
+
+// JMP and JSR also take (An)+ and -(An), which move An by 4.
+HANDLER(op_jmp) {
+    const Ea<L, SM, SP> target(op);
+    jump_to(target.addr);
+}
+
+// JSR computes the target with the registers as they were, then pushes the
+// address after all extension words.
+HANDLER(op_jsr) {
+    const Ea<L, SM, SP> target(op);
+    push32(get_pc());
+    jump_to(target.addr);
+}
+
+HANDLER(op_rts) { jump_to(pop32()); }
+
+// RTR: the popped word replaces only the condition codes.
+HANDLER(op_rtr) {
+    make_sr();
+    const uint16_t ccr = pop16();
+    cpu.sr = static_cast<uint16_t>((cpu.sr & 0xFF00) | (ccr & 0xFF));
+    jump_to(pop32());
+    apply_sr();
+}
+
+}  // namespace
+}  // namespace m68k
+
+using namespace m68k;
+
+#define H_Bcc(op, ...) HANDLER_ENTRY(op_bcc, op, __VA_ARGS__)
+#define H_BSR(op, ...) HANDLER_ENTRY(op_bsr, op, __VA_ARGS__)
+#define H_DBcc(op, ...) HANDLER_ENTRY(op_dbcc, op, __VA_ARGS__)
+#define H_JMP(op, ...) HANDLER_ENTRY(op_jmp, op, __VA_ARGS__)
+#define H_JSR(op, ...) HANDLER_ENTRY(op_jsr, op, __VA_ARGS__)
+#define H_RTS(op, ...) HANDLER_ENTRY(op_rts, op, __VA_ARGS__)
+#define H_RTR(op, ...) HANDLER_ENTRY(op_rtr, op, __VA_ARGS__)
+
+extern const HandlerEntry branch_handlers[] = {
+#include "cpu/handlers_branch.inc"
+    {nullptr, 0}};

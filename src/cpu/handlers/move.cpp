@@ -1,0 +1,176 @@
+// MOVE, MOVEA, MOVEQ, MOVEM, MOVEP, LEA, PEA, EXG, SWAP, EXT, CLR and Scc.
+#include "cpu/handlers/ops.h"
+
+namespace m68k {
+namespace {
+
+// MOVE: source first (extension words and read), then the destination's
+// extension words and a write; the destination is never read. MOVEQ is the
+// MOVE.L row with the data byte inside the opcode.
+HANDLER(op_move) {
+    if constexpr (SM == ImmQ) {
+        const uint32_t v = static_cast<uint32_t>(static_cast<int8_t>(op & 0xFF));
+        cpu.d[reg_at<DP>(op)] = v;
+        flags_nz<L>(v);
+    } else {
+        const Ea<S, SM, SP> src(op);
+        const uint32_t v = src.read();
+        flags_nz<S>(v);
+        const Ea<S, DM, DP> dst(op);
+        dst.write(v);
+    }
+}
+
+HANDLER(op_movea) {
+    const Ea<S, SM, SP> src(op);
+    cpu.a[reg_at<DP>(op)] = static_cast<uint32_t>(sext<S>(src.read()));
+}
+
+// LEA and PEA compute the address without a memory access; (An)+ and -(An)
+// move An by 4.
+HANDLER(op_lea) {
+    const Ea<L, SM, SP> src(op);
+    cpu.a[reg_at<DP>(op)] = src.addr;
+}
+
+HANDLER(op_pea) {
+    const Ea<L, SM, SP> src(op);
+    push32(src.addr);
+}
+
+HANDLER(op_exg) {
+    uint32_t& x = SM == Dreg ? cpu.d[reg_at<SP>(op)] : cpu.a[reg_at<SP>(op)];
+    uint32_t& y = DM == Dreg ? cpu.d[reg_at<DP>(op)] : cpu.a[reg_at<DP>(op)];
+    const uint32_t t = x;
+    x = y;
+    y = t;
+}
+
+HANDLER(op_swap) {
+    uint32_t& d = cpu.d[reg_at<SP>(op)];
+    d = d << 16 | d >> 16;
+    flags_nz<L>(d);
+}
+
+// EXT.W: byte to word; EXT.L: word to long.
+HANDLER(op_ext) {
+    uint32_t& d = cpu.d[reg_at<SP>(op)];
+    if constexpr (S == W) {
+        d = (d & 0xFFFF0000) | (static_cast<uint32_t>(sext<B>(d)) & 0xFFFF);
+        flags_nz<W>(d);
+    } else {
+        d = static_cast<uint32_t>(sext<W>(d));
+        flags_nz<L>(d);
+    }
+}
+
+HANDLER(op_clr) {
+    const Ea<S, SM, SP> e(op);
+    cond_flags = flag_table[0x40];
+    e.write(0);
+}
+
+HANDLER(op_scc) {
+    const Ea<B, SM, SP> e(op);
+    e.write(condition<CC>() ? 0xFF : 0x00);
+}
+
+// MOVEP: bytes at every other address, most significant first.
+HANDLER(op_mvpmr) {
+    const Ea<S, SM, SP> src(op);
+    uint32_t& d = cpu.d[reg_at<DP>(op)];
+    const uint32_t a = src.addr;
+    if constexpr (S == W) {
+        d = (d & 0xFFFF0000) | uint32_t{mem_read8(a)} << 8 | mem_read8(a + 2);
+    } else {
+        d = uint32_t{mem_read8(a)} << 24 | uint32_t{mem_read8(a + 2)} << 16 |
+            uint32_t{mem_read8(a + 4)} << 8 | mem_read8(a + 6);
+    }
+}
+
+HANDLER(op_mvprm) {
+    const uint32_t d = cpu.d[reg_at<SP>(op)];
+    const Ea<S, DM, DP> dst(op);
+    const uint32_t a = dst.addr;
+    if constexpr (S == L) {
+        mem_write8(a, static_cast<uint8_t>(d >> 24));
+        mem_write8(a + 2, static_cast<uint8_t>(d >> 16));
+        mem_write8(a + 4, static_cast<uint8_t>(d >> 8));
+        mem_write8(a + 6, static_cast<uint8_t>(d));
+    } else {
+        mem_write8(a, static_cast<uint8_t>(d >> 8));
+        mem_write8(a + 2, static_cast<uint8_t>(d));
+    }
+}
+
+// Register i of the mask order D0..D7, A0..A7.
+inline uint32_t& movem_reg(int i) { return i < 8 ? cpu.d[i & 7] : cpu.a[i & 7]; }
+
+// MOVEM registers to memory. The mask word comes before the operand's
+// extension words; all register values are captured before any store.
+HANDLER(op_mvmle) {
+    constexpr uint32_t step = S == L ? 4 : 2;
+    const uint16_t mask = fetch16();
+    uint32_t regs[16];
+    for (int i = 0; i < 16; ++i) regs[i] = movem_reg(i);
+    if constexpr (SM == Apdi) {
+        // Bits 15..0 select D0..A7; stored upwards from the lowered An.
+        uint32_t& an = cpu.a[reg_at<SP>(op)];
+        an -= static_cast<uint32_t>(__builtin_popcount(mask)) * step;
+        uint32_t a = an;
+        for (int i = 0; i < 16; ++i) {
+            if (!(mask >> (15 - i) & 1)) continue;
+            write_mem<S>(a, regs[i]);
+            a += step;
+        }
+    } else {
+        // Control modes and (An)+: the stores start at the address; An is
+        // not changed.
+        uint32_t a;
+        if constexpr (SM == Aipi) a = cpu.a[reg_at<SP>(op)];
+        else a = Ea<S, SM, SP>(op).addr;
+        for (int i = 0; i < 16; ++i) {
+            if (!(mask >> i & 1)) continue;
+            write_mem<S>(a, regs[i]);
+            a += step;
+        }
+    }
+}
+
+// MOVEM memory to registers: words are sign-extended for every register.
+HANDLER(op_mvmel) {
+    constexpr uint32_t step = S == L ? 4 : 2;
+    const uint16_t mask = fetch16();
+    uint32_t a;
+    if constexpr (SM == Aipi || SM == Apdi) a = cpu.a[reg_at<SP>(op)];
+    else a = Ea<S, SM, SP>(op).addr;
+    for (int i = 0; i < 16; ++i) {
+        if (!(mask >> i & 1)) continue;
+        movem_reg(i) = static_cast<uint32_t>(sext<S>(read_mem<S>(a)));
+        a += step;
+    }
+    if constexpr (SM == Aipi) cpu.a[reg_at<SP>(op)] = a;
+}
+
+}  // namespace
+}  // namespace m68k
+
+using namespace m68k;
+
+#define H_MOVE(op, ...) HANDLER_ENTRY(op_move, op, __VA_ARGS__)
+#define H_MOVEA(op, ...) HANDLER_ENTRY(op_movea, op, __VA_ARGS__)
+#define H_LEA(op, ...) HANDLER_ENTRY(op_lea, op, __VA_ARGS__)
+#define H_PEA(op, ...) HANDLER_ENTRY(op_pea, op, __VA_ARGS__)
+#define H_EXG(op, ...) HANDLER_ENTRY(op_exg, op, __VA_ARGS__)
+#define H_SWAP(op, ...) HANDLER_ENTRY(op_swap, op, __VA_ARGS__)
+#define H_EXT(op, ...) HANDLER_ENTRY(op_ext, op, __VA_ARGS__)
+#define H_CLR(op, ...) HANDLER_ENTRY(op_clr, op, __VA_ARGS__)
+#define H_Scc(op, ...) HANDLER_ENTRY(op_scc, op, __VA_ARGS__)
+#define H_MVPMR(op, ...) HANDLER_ENTRY(op_mvpmr, op, __VA_ARGS__)
+#define H_MVPRM(op, ...) HANDLER_ENTRY(op_mvprm, op, __VA_ARGS__)
+#define H_MVMLE(op, ...) HANDLER_ENTRY(op_mvmle, op, __VA_ARGS__)
+#define H_MVMEL(op, ...) HANDLER_ENTRY(op_mvmel, op, __VA_ARGS__)
+
+extern const HandlerEntry move_handlers[] = {
+#include "cpu/handlers_move.inc"
+    {nullptr, 0}};

@@ -1,0 +1,283 @@
+// Building blocks of the opcode handlers: operation sizes, extension-word
+// fetch, effective addresses, condition codes and conditions. Every handler
+// is a template over
+//   S   operation size (B, W, L; 0 unsized)
+//   SM  source AddrMode,      SP its register field position (-1 none)
+//   DM  destination AddrMode, DP its register field position (-1 none)
+//   CC  condition number (Bcc, DBcc, Scc)
+// instantiated once per representative opcode from the generated lists.
+#pragma once
+#include <cstdint>
+
+#include "cpu/cpu.h"
+#include "cpu/patterns.h"
+#include "hw/memory.h"
+
+#define HANDLER(name) \
+    template <int S, int SM, int SP, int DM, int DP, int CC> void name([[maybe_unused]] uint16_t op)
+// One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry.
+#define HANDLER_ENTRY(fn, opcode, ...) {&fn<__VA_ARGS__>, opcode},
+
+namespace m68k {
+
+constexpr int B = 1, W = 2, L = 3;
+
+template <int S> constexpr int bits = S == B ? 8 : S == W ? 16 : 32;
+template <int S> constexpr uint32_t size_mask = S == B ? 0xFFu : S == W ? 0xFFFFu : 0xFFFFFFFFu;
+template <int S> constexpr uint32_t sign_bit = 1u << (bits<S> - 1);
+
+template <int S> constexpr uint32_t msb(uint32_t v) { return v >> (bits<S> - 1) & 1; }
+template <int S> constexpr int32_t sext(uint32_t v) {
+    if constexpr (S == B) return static_cast<int8_t>(v);
+    else if constexpr (S == W) return static_cast<int16_t>(v);
+    else return static_cast<int32_t>(v);
+}
+
+constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
+
+// Register number of a field at bit position P of the opcode word.
+template <int P> inline uint32_t reg_at(uint16_t op) {
+    if constexpr (P < 0) return 0;
+    else return op >> P & 7;
+}
+
+// Extension words are read straight through pc_ptr, most significant byte
+// first; the fetch limit guarantees a whole instruction's bytes are there.
+inline uint16_t fetch16() {
+    const uint8_t* p = cpu.pc_ptr;
+    cpu.pc_ptr = p + 2;
+    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+inline uint32_t fetch32() {
+    uint32_t hi = fetch16();
+    return hi << 16 | fetch16();
+}
+
+template <int S> inline uint32_t read_mem(uint32_t a) {
+    if constexpr (S == B) return mem_read8(a);
+    else if constexpr (S == W) return mem_read16(a);
+    else return mem_read32(a);
+}
+template <int S> inline void write_mem(uint32_t a, uint32_t v) {
+    if constexpr (S == B) mem_write8(a, static_cast<uint8_t>(v));
+    else if constexpr (S == W) mem_write16(a, static_cast<uint16_t>(v));
+    else mem_write32(a, v);
+}
+
+// Step of (An)+ and -(An): A7 moves by 2 for bytes so it stays even.
+template <int S> inline uint32_t areg_step(uint32_t r) {
+    if constexpr (S == B) return areg_byte_step[r];
+    else if constexpr (S == W) return 2;
+    else return 4;
+}
+
+/* Brief extension word of (d8,An,Xn) and (d8,PC,Xn):
+ *   15   14..12   11     10..8    7..0
+ *   D/A  register W/L    ignored  displacement
+ */
+inline uint32_t ext_is_areg(uint16_t e) { return e >> 15 & 1; }
+inline uint32_t ext_reg(uint16_t e) { return e >> 12 & 7; }
+inline uint32_t ext_is_long(uint16_t e) { return e >> 11 & 1; }
+inline int32_t ext_disp(uint16_t e) { return static_cast<int8_t>(e & 0xFF); }
+
+inline uint32_t index_address(uint32_t base) {
+    const uint16_t e = fetch16();
+    uint32_t idx = ext_is_areg(e) ? cpu.a[ext_reg(e)] : cpu.d[ext_reg(e)];
+    if (!ext_is_long(e)) idx = static_cast<uint32_t>(static_cast<int16_t>(idx));
+    return base + static_cast<uint32_t>(ext_disp(e)) + idx;
+}
+
+// Effective address of a memory mode, reading its extension words and
+// applying the increment or decrement of (An)+ and -(An).
+template <int S, int M> inline uint32_t ea_address(uint32_t r) {
+    if constexpr (M == Aind) {
+        return cpu.a[r];
+    } else if constexpr (M == Aipi) {
+        uint32_t a = cpu.a[r];
+        cpu.a[r] = a + areg_step<S>(r);
+        return a;
+    } else if constexpr (M == Apdi) {
+        return cpu.a[r] -= areg_step<S>(r);
+    } else if constexpr (M == Ad16) {
+        return cpu.a[r] + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+    } else if constexpr (M == Ad8r) {
+        return index_address(cpu.a[r]);
+    } else if constexpr (M == absw) {
+        return static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+    } else if constexpr (M == absl) {
+        return fetch32();
+    } else if constexpr (M == PC16) {
+        uint32_t base = get_pc();
+        return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+    } else if constexpr (M == PC8r) {
+        return index_address(get_pc());
+    } else {
+        static_assert(M == Aind, "not a memory mode");
+        return 0;
+    }
+}
+
+// Immediate of the operation size: bytes use the low byte of one word.
+template <int S> inline uint32_t fetch_imm() {
+    if constexpr (S == L) return fetch32();
+    else return fetch16() & size_mask<S>;
+}
+
+// An operand at size S in mode M whose register field sits at bit P. The
+// constructor reads the operand's extension words and applies (An)+/-(An);
+// read and write then use the same address, so a read-modify-write
+// computes it once.
+template <int S, int M, int P> struct Ea {
+    uint32_t r;
+    uint32_t addr;  // memory address, or the immediate value itself
+
+    explicit Ea(uint16_t op) : r(reg_at<P>(op)), addr(0) {
+        if constexpr (is_memory(M)) addr = ea_address<S, M>(r);
+        else if constexpr (M == Immd) addr = fetch_imm<S>();
+        else if constexpr (M == Imm0) addr = fetch16() & 0xFF;
+        else if constexpr (M == Imm1) addr = fetch16();
+        else if constexpr (M == Imm2) addr = fetch32();
+        else if constexpr (M == ImmQ) addr = quick_table[op >> 9 & 7];
+    }
+    uint32_t read() const {
+        if constexpr (M == Dreg) return cpu.d[r] & size_mask<S>;
+        else if constexpr (M == Areg) return cpu.a[r] & size_mask<S>;
+        else if constexpr (is_memory(M)) return read_mem<S>(addr);
+        else return addr;
+    }
+    void write(uint32_t v) const {
+        if constexpr (M == Dreg) {
+            cpu.d[r] = (cpu.d[r] & ~size_mask<S>) | (v & size_mask<S>);
+        } else if constexpr (M == Areg) {
+            cpu.a[r] = static_cast<uint32_t>(sext<S>(v));
+        } else {
+            static_assert(is_memory(M), "operand cannot be written");
+            write_mem<S>(addr, v);
+        }
+    }
+};
+
+// ---- condition codes ------------------------------------------------------
+
+// cond_flags as one word: bytes V, C, N, Z from the lowest address.
+constexpr uint32_t pack_flags(uint32_t n, uint32_t z, uint32_t v, uint32_t c) {
+    return v | c << 8 | n << 16 | z << 24;
+}
+constexpr uint32_t FLAG_V = 0x000000FF, FLAG_C = 0x0000FF00, FLAG_N = 0x00FF0000,
+                   FLAG_Z = 0xFF000000;
+
+template <int S> inline void flags_nz(uint32_t r) {
+    r &= size_mask<S>;
+    cond_flags.all = pack_flags(msb<S>(r), r == 0, 0, 0);
+}
+
+template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
+    d &= size_mask<S>, s &= size_mask<S>;
+    const uint64_t full = uint64_t{d} + s;
+    const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
+    const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
+    cond_flags.all = pack_flags(msb<S>(r), r == 0, msb<S>((s ^ r) & (d ^ r)), c);
+    cpu.x = static_cast<uint8_t>(c);
+    return r;
+}
+
+template <int S> inline uint32_t flags_cmp(uint32_t d, uint32_t s) {
+    d &= size_mask<S>, s &= size_mask<S>;
+    const uint32_t r = (d - s) & size_mask<S>;
+    cond_flags.all = pack_flags(msb<S>(r), r == 0, msb<S>((s ^ d) & (r ^ d)), s > d);
+    return r;
+}
+
+template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
+    const uint32_t r = flags_cmp<S>(d, s);
+    cpu.x = cond_flags.c;
+    return r;
+}
+
+// ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0.
+template <int S> inline uint32_t flags_addx(uint32_t d, uint32_t s) {
+    d &= size_mask<S>, s &= size_mask<S>;
+    const uint64_t full = uint64_t{d} + s + cpu.x;
+    const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
+    const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
+    const uint32_t z = r == 0 ? cond_flags.z : 0;
+    cond_flags.all = pack_flags(msb<S>(r), z, msb<S>((s ^ r) & (d ^ r)), c);
+    cpu.x = static_cast<uint8_t>(c);
+    return r;
+}
+
+template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
+    d &= size_mask<S>, s &= size_mask<S>;
+    const uint32_t r = (d - s - cpu.x) & size_mask<S>;
+    const uint32_t c = uint64_t{s} + cpu.x > d;
+    const uint32_t z = r == 0 ? cond_flags.z : 0;
+    cond_flags.all = pack_flags(msb<S>(r), z, msb<S>((s ^ d) & (r ^ d)), c);
+    cpu.x = static_cast<uint8_t>(c);
+    return r;
+}
+
+// The sixteen conditions on the bytes of cond_flags.
+template <int CC> inline bool condition() {
+    const uint32_t f = cond_flags.all;
+    const bool n = f & FLAG_N, z = f & FLAG_Z, v = f & FLAG_V, c = f & FLAG_C;
+    if constexpr (CC == 0) return true;                      // T
+    else if constexpr (CC == 1) return false;                // F
+    else if constexpr (CC == 2) return !(f & (FLAG_C | FLAG_Z));  // HI
+    else if constexpr (CC == 3) return (f & (FLAG_C | FLAG_Z)) != 0;  // LS
+    else if constexpr (CC == 4) return !c;                   // CC
+    else if constexpr (CC == 5) return c;                    // CS
+    else if constexpr (CC == 6) return !z;                   // NE
+    else if constexpr (CC == 7) return z;                    // EQ
+    else if constexpr (CC == 8) return !v;                   // VC
+    else if constexpr (CC == 9) return v;                    // VS
+    else if constexpr (CC == 10) return !n;                  // PL
+    else if constexpr (CC == 11) return n;                   // MI
+    else if constexpr (CC == 12) return n == v;              // GE
+    else if constexpr (CC == 13) return n != v;              // LT
+    else if constexpr (CC == 14) return !z && n == v;        // GT
+    else return z || n != v;                                 // LE
+}
+
+// ---- privilege and program counter ----------------------------------------
+
+// Privileged instructions in user mode: back to the opcode word, vector 8.
+inline bool privilege_violation() {
+    if (cpu.s) return false;
+    cpu.pc_ptr -= 2;
+    cpu_exception(8);
+    return true;
+}
+
+// A relative branch: pc_ptr = base + disp. A target outside the current
+// fetch window is mapped again through set_pc.
+inline void branch_from(const uint8_t* base, int32_t disp) {
+    const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    if (target < reinterpret_cast<uintptr_t>(cpu_fetch_start) ||
+        target > reinterpret_cast<uintptr_t>(cpu_fetch_limit)) [[unlikely]] {
+        const uint32_t pc = cpu.pc_base +
+                            static_cast<uint32_t>(base - cpu.pc_base_ptr) +
+                            static_cast<uint32_t>(disp);
+        set_pc(pc & 0xFFFFFF);
+        return;
+    }
+    cpu.pc_ptr = base + disp;
+}
+
+inline void jump_to(uint32_t address) { set_pc(address & 0xFFFFFF); }
+
+inline void push32(uint32_t v) {
+    cpu.a[7] -= 4;
+    mem_write32(cpu.a[7], v);
+}
+inline uint32_t pop32() {
+    uint32_t v = mem_read32(cpu.a[7]);
+    cpu.a[7] += 4;
+    return v;
+}
+inline uint16_t pop16() {
+    uint16_t v = mem_read16(cpu.a[7]);
+    cpu.a[7] += 2;
+    return v;
+}
+
+}  // namespace m68k

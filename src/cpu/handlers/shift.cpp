@@ -1,0 +1,98 @@
+// ASL, ASR, LSL, LSR, ROL, ROR, ROXL and ROXR: register forms with an
+// immediate or register count, and the one-bit memory forms.
+#include "cpu/handlers/ops.h"
+
+namespace m68k {
+namespace {
+
+enum ShiftKind { ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR };
+
+// Shifts v (at size S) by count, one bit per step, and sets the flags.
+template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
+    constexpr uint32_t top = sign_bit<S>, mask = size_mask<S>;
+    v &= mask;
+    const uint32_t start = v;
+    uint32_t c = 0, overflow = 0, x = cpu.x;
+    for (uint32_t i = 0; i < count; ++i) {
+        if constexpr (K == ASL || K == LSL || K == ROL || K == ROXL) {
+            c = (v & top) != 0;
+            v = (v << 1) & mask;
+            if constexpr (K == ROL) v |= c;
+            if constexpr (K == ROXL) v |= x, x = c;
+            if constexpr (K == ASL) overflow |= (v ^ start) & top;
+        } else {
+            c = v & 1;
+            if constexpr (K == ASR) v = v >> 1 | (v & top);
+            else v >>= 1;
+            if constexpr (K == ROR) v |= c ? top : 0;
+            if constexpr (K == ROXR) v |= x ? top : 0, x = c;
+        }
+    }
+    if constexpr (K == ROXL || K == ROXR) {
+        cpu.x = static_cast<uint8_t>(x);
+        c = x;  // with a count of 0 too: C = X
+    } else if constexpr (K != ROL && K != ROR) {
+        if (count) cpu.x = static_cast<uint8_t>(c);
+    }
+    cond_flags.all = pack_flags(msb<S>(v), v == 0, overflow != 0, c);
+    return v;
+}
+
+// Register forms: the destination is a data register at bits 0-2; the count
+// is the quick value or the low six bits of the count register.
+template <int K, int S, int SM, int SP, int DM, int DP> inline void shift_reg(uint16_t op) {
+    uint32_t count;
+    if constexpr (SM == ImmQ) count = quick_table[op >> 9 & 7];
+    else count = cpu.d[reg_at<SP>(op)] & 63;
+    const Ea<S, DM, DP> dst(op);
+    dst.write(shift<K, S>(dst.read(), count));
+}
+
+// Memory forms: one word shifted by one bit.
+template <int K, int SM, int SP> inline void shift_mem(uint16_t op) {
+    const Ea<W, SM, SP> e(op);
+    e.write(shift<K, W>(e.read(), 1));
+}
+
+HANDLER(op_asl) { shift_reg<ASL, S, SM, SP, DM, DP>(op); }
+HANDLER(op_asr) { shift_reg<ASR, S, SM, SP, DM, DP>(op); }
+HANDLER(op_lsl) { shift_reg<LSL, S, SM, SP, DM, DP>(op); }
+HANDLER(op_lsr) { shift_reg<LSR, S, SM, SP, DM, DP>(op); }
+HANDLER(op_rol) { shift_reg<ROL, S, SM, SP, DM, DP>(op); }
+HANDLER(op_ror) { shift_reg<ROR, S, SM, SP, DM, DP>(op); }
+HANDLER(op_roxl) { shift_reg<ROXL, S, SM, SP, DM, DP>(op); }
+HANDLER(op_roxr) { shift_reg<ROXR, S, SM, SP, DM, DP>(op); }
+HANDLER(op_aslw) { shift_mem<ASL, SM, SP>(op); }
+HANDLER(op_asrw) { shift_mem<ASR, SM, SP>(op); }
+HANDLER(op_lslw) { shift_mem<LSL, SM, SP>(op); }
+HANDLER(op_lsrw) { shift_mem<LSR, SM, SP>(op); }
+HANDLER(op_rolw) { shift_mem<ROL, SM, SP>(op); }
+HANDLER(op_rorw) { shift_mem<ROR, SM, SP>(op); }
+HANDLER(op_roxlw) { shift_mem<ROXL, SM, SP>(op); }
+HANDLER(op_roxrw) { shift_mem<ROXR, SM, SP>(op); }
+
+}  // namespace
+}  // namespace m68k
+
+using namespace m68k;
+
+#define H_ASL(op, ...) HANDLER_ENTRY(op_asl, op, __VA_ARGS__)
+#define H_ASR(op, ...) HANDLER_ENTRY(op_asr, op, __VA_ARGS__)
+#define H_LSL(op, ...) HANDLER_ENTRY(op_lsl, op, __VA_ARGS__)
+#define H_LSR(op, ...) HANDLER_ENTRY(op_lsr, op, __VA_ARGS__)
+#define H_ROL(op, ...) HANDLER_ENTRY(op_rol, op, __VA_ARGS__)
+#define H_ROR(op, ...) HANDLER_ENTRY(op_ror, op, __VA_ARGS__)
+#define H_ROXL(op, ...) HANDLER_ENTRY(op_roxl, op, __VA_ARGS__)
+#define H_ROXR(op, ...) HANDLER_ENTRY(op_roxr, op, __VA_ARGS__)
+#define H_ASLW(op, ...) HANDLER_ENTRY(op_aslw, op, __VA_ARGS__)
+#define H_ASRW(op, ...) HANDLER_ENTRY(op_asrw, op, __VA_ARGS__)
+#define H_LSLW(op, ...) HANDLER_ENTRY(op_lslw, op, __VA_ARGS__)
+#define H_LSRW(op, ...) HANDLER_ENTRY(op_lsrw, op, __VA_ARGS__)
+#define H_ROLW(op, ...) HANDLER_ENTRY(op_rolw, op, __VA_ARGS__)
+#define H_RORW(op, ...) HANDLER_ENTRY(op_rorw, op, __VA_ARGS__)
+#define H_ROXLW(op, ...) HANDLER_ENTRY(op_roxlw, op, __VA_ARGS__)
+#define H_ROXRW(op, ...) HANDLER_ENTRY(op_roxrw, op, __VA_ARGS__)
+
+extern const HandlerEntry shift_handlers[] = {
+#include "cpu/handlers_shift.inc"
+    {nullptr, 0}};

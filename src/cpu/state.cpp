@@ -1,0 +1,93 @@
+// Processor state, the packed and split status register, and the program
+// counter held as a host pointer.
+#include <bit>
+
+#include "cpu/cpu.h"
+#include "hw/memory.h"
+#include "hw/tick.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "ConditionFlags is packed as one little-endian word");
+
+CpuState cpu;
+ConditionFlags cond_flags;
+uint32_t cpu_events;
+ConditionFlags flag_table[256];
+int32_t tick_counter;
+int32_t tick_period = 640;
+bool (*cpu_wait_hook)();
+
+const uint8_t* cpu_fetch_start;
+const uint8_t* cpu_fetch_limit;
+
+// The next instruction's bytes when it would run past the end of its host
+// buffer; each byte is mapped on its own, exactly as data reads map them.
+static uint8_t fetch_scratch[MAX_INSTRUCTION_BYTES];
+
+/* Status register:
+ *   15  14  13  12  11  10 9 8   7 6 5   4   3   2   1   0
+ *   T   -   S   -   -   mask     - - -   X   N   Z   V   C
+ */
+namespace {
+constexpr uint32_t sr_t(uint32_t sr) { return sr >> 15 & 1; }
+constexpr uint32_t sr_s(uint32_t sr) { return sr >> 13 & 1; }
+constexpr uint32_t sr_mask(uint32_t sr) { return sr >> 8 & 7; }
+constexpr uint32_t sr_x(uint32_t sr) { return sr >> 4 & 1; }
+constexpr uint32_t sr_n(uint32_t sr) { return sr >> 3 & 1; }
+constexpr uint32_t sr_z(uint32_t sr) { return sr >> 2 & 1; }
+constexpr uint32_t sr_v(uint32_t sr) { return sr >> 1 & 1; }
+constexpr uint32_t sr_c(uint32_t sr) { return sr & 1; }
+}  // namespace
+
+void make_sr() {
+    cpu.sr = static_cast<uint16_t>(cond_flags.c | cond_flags.v << 1 | cond_flags.z << 2 |
+                                   cond_flags.n << 3 | cpu.x << 4 | cpu.mask << 8 |
+                                   cpu.s << 13 | cpu.t << 15);
+}
+
+void apply_sr() {
+    const uint32_t sr = cpu.sr;
+    const uint8_t s = static_cast<uint8_t>(sr_s(sr));
+    if (s != cpu.s) {
+        uint32_t sp = cpu.a[7];
+        cpu.a[7] = cpu.other_sp;
+        cpu.other_sp = sp;
+    }
+    cpu.t = static_cast<uint8_t>(sr_t(sr));
+    cpu.s = s;
+    cpu.mask = static_cast<int32_t>(sr_mask(sr));
+    cpu.x = static_cast<uint8_t>(sr_x(sr));
+    cond_flags.n = static_cast<uint8_t>(sr_n(sr));
+    cond_flags.z = static_cast<uint8_t>(sr_z(sr));
+    cond_flags.v = static_cast<uint8_t>(sr_v(sr));
+    cond_flags.c = static_cast<uint8_t>(sr_c(sr));
+    // A link interrupt dropped while the mask was higher is raised again
+    // once the mask lets level 4 through.
+    if (cpu.mask <= 3) hw_link_recheck();
+    cpu_events |= EV_IRQ_NEXT;
+    if (cpu.t)
+        cpu_events |= EV_TRACE_NEXT;
+    else
+        cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
+}
+
+uint32_t get_pc() {
+    return cpu.pc_base + static_cast<uint32_t>(cpu.pc_ptr - cpu.pc_base_ptr);
+}
+
+void set_pc(uint32_t address) {
+    const HostWindow w = mem_host_window(address);
+    cpu.pc_base = address;
+    if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES) {
+        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+        cpu_fetch_start = w.start;
+        cpu_fetch_limit = w.end - MAX_INSTRUCTION_BYTES;
+        return;
+    }
+    for (int i = 0; i < MAX_INSTRUCTION_BYTES; ++i)
+        fetch_scratch[i] = *mem_host_ptr(address + static_cast<uint32_t>(i));
+    // One instruction runs from the copy; the next fetch is past the limit
+    // and maps the program counter again.
+    cpu.pc_ptr = cpu.pc_base_ptr = fetch_scratch;
+    cpu_fetch_start = cpu_fetch_limit = fetch_scratch;
+}

@@ -1,0 +1,117 @@
+#include "hw/tick.h"
+
+#include "cpu/cpu.h"
+#include "hw/io.h"
+#include "hw/memory.h"
+#include "input/keys.h"
+#include "input/pad.h"
+#include "link/link.h"
+#include "shell/platform.h"
+#include "video/lcd.h"
+
+int tick_count;
+uint64_t hw_tick_total;
+HwFrameHooks hw_frame_hooks = {input_tick, lcd_frame, pad_fast_forward};
+
+static constexpr uint32_t REG_LINK_CTRL = 0x0C;
+static constexpr uint8_t LINK_IRQ = 0x02;
+static constexpr uint32_t REG_TIMER = 0x17;
+static constexpr int ON_KEY_POSITION = 78;
+static constexpr int TICKS_PER_FRAME = 16;
+
+void raise_irq(int level) {
+    pending_irq_level = level;
+    cpu_events |= EV_IRQ_NEXT;
+}
+
+void raise_irq_to(int level) {
+    if (pending_irq_level < level) raise_irq(level);
+}
+
+// The link interrupt request stays latched in register 0x0C until the
+// calculator rewrites that register.
+static void link_check() {
+    if (link_poll()) io_ports[REG_LINK_CTRL] |= LINK_IRQ;
+    if (io_ports[REG_LINK_CTRL] & LINK_IRQ) raise_irq(4);
+}
+
+void hw_link_recheck() {
+    if (!link_enabled || cpu.mask > 3) return;
+    if ((io_ports[REG_LINK_CTRL] & LINK_IRQ) || link_poll()) {
+        io_ports[REG_LINK_CTRL] |= LINK_IRQ;
+        raise_irq(4);
+    }
+}
+
+// --- Real-time pacing ------------------------------------------------------
+//
+// The real calculator runs 1,024 ticks a second (level 1 at 256 Hz). Counted
+// in instructions, a fast host would run its clocks hundreds of times too
+// fast, so once per 16-tick frame the emulated time since an anchor is
+// compared with the host clock, and the host sleeps off any lead. When the
+// host is behind by more than a small allowance (a slow stretch, a menu held
+// open, fast-forward), the anchor moves to now: the lag is forgiven instead
+// of being run off later at full speed. A host slower than the calculator is
+// always behind and never sleeps.
+static constexpr uint64_t TICKS_PER_SECOND = 1024;
+static constexpr uint64_t MAX_LAG_US = 50000;
+
+static bool pacing_on = true;
+static bool anchored;
+static uint32_t anchor_ms;
+static uint64_t anchor_ticks;
+
+void hw_set_pacing(bool on) {
+    pacing_on = on;
+    anchored = false;
+}
+
+static void reanchor(uint32_t now_ms) {
+    anchored = true;
+    anchor_ms = now_ms;
+    anchor_ticks = hw_tick_total;
+}
+
+static void pace() {
+    uint32_t now = platform_ticks_ms();
+    if (!anchored || hw_frame_hooks.fast_forward()) {
+        reanchor(now);
+        return;
+    }
+    uint64_t emulated_us = (hw_tick_total - anchor_ticks) * 1000000 / TICKS_PER_SECOND;
+    // Unsigned difference: survives the wrap of the millisecond clock.
+    uint64_t real_us = static_cast<uint64_t>(static_cast<uint32_t>(now - anchor_ms)) * 1000;
+    if (emulated_us > real_us) {
+        platform_sleep_us(static_cast<uint32_t>(emulated_us - real_us));
+    } else if (real_us - emulated_us > MAX_LAG_US) {
+        reanchor(now);
+    }
+}
+
+// --- The tick ----------------------------------------------------------------
+
+void hw_tick() {
+    hw_tick_total++;
+    link_check();
+
+    // The timer counts up; the tick after it wrapped to 0 reloads it and
+    // requests level 5, so a reload r (1-255) fires every 257 - r ticks.
+    uint8_t count = io_ports[REG_TIMER];
+    io_ports[REG_TIMER] = static_cast<uint8_t>(count + 1);
+    if (count == 0) {
+        io_ports[REG_TIMER] = timer_reload;
+        raise_irq_to(5);
+    }
+
+    // The periodic level 1 replaces a level 4 or 5 set earlier in this tick.
+    if (tick_count % 4 == 0) raise_irq(1);
+
+    if (++tick_count != TICKS_PER_FRAME) return;
+
+    hw_frame_hooks.input();
+    on_key_down = key_state(ON_KEY_POSITION) ? 1 : 0;
+    if (on_key_down) raise_irq(6);
+    hw_frame_hooks.lcd();
+    tick_count = 0;
+    if (pacing_on) pace();
+}

@@ -1,0 +1,417 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "hw/snapshot.h"
+#include "hw_fixture.h"
+#include "shell/app.h"
+#include "support/test_support.h"
+#include "ui/settings.h"
+#include "video/lcd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Everything a snapshot carries, as the rest of the program sees it.
+struct MachineImage {
+    std::vector<uint8_t> ram_copy;
+    std::vector<uint8_t> regs;
+    uint32_t d[8], a[8], other_sp, pc, vbr, sfc, dfc;
+    uint16_t sr;
+    uint8_t t, s, x, stopped;
+    int32_t mask;
+    uint32_t flags;
+    uint8_t reload;
+    uint32_t events;
+    const uint8_t* lcd;
+
+    static MachineImage take() {
+        MachineImage m;
+        m.ram_copy.assign(ram, ram + ram_size);
+        m.regs.assign(io_ports, io_ports + 32);
+        std::memcpy(m.d, cpu.d, sizeof m.d);
+        std::memcpy(m.a, cpu.a, sizeof m.a);
+        m.other_sp = cpu.other_sp;
+        m.pc = get_pc();
+        m.vbr = cpu.vbr;
+        m.sfc = cpu.sfc;
+        m.dfc = cpu.dfc;
+        make_sr();
+        m.sr = cpu.sr;
+        m.t = cpu.t;
+        m.s = cpu.s;
+        m.x = cpu.x;
+        m.stopped = cpu.stopped;
+        m.mask = cpu.mask;
+        m.flags = cond_flags.all;
+        m.reload = timer_reload;
+        // apply_sr always asks for an interrupt check after a load.
+        m.events = cpu_events & ~uint32_t(EV_IRQ_NEXT);
+        m.lcd = lcd_base();
+        return m;
+    }
+};
+
+void expect_same(const MachineImage& want, const MachineImage& got) {
+    EXPECT_TRUE(want.ram_copy == got.ram_copy);
+    EXPECT_TRUE(want.regs == got.regs);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(want.d[i], got.d[i]) << "d" << i;
+        EXPECT_EQ(want.a[i], got.a[i]) << "a" << i;
+    }
+    EXPECT_EQ(want.other_sp, got.other_sp);
+    EXPECT_EQ(want.pc, got.pc);
+    EXPECT_EQ(want.sr, got.sr);
+    EXPECT_EQ(want.t, got.t);
+    EXPECT_EQ(want.s, got.s);
+    EXPECT_EQ(want.x, got.x);
+    EXPECT_EQ(want.stopped, got.stopped);
+    EXPECT_EQ(want.mask, got.mask);
+    EXPECT_EQ(want.flags, got.flags);
+    EXPECT_EQ(want.vbr, got.vbr);
+    EXPECT_EQ(want.sfc, got.sfc);
+    EXPECT_EQ(want.dfc, got.dfc);
+    EXPECT_EQ(want.reload, got.reload);
+    EXPECT_EQ(want.events, got.events);
+    EXPECT_EQ(want.lcd, got.lcd);
+}
+
+// A machine in a state of its own: `seed` varies every part of it. The
+// status register is supervisor mode, mask 3, X, N and C set: 0x2319.
+void set_machine(uint32_t seed) {
+    uint32_t x = seed * 2654435761u + 1;
+    for (uint32_t i = 0; i < ram_size; i++) {
+        x = x * 1103515245u + 12345u;
+        ram[i] = static_cast<uint8_t>(x >> 16);
+    }
+    for (int i = 0; i < 32; i++) io_ports[i] = static_cast<uint8_t>(seed + i * 3);
+    mem_write16(0x600010, static_cast<uint16_t>(0x0888 + seed * 0x100));
+    for (int i = 0; i < 8; i++) {
+        cpu.d[i] = seed * 0x01010101u + i;
+        cpu.a[i] = seed * 0x00100000u + i * 4;
+    }
+    cpu.other_sp = 0x3F000 + seed;
+    cond_flags.all = 0;
+    cond_flags.n = 1;
+    cond_flags.c = 1;
+    cpu.sr = 0x2319;
+    cpu.t = 0;
+    cpu.s = 1;
+    cpu.x = 1;
+    cpu.mask = 3;
+    cpu.stopped = static_cast<uint8_t>(seed & 1);
+    cpu.vbr = 0;
+    cpu.sfc = seed;
+    cpu.dfc = seed + 1;
+    cpu.pc_base = 0;
+    cpu.pc_ptr = cpu.pc_base_ptr = nullptr;
+    set_pc(0x200100 + seed * 2);
+    timer_reload = static_cast<uint8_t>(0xB2 + seed);
+    cpu_events = (seed & 1) ? uint32_t(EV_STOPPED) : 0;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+std::vector<uint8_t> gunzip(const std::string& path) {
+    std::vector<uint8_t> out;
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return out;
+    uint8_t buf[65536];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    gzclose(f);
+    return out;
+}
+
+void gzip_to(const std::string& path, const std::vector<uint8_t>& content) {
+    gzFile f = gzopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    gzwrite(f, content.data(), static_cast<unsigned>(content.size()));
+    gzclose(f);
+}
+
+uint32_t le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+class Snapshot : public HwTest {
+protected:
+    std::string dir;
+    void SetUp() override {
+        HwTest::SetUp();
+        dir = make_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", dir.c_str());
+    }
+};
+
+}  // namespace
+
+TEST_F(Snapshot, RoundTripRestoresTheSavedMachine) {
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE(seed);
+        set_machine(seed);
+        MachineImage saved = MachineImage::take();
+        std::string path = dir + "/round.stz";
+        ASSERT_EQ(state_save(path.c_str()), 0);
+        EXPECT_EQ(get_pc(), saved.pc);  // saving leaves execution where it was
+
+        set_machine(seed + 10);
+        ASSERT_EQ(state_load(path.c_str()), 0);
+        expect_same(saved, MachineImage::take());
+        EXPECT_EQ(lcd_base(), ram + 8 * (0x0888 + seed * 0x100));
+        EXPECT_TRUE(cpu_events & EV_IRQ_NEXT);
+    }
+}
+
+TEST_F(Snapshot, StreamLayout) {
+    set_machine(3);
+    std::string path = dir + "/layout.stz";
+    ASSERT_EQ(state_save(path.c_str()), 0);
+    std::vector<uint8_t> raw = read_bytes(path);
+    ASSERT_GE(raw.size(), 2u);
+    EXPECT_EQ(raw[0], 0x1F);  // a gzip stream
+    EXPECT_EQ(raw[1], 0x8B);
+
+    std::vector<uint8_t> b = gunzip(path);
+    const size_t R = 262144;
+    ASSERT_EQ(b.size(), 262292u);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 4), (std::vector<uint8_t>{0x00, 0x00, 0x04, 0x00}));
+    EXPECT_EQ(std::memcmp(b.data() + 4, ram, R), 0);
+    EXPECT_EQ(std::memcmp(b.data() + 4 + R, io_ports, 32), 0);
+    const size_t cpu_at = 36 + R;
+    EXPECT_EQ(le32(b, cpu_at + 0), cpu.d[0]);
+    EXPECT_EQ(le32(b, cpu_at + 28), cpu.d[7]);
+    EXPECT_EQ(le32(b, cpu_at + 32), cpu.a[0]);
+    EXPECT_EQ(le32(b, cpu_at + 60), cpu.a[7]);
+    EXPECT_EQ(le32(b, cpu_at + 64), cpu.other_sp);
+    EXPECT_EQ(b[cpu_at + 68] | b[cpu_at + 69] << 8, 0x2319);
+    EXPECT_EQ(b[cpu_at + 70], 0);     // t
+    EXPECT_EQ(b[cpu_at + 71], 1);     // s
+    EXPECT_EQ(b[cpu_at + 72], 1);     // x
+    EXPECT_EQ(b[cpu_at + 73], 1);     // stopped
+    EXPECT_EQ(le32(b, cpu_at + 76), 3u);  // mask
+    EXPECT_EQ(le32(b, cpu_at + 80), 0x200106u);  // pc_base
+    EXPECT_EQ(le32(b, cpu_at + 96), 3u);  // sfc
+    EXPECT_EQ(le32(b, cpu_at + 100), 4u); // dfc
+    EXPECT_EQ(le32(b, 140 + R), 0xB5u);   // timer_reload
+    EXPECT_EQ(le32(b, 144 + R), uint32_t(EV_STOPPED));
+}
+
+// A load that fails changes nothing: the header is refused, or the record
+// does not arrive whole and intact.
+TEST_F(Snapshot, DamagedOrForeignStreamsAreRefusedAndChangeNothing) {
+    set_machine(4);
+    std::string good = dir + "/good.stz";
+    ASSERT_EQ(state_save(good.c_str()), 0);
+    const std::vector<uint8_t> gz = read_bytes(good);
+    const std::vector<uint8_t> plain = gunzip(good);
+    ASSERT_EQ(plain.size(), 262292u);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;  // written as is
+    };
+    std::vector<uint8_t> small = plain;
+    small[2] = 0x02;  // 131,072: a 128 KB machine's snapshot
+    std::vector<uint8_t> bad_crc = gz;
+    bad_crc[gz.size() - 8] ^= 0xFF;
+    std::vector<Case> cases = {
+        {"compressed stream cut in half", {gz.begin(), gz.begin() + gz.size() / 2}},
+        {"last compressed bytes cut off", {gz.begin(), gz.end() - 16}},
+        {"checksum damaged", bad_crc},
+        {"empty file", {}},
+        {"three bytes", {0x00, 0x00, 0x04}},
+    };
+    struct PlainCase {
+        const char* what;
+        std::vector<uint8_t> content;  // gzipped before writing
+    };
+    std::vector<PlainCase> plain_cases = {
+        {"record one byte short", {plain.begin(), plain.end() - 1}},
+        {"header only", {plain.begin(), plain.begin() + 4}},
+        {"RAM cut short", {plain.begin(), plain.begin() + 100000}},
+        {"RAM size of a 128 KB machine", small},
+    };
+    std::string path = dir + "/bad.stz";
+    for (const PlainCase& p : plain_cases) {
+        std::string name = dir + "/" + std::to_string(cases.size()) + ".stz";
+        gzip_to(name, p.content);
+        cases.push_back({p.what, read_bytes(name)});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_bytes(path, c.file);
+        set_machine(5);
+        MachineImage before = MachineImage::take();
+        EXPECT_EQ(state_load(path.c_str()), 1);
+        expect_same(before, MachineImage::take());
+    }
+    EXPECT_EQ(state_load((dir + "/missing.stz").c_str()), 1);
+    // The intact file still loads.
+    EXPECT_EQ(state_load(good.c_str()), 0);
+}
+
+TEST(SnapshotSmallRam, A256KSnapshotIsRefusedBy128KMachine) {
+    std::string dir = make_temp_dir("SnapshotSmallRam");
+    init_machine(256);
+    std::string path = dir + "/big.stz";
+    ASSERT_EQ(state_save(path.c_str()), 0);
+    init_machine(128);
+    set_machine(6);
+    MachineImage before = MachineImage::take();
+    EXPECT_EQ(state_load(path.c_str()), 1);
+    expect_same(before, MachineImage::take());
+    ASSERT_EQ(state_save(path.c_str()), 0);
+    EXPECT_EQ(gunzip(path).size(), 131072u + 148);
+    EXPECT_EQ(state_load(path.c_str()), 0);
+}
+
+// A save that fails reports it and leaves the previous file as it was, with
+// no temporary file left behind.
+TEST_F(Snapshot, FailedSaveKeepsThePreviousFile) {
+    set_machine(7);
+    std::string path = dir + "/keep.stz";
+    ASSERT_EQ(state_save(path.c_str()), 0);
+    const std::vector<uint8_t> before = read_bytes(path);
+    set_machine(8);
+
+    struct Case {
+        const char* what;
+        void (*arrange)(const std::string& path);
+        void (*undo)(const std::string& path);
+    } cases[] = {
+        {"file size limit: writes fail",
+         [](const std::string&) {
+             signal(SIGXFSZ, SIG_IGN);
+             rlimit lim{16384, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &lim);
+         },
+         [](const std::string&) {
+             rlimit lim{RLIM_INFINITY, RLIM_INFINITY};
+             setrlimit(RLIMIT_FSIZE, &lim);
+         }},
+        {"temporary file cannot be created",
+         [](const std::string& p) { fs::create_directories(p + ".tmp/x"); },
+         [](const std::string& p) { fs::remove_all(p + ".tmp"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange(path);
+        EXPECT_EQ(state_save(path.c_str()), 1);
+        c.undo(path);
+        EXPECT_TRUE(read_bytes(path) == before);
+        EXPECT_FALSE(fs::exists(path + ".tmp"));
+    }
+
+    // The target itself not replaceable (a directory): failure, nothing left.
+    std::string dir_target = dir + "/adir";
+    fs::create_directories(dir_target + "/x");
+    EXPECT_EQ(state_save(dir_target.c_str()), 1);
+    EXPECT_FALSE(fs::exists(dir_target + ".tmp"));
+
+    set_machine(9);
+    ASSERT_EQ(state_load(path.c_str()), 0);
+    EXPECT_EQ(cpu.sfc, 7u);  // the machine of the first save
+}
+
+TEST_F(Snapshot, MemoryFileIsWrittenOnlyAfterStartUp) {
+    std::string path = dir + "/ti92.mem";
+    std::snprintf(mem_path, sizeof mem_path, "%s", path.c_str());
+    startup_pending = 1;
+    EXPECT_EQ(memory_file_save(), 0);
+    EXPECT_FALSE(fs::exists(path));
+    startup_pending = 0;
+    EXPECT_EQ(memory_file_save(), 0);
+    EXPECT_EQ(gunzip(path).size(), 262292u);
+    mem_path[0] = '\0';
+    fs::remove(path);
+    EXPECT_EQ(memory_file_save(), 0);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(Snapshot, Slots) {
+    // No "save" directory: the save fails and the slot stays absent.
+    EXPECT_EQ(slot_save(2), 1);
+    slot_refresh();
+    EXPECT_EQ(settings.slots[2].exists, 0);
+
+    fs::create_directories(dir + "/save");
+    set_machine(11);
+    MachineImage saved = MachineImage::take();
+    ASSERT_EQ(slot_save(2), 0);
+    EXPECT_EQ(settings.slots[2].exists, 1);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "/save/sav_2.stz").c_str(), &st), 0);
+    EXPECT_EQ(settings.slots[2].time, static_cast<int32_t>(st.st_mtime));
+
+    set_machine(12);
+    ASSERT_EQ(slot_load(2), 0);
+    expect_same(saved, MachineImage::take());
+
+    settings.slots[2] = {0, 0};
+    slot_refresh();
+    for (int n = 0; n < 5; n++) EXPECT_EQ(settings.slots[n].exists, n == 2 ? 1 : 0) << n;
+    EXPECT_EQ(settings.slots[2].time, static_cast<int32_t>(st.st_mtime));
+
+    EXPECT_EQ(slot_delete(2), 0);
+    EXPECT_EQ(settings.slots[2].exists, 0);
+    EXPECT_EQ(settings.slots[2].time, 0);
+    EXPECT_FALSE(fs::exists(dir + "/save/sav_2.stz"));
+    EXPECT_EQ(slot_delete(2), -1);
+    EXPECT_EQ(slot_load(2), 1);
+
+    // Numbers outside 0-4 touch no file.
+    for (int n : {5, 6, 100, -1}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(slot_save(n), 1);
+        EXPECT_EQ(slot_load(n), 1);
+        EXPECT_EQ(slot_delete(n), 1);
+    }
+    EXPECT_FALSE(fs::exists(dir + "/save/sav_5.stz"));
+}
+
+TEST_F(Snapshot, SlotPathThatWouldNotFitIsRefused) {
+    ASSERT_LT(dir.size(), 110u);
+    std::string deep = dir + "/" + std::string(120 - dir.size(), 'd');
+    ASSERT_LT(deep.size(), sizeof settings.base_dir);
+    fs::create_directories(deep + "/save");
+    std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", deep.c_str());
+    EXPECT_EQ(slot_save(0), 1);
+    slot_refresh();
+    EXPECT_EQ(settings.slots[0].exists, 0);
+    EXPECT_TRUE(fs::is_empty(deep + "/save"));
+}
+
+// Hard reset reads the vectors through a bank 0 that shows the ROM, then
+// maps RAM there again.
+TEST_F(Snapshot, HardResetBootsFromRomVectors) {
+    const uint8_t vectors[8] = {0x00, 0x00, 0x40, 0x00, 0x00, 0x21, 0x23, 0x44};
+    std::memcpy(rom, vectors, 8);
+    ram[0] = ram[1] = ram[2] = ram[3] = 0x11;
+    cpu.mask = 0;
+    hard_reset();
+    EXPECT_EQ(cpu.a[7], 0x4000u);
+    EXPECT_EQ(get_pc(), 0x212344u);
+    EXPECT_EQ(cpu.mask, 7);
+    EXPECT_EQ(mem_banks[0].base, ram);
+    EXPECT_EQ(mem_banks[0].mask, ram_size - 1);
+    EXPECT_EQ(mem_read8(0x000000), 0x11);
+}
