@@ -1,1 +1,32 @@
-# Build steps of this part of the tree; filled as the part lands.
+# The pictures, keyboard skin and help text the program reads from its
+# working directory, generated into the ready-to-run folder by every build.
+add_executable(gen-assets
+  ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
+  ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
+  ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
+target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(gen-assets PRIVATE PNG::PNG)
+
+set(GRAPHITE_SKIN_FILES)
+foreach(n 1 2 3 4 5)
+  foreach(v "" "_t" "_s")
+    list(APPEND GRAPHITE_SKIN_FILES ${RUN_DIR}/graphics/default/keys${n}${v}.png)
+  endforeach()
+endforeach()
+
+add_custom_command(
+  OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
+  COMMAND gen-assets ${RUN_DIR}
+  DEPENDS gen-assets
+  COMMENT "Drawing the background pictures and the default keyboard skin"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${RUN_DIR}/help.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/help.txt ${RUN_DIR}/help.txt
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/help.txt
+  VERBATIM)
+
+add_custom_target(assets ALL DEPENDS
+  ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
+  ${RUN_DIR}/help.txt)

@@ -1,1 +1,48 @@
-# Build steps of this part of the tree; filled as the part lands.
+# The demo ROM: 68000 sources in rom/demo, assembled and linked with the
+# m68k cross tools into a 1 MB image installed as the run folder's ti92.rom.
+# Without the cross tools the build goes on without it.
+#
+# Run as a script (cmake -DROM=<image> -P rom.cmake) it checks that the
+# image is exactly 1 MB, the size the emulator accepts.
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(SIZE ${ROM} rom_bytes)
+  if(NOT rom_bytes EQUAL 1048576)
+    message(FATAL_ERROR "${ROM}: ${rom_bytes} bytes, not 1048576")
+  endif()
+  return()
+endif()
+
+find_program(M68K_AS m68k-linux-gnu-as)
+find_program(M68K_LD m68k-linux-gnu-ld)
+find_program(M68K_OBJCOPY m68k-linux-gnu-objcopy)
+
+if(M68K_AS AND M68K_LD AND M68K_OBJCOPY)
+  set(DEMO_ROM_DIR ${CMAKE_SOURCE_DIR}/rom/demo)
+  set(DEMO_ROM_OUT ${CMAKE_BINARY_DIR}/rom/demo)
+  file(MAKE_DIRECTORY ${DEMO_ROM_OUT})
+  set(demo_objects)
+  foreach(src demo font keynames)
+    add_custom_command(
+      OUTPUT ${DEMO_ROM_OUT}/${src}.o
+      COMMAND ${M68K_AS} -m68000 -o ${DEMO_ROM_OUT}/${src}.o ${DEMO_ROM_DIR}/${src}.s
+      DEPENDS ${DEMO_ROM_DIR}/${src}.s
+      COMMENT "Assembling demo ROM ${src}.s")
+    list(APPEND demo_objects ${DEMO_ROM_OUT}/${src}.o)
+  endforeach()
+  # The image spans 0x200000-0x2FFFFF; gaps and the tail are filled with
+  # 0xFF, as in an erased flash.
+  add_custom_command(
+    OUTPUT ${DEMO_ROM_OUT}/demo.elf ${RUN_DIR}/ti92.rom
+    COMMAND ${M68K_LD} -T ${DEMO_ROM_DIR}/demo.ld -Map ${DEMO_ROM_OUT}/demo.map
+            -o ${DEMO_ROM_OUT}/demo.elf ${demo_objects}
+    COMMAND ${M68K_OBJCOPY} -O binary --gap-fill 0xFF --pad-to 0x300000
+            ${DEMO_ROM_OUT}/demo.elf ${DEMO_ROM_OUT}/demo.rom
+    COMMAND ${CMAKE_COMMAND} -DROM=${DEMO_ROM_OUT}/demo.rom -P ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_ROM_OUT}/demo.rom ${RUN_DIR}/ti92.rom
+    DEPENDS ${demo_objects} ${DEMO_ROM_DIR}/demo.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
+    COMMENT "Linking the demo ROM into ${RUN_DIR}/ti92.rom")
+  add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom)
+  set(GRAPHITE_DEMO_ROM ${RUN_DIR}/ti92.rom)
+else()
+  message(STATUS "m68k cross tools not found: the demo ROM is not built, and the tests that boot it are skipped")
+endif()

@@ -1,6 +1,8 @@
 #include "hw/snapshot.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -127,14 +129,23 @@ int state_save(const char* path) {
     w.u32(cpu_events);
 
     // The snapshot goes to a temporary file beside the target and replaces
-    // it only once complete, so a failed save never costs the previous one.
+    // it only once it is complete and on the disk, so neither a failed save
+    // nor a power cut during one costs the previous snapshot.
     std::string tmp = std::string(path) + ".tmp";
-    gzFile f = gzopen(tmp.c_str(), "wb");
-    if (!f) return 1;
-    bool ok = gzwrite(f, w.out.data(), static_cast<unsigned>(w.out.size())) ==
-              static_cast<int>(w.out.size());
-    ok = (gzclose(f) == Z_OK) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path) == 0;
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return 1;
+    int gz_fd = dup(fd);
+    gzFile f = gz_fd < 0 ? nullptr : gzdopen(gz_fd, "wb");
+    bool ok = f != nullptr;
+    if (!f && gz_fd >= 0) close(gz_fd);
+    if (f) {
+        ok = gzwrite(f, w.out.data(), static_cast<unsigned>(w.out.size())) ==
+             static_cast<int>(w.out.size());
+        ok = (gzclose(f) == Z_OK) && ok;
+    }
+    ok = ok && fsync(fd) == 0;
+    ok = (close(fd) == 0) && ok;
+    ok = ok && std::rename(tmp.c_str(), path) == 0;
     if (!ok) {
         std::remove(tmp.c_str());
         return 1;

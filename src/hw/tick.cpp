@@ -52,9 +52,12 @@ void hw_link_recheck() {
 // host is behind by more than a small allowance (a slow stretch, a menu held
 // open, fast-forward), the anchor moves to now: the lag is forgiven instead
 // of being run off later at full speed. A host slower than the calculator is
-// always behind and never sleeps.
+// always behind and never sleeps. Checked every frame, a lead can only
+// build up over one frame; a larger one means the host clock stood still,
+// and is dropped rather than slept off in ever longer sleeps.
 static constexpr uint64_t TICKS_PER_SECOND = 1024;
 static constexpr uint64_t MAX_LAG_US = 50000;
+static constexpr uint64_t MAX_LEAD_US = 100000;
 
 static bool pacing_on = true;
 static bool anchored;
@@ -81,10 +84,10 @@ static void pace() {
     uint64_t emulated_us = (hw_tick_total - anchor_ticks) * 1000000 / TICKS_PER_SECOND;
     // Unsigned difference: survives the wrap of the millisecond clock.
     uint64_t real_us = static_cast<uint64_t>(static_cast<uint32_t>(now - anchor_ms)) * 1000;
-    if (emulated_us > real_us) {
-        platform_sleep_us(static_cast<uint32_t>(emulated_us - real_us));
-    } else if (real_us - emulated_us > MAX_LAG_US) {
+    if (emulated_us > real_us + MAX_LEAD_US || real_us > emulated_us + MAX_LAG_US) {
         reanchor(now);
+    } else if (emulated_us > real_us) {
+        platform_sleep_us(static_cast<uint32_t>(emulated_us - real_us));
     }
 }
 

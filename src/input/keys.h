@@ -27,6 +27,10 @@ struct ButtonMapping {
 extern ButtonMapping button_mapping;
 extern const ButtonMapping default_mapping;
 
+// The main menu as SELECT and the first tick open it; tests put a stand-in
+// here so that no menu loop waits for input.
+extern int (*open_main_menu)();
+
 void set_key(int key, int pressed);
 void clear_keys();
 int key_state(int position);

@@ -4,9 +4,25 @@
 
 struct SDL_Surface;
 
+constexpr int LCD_WIDTH = 240;
+constexpr int LCD_HEIGHT = 128;
+constexpr int LCD_ROW_BYTES = LCD_WIDTH / 8;                 // 30
+constexpr int LCD_IMAGE_SIZE = LCD_ROW_BYTES * LCD_HEIGHT;  // 3840
+constexpr int LCD_PLANE_SIZE = LCD_WIDTH * LCD_HEIGHT;      // 30720
+constexpr int LCD_SAMPLES_PER_FRAME = 3;
+
 extern SDL_Surface* lcd_surface;   // 240x128, screen pixel format
 extern uint8_t* lcd_plane;         // LcdPlane: 128 rows of 240 counts 0..3
 extern int screenshot_countdown;
+
+// Colours of the LCD in the screen's pixel format, mapped by lcd_init.
+extern uint16_t lcd_off_colour;   // background, (181, 211, 242)
+extern uint16_t lcd_on_colour;    // dark pixel, (0, 0, 0)
+
+// Display frames completed since start-up, drawn and skipped alike, and the
+// drawn ones alone; tests and tools count frames with them.
+extern uint64_t lcd_frames_total;
+extern uint64_t lcd_frames_drawn;
 
 int lcd_init();
 void lcd_set_base(const uint8_t* host_ptr);

@@ -9,13 +9,16 @@ namespace {
 // a test spends host time (host_cost_us per frame, or a one-off stall).
 uint64_t clock_us;
 uint64_t slept_us;
+uint64_t longest_sleep_us;
+bool clock_stands_still;
 uint64_t host_cost_us;
 bool fast_forward;
 
 uint32_t fake_ticks_ms() { return static_cast<uint32_t>(clock_us / 1000); }
 void fake_sleep_us(uint32_t us) {
     slept_us += us;
-    clock_us += us;
+    if (us > longest_sleep_us) longest_sleep_us = us;
+    if (!clock_stands_still) clock_us += us;
 }
 uint8_t no_mouse(int*, int*) { return 0; }
 int spend_host_time() {
@@ -31,8 +34,8 @@ protected:
         HwTest::SetUp();
         platform = {fake_ticks_ms, fake_sleep_us, no_mouse};
         hw_frame_hooks = {spend_host_time, no_lcd, fast_forward_held};
-        clock_us = slept_us = host_cost_us = 0;
-        fast_forward = false;
+        clock_us = slept_us = host_cost_us = longest_sleep_us = 0;
+        fast_forward = clock_stands_still = false;
         hw_set_pacing(true);
     }
     void TearDown() override { platform_reset_hooks(); }
@@ -100,4 +103,13 @@ TEST_F(Pacing, SurvivesTheWrapOfTheMillisecondClock) {
 TEST_F(Pacing, SwitchedOffNeverSleeps) {
     hw_set_pacing(false);
     EXPECT_EQ(run_seconds(5), 0);
+}
+
+// A host clock that does not move (no timer, a broken driver) must not make
+// the sleeps grow without end.
+TEST_F(Pacing, AClockThatStandsStillKeepsSleepsShort) {
+    clock_stands_still = true;
+    run_seconds(10);
+    EXPECT_GT(longest_sleep_us, 0u);
+    EXPECT_LE(longest_sleep_us, 100000u);
 }

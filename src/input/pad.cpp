@@ -1,0 +1,201 @@
+// The handheld's controls as one PadState: joystick buttons, the desktop
+// keyboard standing in for them, and the pointer with its tap and swipe
+// gestures.
+#include "input/pad.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "hw/snapshot.h"
+#include "shell/app.h"
+#include "shell/platform.h"
+#include "ui/settings.h"
+
+ButtonEdges button_edges;
+
+namespace {
+
+// Raw button mask, one bit per SDL joystick button:
+//
+//   bit  19   18   17   16   15  14  13   12    11 10    9     8    7 6 5 4   3 2 1 0
+//       [DL] [DR] [UL] [UR]  --  16  17  FIRE   R  L  START SELECT A X B Y   L D R U
+//
+// Bits 0-14 are reported as they are. The four d-pad diagonals keep private
+// bits so that a direction stays held while either its own button or a
+// diagonal containing it is down, whatever order the events arrive in.
+constexpr uint32_t RAW_UP_RIGHT = 1u << 16;
+constexpr uint32_t RAW_UP_LEFT = 1u << 17;
+constexpr uint32_t RAW_DOWN_RIGHT = 1u << 18;
+constexpr uint32_t RAW_DOWN_LEFT = 1u << 19;
+constexpr uint32_t REPORTED_BITS = 0x7FFF;
+
+constexpr int JOY_BUTTON_COUNT = 19;
+// Raw bit of each SDL joystick button 0-18.
+constexpr uint32_t joy_button_bit[JOY_BUTTON_COUNT] = {
+    BTN_UP,       RAW_UP_LEFT,    BTN_LEFT,     RAW_DOWN_LEFT, BTN_DOWN,      RAW_DOWN_RIGHT, BTN_RIGHT,
+    RAW_UP_RIGHT, BTN_SELECT,     BTN_START,    BTN_LTRIGGER,  BTN_RTRIGGER,  BTN_A,          BTN_B,
+    BTN_X,        BTN_Y,          1u << 13,     1u << 14,      BTN_JOY_FIRE,
+};
+
+uint32_t compose_reported(uint32_t raw) {
+    uint32_t m = raw & REPORTED_BITS;
+    if (raw & RAW_UP_LEFT) m |= BTN_UP | BTN_LEFT;
+    if (raw & RAW_UP_RIGHT) m |= BTN_UP | BTN_RIGHT;
+    if (raw & RAW_DOWN_LEFT) m |= BTN_DOWN | BTN_LEFT;
+    if (raw & RAW_DOWN_RIGHT) m |= BTN_DOWN | BTN_RIGHT;
+    return m;
+}
+
+// A desktop PC has no joystick: its keys stand for the joystick buttons.
+struct DesktopKey {
+    SDLKey sym;
+    int joy_button;
+};
+constexpr DesktopKey desktop_keys[] = {
+    {SDLK_UP, 0},    {SDLK_HOME, 1}, {SDLK_LEFT, 2},      {SDLK_END, 3},   {SDLK_DOWN, 4},
+    {SDLK_PAGEDOWN, 5}, {SDLK_RIGHT, 6}, {SDLK_PAGEUP, 7}, {SDLK_ESCAPE, 8}, {SDLK_RETURN, 9},
+    {SDLK_l, 10},    {SDLK_r, 11},   {SDLK_a, 12},        {SDLK_b, 13},    {SDLK_x, 14},
+    {SDLK_y, 15},    {SDLK_SPACE, 18},
+};
+
+int joy_button_for_key(SDLKey sym) {
+    for (const DesktopKey& k : desktop_keys)
+        if (k.sym == sym) return k.joy_button;
+    return -1;
+}
+
+uint32_t raw_mask;
+uint32_t last_reported;
+bool fast_forward_held;
+
+uint16_t gesture;
+int start_x, start_y;
+uint32_t start_time;
+int current_x, current_y;
+
+constexpr int TAP_MAX_MOVE = 9;
+constexpr uint32_t TAP_MAX_US = 399999;
+constexpr int SWIPE_MIN_MOVE = 25;
+constexpr uint32_t SWIPE_MAX_US = 799999;
+
+// Closing the desktop window is the same as the exit dialog's "save and
+// exit": the settings and the calculator's memory are written before the
+// program ends, so closing the window never loses them.
+[[noreturn]] void quit_saving() {
+    settings_save();
+    memory_file_save();
+    app_exit(0);
+}
+
+void set_raw(int joy_button, bool down) {
+    if (joy_button < 0 || joy_button >= JOY_BUTTON_COUNT) return;
+    if (down)
+        raw_mask |= joy_button_bit[joy_button];
+    else
+        raw_mask &= ~joy_button_bit[joy_button];
+}
+
+void take_event(const SDL_Event& ev) {
+    switch (ev.type) {
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+            set_raw(ev.jbutton.button, ev.type == SDL_JOYBUTTONDOWN);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const bool down = ev.type == SDL_KEYDOWN;
+            if (ev.key.keysym.sym == SDLK_TAB) fast_forward_held = down;
+            set_raw(joy_button_for_key(ev.key.keysym.sym), down);
+            break;
+        }
+        case SDL_QUIT:
+            quit_saving();
+        default:
+            break;
+    }
+}
+
+void update_pointer(uint32_t now) {
+    int x = 0, y = 0;
+    const bool contact = platform_mouse_state(&x, &y) != 0;
+    if (contact) {
+        if (gesture != POINTER_DOWN) {
+            start_x = x;
+            start_y = y;
+            start_time = now;
+        }
+        gesture = POINTER_DOWN;
+        current_x = x;
+        current_y = y;
+    } else if (gesture == POINTER_DOWN) {
+        const int dx = current_x - start_x;
+        const int dy = current_y - start_y;
+        const uint32_t held = now - start_time;
+        gesture = POINTER_RELEASED;
+        if (std::abs(dx) <= TAP_MAX_MOVE && std::abs(dy) <= TAP_MAX_MOVE && held <= TAP_MAX_US)
+            gesture |= POINTER_TAP;
+        if ((std::abs(dx) > SWIPE_MIN_MOVE || std::abs(dy) > SWIPE_MIN_MOVE) && held <= SWIPE_MAX_US) {
+            if (dx > SWIPE_MIN_MOVE) gesture |= SWIPE_RIGHT;
+            if (dx < -SWIPE_MIN_MOVE) gesture |= SWIPE_LEFT;
+            if (dy > SWIPE_MIN_MOVE) gesture |= SWIPE_DOWN;
+            if (dy < -SWIPE_MIN_MOVE) gesture |= SWIPE_UP;
+        }
+    } else {
+        gesture = 0;
+        current_x = 0;
+        current_y = 0;
+    }
+}
+
+}  // namespace
+
+int poll_pad(PadState* state) {
+    *state = PadState{};
+    const uint32_t now = platform_ticks_ms() * 1000u;
+
+    SDL_Event ev;
+    if (SDL_PollEvent(&ev)) {
+        take_event(ev);
+        last_reported = compose_reported(raw_mask);
+    }
+    state->buttons = last_reported;
+    state->time = now;
+
+    update_pointer(now);
+    state->pointer_state = gesture;
+    state->pointer_x = static_cast<uint16_t>(current_x);
+    state->pointer_y = static_cast<uint16_t>(current_y);
+    return state->buttons != 0;
+}
+
+int wait_for_button(PadState* state) {
+    while (!poll_pad(state)) {
+    }
+    return 1;
+}
+
+void wait_for_release() {
+    PadState s;
+    do {
+        poll_pad(&s);
+    } while (s.buttons & 0xFFFF);
+}
+
+void update_button_edges() {
+    PadState now;
+    poll_pad(&now);
+    for (int i = 0; i < 13; ++i) {
+        const uint32_t b = 1u << i;
+        const bool held = now.buttons & b;
+        const bool was = button_edges.previous.buttons & b;
+        if (held && !was) button_edges.pressed[i] = 1;
+        if (!held && was) {
+            button_edges.pressed[i] = 0;
+            button_edges.released[i] = 1;
+        }
+    }
+    button_edges.previous = now;
+}
+
+bool pad_fast_forward() { return fast_forward_held; }

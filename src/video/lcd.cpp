@@ -1,0 +1,248 @@
+#include "video/lcd.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "input/keys.h"
+#include "input/osk.h"
+#include "shell/platform.h"
+#include "ui/draw.h"
+#include "ui/settings.h"
+#include "video/screenshot.h"
+
+SDL_Surface* lcd_surface;
+uint8_t* lcd_plane;
+int screenshot_countdown;
+uint16_t lcd_off_colour;
+uint16_t lcd_on_colour;
+uint64_t lcd_frames_total;
+uint64_t lcd_frames_drawn;
+
+static const uint8_t* lcd_start;
+static int sample_counter;
+
+// Expansion of one LCD byte into eight plane bytes, leftmost pixel first:
+//
+//   LCD byte   b7 b6 b5 b4 b3 b2 b1 b0
+//   plane      [0][1][2][3][4][5][6][7]   each 0 or 1
+//
+// An entry is held as one 64-bit word in plane byte order, so a sample
+// copies or adds eight pixels at once. Counts never exceed 3, so the byte
+// lanes of the addition never carry into each other.
+static uint64_t expand_table[256];
+
+// The plane as words; allocated once and kept, like every long-lived buffer.
+static uint64_t* plane_words;
+
+// Eight pixels of the screen's format for every pattern of eight plane
+// counts, indexed by plane_key: a drawn row takes one lookup and one 16-byte
+// copy per eight pixels.
+static uint16_t pixel_table[256][8];
+
+static uint32_t fps_tally;
+static uint32_t fps_next_ms;
+
+static void build_expand_table() {
+    for (int v = 0; v < 256; v++) {
+        uint8_t bytes[8];
+        for (int i = 0; i < 8; i++) bytes[i] = static_cast<uint8_t>((v >> (7 - i)) & 1);
+        std::memcpy(&expand_table[v], bytes, sizeof bytes);
+    }
+}
+
+// One bit per pixel of a plane word, 1 where the count is nonzero. Counts
+// use bits 0-1 of their byte, so OR-ing in the byte shifted down by one puts
+// "nonzero" into bit 0; the multiplication gathers the eight bit-0s into
+// the top byte. The order the bits land in depends on the host's byte
+// order, which build_pixel_table takes care of by building through it.
+static inline unsigned plane_key(uint64_t w) {
+    uint64_t nonzero = (w | (w >> 1)) & 0x0101010101010101ull;
+    return static_cast<unsigned>((nonzero * 0x0102040810204080ull) >> 56);
+}
+
+static void build_pixel_table() {
+    bool seen[256] = {};
+    for (int pattern = 0; pattern < 256; pattern++) {
+        uint8_t counts[8];
+        for (int i = 0; i < 8; i++) counts[i] = static_cast<uint8_t>((pattern >> i) & 1);
+        uint64_t w;
+        std::memcpy(&w, counts, sizeof w);
+        unsigned key = plane_key(w);
+        if (seen[key]) std::abort();  // the gather must tell all 256 patterns apart
+        seen[key] = true;
+        for (int i = 0; i < 8; i++) pixel_table[key][i] = counts[i] ? lcd_on_colour : lcd_off_colour;
+    }
+}
+
+int lcd_init() {
+    build_expand_table();
+    clear_keys();
+    if (!plane_words) plane_words = new uint64_t[LCD_PLANE_SIZE / 8]();
+    lcd_plane = reinterpret_cast<uint8_t*>(plane_words);
+    lcd_off_colour = map_rgb(181, 211, 242);
+    lcd_on_colour = map_rgb(0, 0, 0);
+    build_pixel_table();
+    sample_counter = 0;
+    return 1;
+}
+
+void lcd_set_base(const uint8_t* host_ptr) { lcd_start = host_ptr; }
+
+const uint8_t* lcd_base() { return lcd_start; }
+
+static void sample() {
+    const uint8_t* src = lcd_start;
+    uint64_t* dst = plane_words;
+    if (sample_counter == 0) {
+        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] = expand_table[src[i]];
+    } else {
+        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] += expand_table[src[i]];
+    }
+}
+
+// Writes the plane as pixels into a 16-bit surface at (x0, y0), eight at a
+// time through pixel_table, without a branch per pixel.
+static void plane_to_pixels(SDL_Surface* s, int x0, int y0) {
+    bool must_lock = SDL_MUSTLOCK(s);
+    if (must_lock && SDL_LockSurface(s) != 0) return;
+    auto* base = static_cast<uint8_t*>(s->pixels);
+    const uint64_t* src = plane_words;
+    for (int y = 0; y < LCD_HEIGHT; y++) {
+        auto* row = reinterpret_cast<uint16_t*>(base + (y0 + y) * s->pitch) + x0;
+        for (int x = 0; x < LCD_ROW_BYTES; x++) std::memcpy(row + 8 * x, pixel_table[plane_key(src[x])], 16);
+        src += LCD_ROW_BYTES;
+    }
+    if (must_lock) SDL_UnlockSurface(s);
+}
+
+void lcd_plane_to_surface() { plane_to_pixels(lcd_surface, 0, 0); }
+
+// Nearest-neighbour scaling of the whole LcdSurface onto a screen
+// rectangle, in 16.16 fixed point: destination pixel i shows source pixel
+// (i * step) >> 16 with step = (source size << 16) / destination size, in
+// both directions. This is the mapping of SDL's software stretch, done here
+// because it is the costliest step of a drawn frame: a destination row that
+// shows the same source row as the one above it is copied whole, and the
+// column map is computed once per rectangle instead of per row.
+static void stretch_to_screen(int dx, int dy, int dw, int dh) {
+    static uint16_t column_of[320];
+    static int mapped_width;
+    if (dw > 320 || dw <= 0 || dh <= 0) return;
+    if (mapped_width != dw) {
+        uint32_t step = (static_cast<uint32_t>(LCD_WIDTH) << 16) / static_cast<uint32_t>(dw);
+        for (int i = 0; i < dw; i++) column_of[i] = static_cast<uint16_t>((i * step) >> 16);
+        mapped_width = dw;
+    }
+    SDL_Surface* dst = screen_surface;
+    SDL_Surface* src = lcd_surface;
+    bool lock_dst = SDL_MUSTLOCK(dst), lock_src = SDL_MUSTLOCK(src);
+    if (lock_dst && SDL_LockSurface(dst) != 0) return;
+    if (lock_src && SDL_LockSurface(src) != 0) {
+        if (lock_dst) SDL_UnlockSurface(dst);
+        return;
+    }
+    const uint32_t row_step = (static_cast<uint32_t>(LCD_HEIGHT) << 16) / static_cast<uint32_t>(dh);
+    const uint16_t* previous = nullptr;
+    int previous_row = -1;
+    for (int y = 0; y < dh; y++) {
+        int sy = static_cast<int>((y * row_step) >> 16);
+        auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch) + dx;
+        if (sy == previous_row) {
+            std::memcpy(out, previous, static_cast<size_t>(dw) * sizeof(uint16_t));
+        } else {
+            const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
+            if (dw == 320) {
+                // The full-width modes: every three source pixels a, b, c
+                // become a, a, b, c, the same as the column map gives.
+                uint16_t* o = out;
+                for (int x = 0; x < LCD_WIDTH; x += 3, o += 4) {
+                    o[0] = o[1] = in[x];
+                    o[2] = in[x + 1];
+                    o[3] = in[x + 2];
+                }
+            } else {
+                for (int x = 0; x < dw; x++) out[x] = in[column_of[x]];
+            }
+            previous_row = sy;
+        }
+        previous = out;
+    }
+    if (lock_src) SDL_UnlockSurface(src);
+    if (lock_dst) SDL_UnlockSurface(dst);
+}
+
+static void draw_lcd() {
+    switch (settings.ti92_render_mode) {
+        case 0:  // "normal": 1:1, centred
+            fill_screen(lcd_off_colour);
+            plane_to_pixels(screen_surface, 40, 56);
+            break;
+        case 1:  // "width": full width, aspect kept
+            lcd_plane_to_surface();
+            fill_screen(lcd_off_colour);
+            stretch_to_screen(0, 35, 320, 170);
+            break;
+        case 2:  // "x125": one and a quarter times
+            lcd_plane_to_surface();
+            fill_screen(lcd_off_colour);
+            stretch_to_screen(10, 40, 300, 160);
+            break;
+        case 3:  // "max": the whole screen
+            lcd_plane_to_surface();
+            stretch_to_screen(0, 0, 320, 240);
+            break;
+        default:  // an unknown mode leaves the screen as it was
+            break;
+    }
+}
+
+void lcd_frame() {
+    if (!lcd_start || !plane_words) return;
+    sample();
+    if (++sample_counter < LCD_SAMPLES_PER_FRAME) return;
+
+    if (settings.skip_countdown > 0) {
+        if (settings.psp_skip_max_frame != 0) settings.skip_countdown--;
+    } else {
+        settings.skip_countdown = settings.psp_skip_max_frame;
+        draw_lcd();
+        if (osk_active()) {
+            // Puts the keyboard's top-left corner at (85, 35).
+            place_keyboard(-85, -55);
+            draw_keyboard(1);
+        }
+        if (settings.ti92_view_fps) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%3d", settings.fps_value);
+            draw_text_bg(0, 0, text, 0, lcd_off_colour);
+        }
+        flip_screen();
+        lcd_frames_drawn++;
+        if (screenshot_countdown != 0 && --screenshot_countdown == 0) screenshot_save();
+    }
+    if (settings.ti92_view_fps) fps_count();
+    lcd_frames_total++;
+    sample_counter = 0;
+}
+
+void lcd_clear_screen() {
+    for (int i = 0; i < 2; i++) {
+        fill_screen(lcd_off_colour);
+        flip_screen();
+    }
+}
+
+void fps_count() {
+    fps_tally++;
+    uint32_t now = platform_ticks_ms();
+    // "Later than" as a signed difference, so the test survives the wrap of
+    // the millisecond count.
+    if (static_cast<int32_t>(now - fps_next_ms) > 0) {
+        fps_next_ms = now + 1000;
+        settings.fps_value = static_cast<int>(fps_tally);
+        fps_tally = 0;
+    }
+}

@@ -1,0 +1,284 @@
+// The tick's interrupt sources seen by the processor: small programs run
+// through the real run loop, each autovector handler counting its level.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "hw_fixture.h"
+#include "hw/snapshot.h"
+#include "link/link.h"
+#include "support/test_support.h"
+
+namespace {
+
+constexpr uint32_t MAIN = 0x2000;
+constexpr uint32_t STACK = 0x3000;
+constexpr uint32_t handler_of(int level) { return 0x1000 + 0x10 * level; }
+
+void put16(uint32_t addr, uint16_t w) {
+    ram[addr] = static_cast<uint8_t>(w >> 8);
+    ram[addr + 1] = static_cast<uint8_t>(w);
+}
+void put32(uint32_t addr, uint32_t v) {
+    put16(addr, static_cast<uint16_t>(v >> 16));
+    put16(addr + 2, static_cast<uint16_t>(v));
+}
+
+int no_input() { return 0; }
+void no_lcd() {}
+bool never() { return false; }
+
+class RunLoop : public HwTest {
+protected:
+    void SetUp() override {
+        HwTest::SetUp();
+        hw_frame_hooks = {no_input, no_lcd, never};
+        clear_keys();
+        cpu_init();
+        std::memset(ram, 0, ram_size);
+        // Autovector 24 + L: "ADDQ.L #1,D<L>; RTE", so D<L> counts level L.
+        for (int level = 1; level <= 7; level++) {
+            put32(4 * (24 + level), handler_of(level));
+            put16(handler_of(level), static_cast<uint16_t>(0x5280 + level));
+            put16(handler_of(level) + 2, 0x4E73);
+        }
+        for (uint32_t& d : cpu.d) d = 0;
+        // Timer out of the way unless a test programs it: it next fires after
+        // 255 ticks.
+        io_ports[0x17] = 1;
+        timer_reload = 1;
+    }
+    // Start at MAIN in supervisor mode with status register `sr`.
+    void start(uint16_t sr) {
+        cpu.s = 1;
+        cpu.a[7] = STACK;
+        cpu.sr = sr;
+        apply_sr();
+        set_pc(MAIN);
+        cpu_events = 0;
+        pending_irq_level = -1;
+        tick_counter = 0;
+    }
+    void program_loop() { put16(MAIN, 0x60FE); }  // BRA.S *
+    // Runs until `ticks` more hardware ticks have passed, then the few
+    // instructions that take and count the last tick's interrupt; records the
+    // tick number at which each handler of `level` was entered.
+    std::vector<uint64_t> run(uint64_t ticks, int level = 0) {
+        std::vector<uint64_t> entered;
+        static uint64_t end;
+        end = hw_tick_total + ticks;
+        cpu_wait_hook = [] { return hw_tick_total >= end; };
+        auto step = [&] {
+            cpu_step();
+            if (level && get_pc() == handler_of(level)) entered.push_back(hw_tick_total);
+        };
+        while (hw_tick_total < end) step();
+        for (int i = 0; i < 8 && !(cpu_events & EV_STOPPED); i++) step();
+        cpu_wait_hook = nullptr;
+        return entered;
+    }
+    // A few instructions without a tick.
+    void run_instructions(int n) {
+        for (int i = 0; i < n; i++) cpu_step();
+    }
+};
+
+}  // namespace
+
+// Which interrupts are taken over 64 ticks with the CPU's mask at 0, from
+// the sources that are active: level 1 replaces level 4 and 5 on its ticks.
+TEST_F(RunLoop, LevelsTakenPerSource) {
+    struct Case {
+        const char* what;
+        bool link_request;
+        bool timer_every_tick;
+        uint16_t sr;
+        uint32_t d1, d4, d5;
+    } cases[] = {
+        {"periodic alone", false, false, 0x2000, 16, 0, 0},
+        {"link latched: level 1 replaces 4", true, false, 0x2000, 16, 48, 0},
+        {"timer every tick raises over 4", true, true, 0x2000, 16, 0, 48},
+        {"mask 3 drops 1", true, false, 0x2300, 0, 48, 0},
+        {"mask 4 drops 1 and 4", true, true, 0x2400, 0, 0, 48},
+        {"mask 5 drops them all", true, true, 0x2500, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t& d : cpu.d) d = 0;
+        program_loop();
+        io_ports[0x0C] = c.link_request ? 0x02 : 0x00;
+        io_ports[0x17] = c.timer_every_tick ? 0 : 1;
+        timer_reload = c.timer_every_tick ? 0 : 1;
+        tick_count = 0;
+        start(c.sr);
+        run(64);
+        EXPECT_EQ(cpu.d[1], c.d1);
+        EXPECT_EQ(cpu.d[4], c.d4);
+        EXPECT_EQ(cpu.d[5], c.d5);
+    }
+}
+
+// The timer's level 5 reaches the processor every 257 - reload ticks, except
+// where the periodic level 1 of the same tick replaced it.
+TEST_F(RunLoop, TimerPeriod) {
+    struct Case {
+        uint8_t reload;
+        int period;
+    } cases[] = {{0xB2, 79}, {0xFF, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.reload));
+        program_loop();
+        io_ports[0x17] = 0;
+        timer_reload = c.reload;
+        tick_count = 1;  // the first fire is not on a level-1 tick
+        start(0x2000);
+        uint64_t first = hw_tick_total + 1;
+        std::vector<uint64_t> taken = run(12 * c.period, 5);
+        std::vector<uint64_t> expect;
+        for (int k = 0; k < 12; k++) {
+            uint64_t tick = first + static_cast<uint64_t>(k) * c.period;
+            // tick_count before tick number `tick` of this run
+            if ((1 + (tick - first)) % 4 != 0) expect.push_back(tick);
+        }
+        EXPECT_EQ(taken, expect);
+        EXPECT_FALSE(taken.empty());
+    }
+}
+
+TEST_F(RunLoop, OnKeyHeld) {
+    struct Case {
+        uint16_t sr;
+        uint32_t d6;
+    } cases[] = {{0x2000, 4}, {0x2500, 4}, {0x2600, 0}, {0x2700, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sr);
+        for (uint32_t& d : cpu.d) d = 0;
+        program_loop();
+        key_matrix[78] = 1;
+        tick_count = 0;
+        start(c.sr);
+        run(64);
+        EXPECT_EQ(cpu.d[6], c.d6);
+        // A request at or below the mask is dropped, not kept for later: it
+        // is not taken once the mask is lowered either.
+        EXPECT_EQ(pending_irq_level, -1);
+        cpu.sr = 0x2000;
+        apply_sr();
+        run_instructions(8);
+        EXPECT_EQ(cpu.d[6], c.d6);
+    }
+}
+
+// STOP: no instructions run, but the tick keeps its rhythm and its
+// interrupts wake the processor.
+TEST_F(RunLoop, TicksContinueWhileStopped) {
+    struct Case {
+        uint16_t stop_sr;
+        uint8_t count, reload;
+        uint32_t d1, d5;
+    } cases[] = {
+        {0x2000, 1, 1, 16, 0},     // woken by level 1 every 4 ticks
+        {0x2400, 0, 0xFF, 0, 16},  // mask 4: woken by the timer every 2 ticks
+                                   // (half of its requests meet level 1 ticks)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop_sr);
+        for (uint32_t& d : cpu.d) d = 0;
+        put16(MAIN, 0x4E72);  // STOP #sr
+        put16(MAIN + 2, c.stop_sr);
+        put16(MAIN + 4, 0x60FA);  // BRA.S MAIN
+        io_ports[0x17] = c.count;
+        timer_reload = c.reload;
+        tick_count = 0;
+        start(0x2700);
+        uint64_t ticks_before = hw_tick_total;
+        run(64);
+        EXPECT_EQ(hw_tick_total - ticks_before, 64u);
+        EXPECT_EQ(cpu.d[1], c.d1);
+        EXPECT_EQ(cpu.d[5], c.d5);
+    }
+}
+
+// A status-register write that lowers the mask re-raises a latched link
+// request at once, without waiting for a tick, once a transfer has enabled
+// the link.
+TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
+    // Level 4 handler: acknowledge by rewriting 0x0C, count, return.
+    const uint32_t h = 0x1800;
+    put32(4 * 28, h);
+    put16(h, 0x13FC);  // MOVE.B #0,$60000C
+    put16(h + 2, 0x0000);
+    put32(h + 4, 0x0060000C);
+    put16(h + 8, 0x5284);  // ADDQ.L #1,D4
+    put16(h + 10, 0x4E73); // RTE
+    struct Case {
+        int enabled;
+        uint16_t new_sr;
+        uint32_t d4;
+    } cases[] = {{1, 0x2000, 1}, {1, 0x2300, 1}, {1, 0x2400, 0}, {0, 0x2000, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.enabled << " " << std::hex << c.new_sr);
+        cpu.d[4] = 0;
+        put16(MAIN, 0x46FC);  // MOVE #new_sr,SR
+        put16(MAIN + 2, c.new_sr);
+        put16(MAIN + 4, 0x60FE);  // BRA.S *
+        link_enabled = c.enabled;
+        io_ports[0x0C] = 0x02;  // a request latched while the mask was 7
+        start(0x2700);
+        run_instructions(12);
+        EXPECT_LT(hw_tick_total, 1u);  // no tick was involved
+        EXPECT_EQ(cpu.d[4], c.d4);
+        EXPECT_EQ(io_ports[0x0C], c.d4 ? 0x00 : 0x02);
+    }
+    link_enabled = 0;
+}
+
+// A snapshot carries all the machine's state: a run continued from a loaded
+// snapshot matches the run that went on after the save. The tick phase
+// (tick_count, the instruction counter) is not part of a snapshot, so the
+// test puts it back itself.
+TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
+    const uint16_t program[] = {
+        0x207C, 0x0000, 0x4000,  // MOVEA.L #$4000,A0
+        0x343C, 0x00FF,          // MOVE.W #$FF,D2
+        0x5280,                  // ADDQ.L #1,D0
+        0x20C0,                  // MOVE.L D0,(A0)+
+        0x51CA, 0xFFFA,          // DBF D2,*-4
+        0x60EC,                  // BRA.S MAIN
+    };
+    for (size_t i = 0; i < std::size(program); i++) put16(MAIN + 2 * i, program[i]);
+    io_ports[0x17] = 0;
+    timer_reload = 0xB2;
+    tick_count = 0;
+    start(0x2000);
+    run(300);
+    while (cpu_events != 0 || pending_irq_level != -1) cpu_step();
+    std::string path = make_temp_dir("RunContinues") + "/s.stz";
+    ASSERT_EQ(state_save(path.c_str()), 0);
+    const int saved_tick_count = tick_count;
+    const int32_t saved_counter = tick_counter;
+
+    run(100);
+    std::vector<uint8_t> ram_a(ram, ram + ram_size), regs_a(io_ports, io_ports + 32);
+    CpuState cpu_a = cpu;
+    uint32_t pc_a = get_pc();
+    EXPECT_GT(cpu.d[1], 0u);
+    EXPECT_GT(cpu.d[5], 0u);
+
+    ASSERT_EQ(state_load(path.c_str()), 0);
+    tick_count = saved_tick_count;
+    tick_counter = saved_counter;
+    pending_irq_level = -1;
+    run(100);
+    EXPECT_TRUE(std::vector<uint8_t>(ram, ram + ram_size) == ram_a);
+    EXPECT_TRUE(std::vector<uint8_t>(io_ports, io_ports + 32) == regs_a);
+    for (int i = 0; i < 8; i++) {
+        EXPECT_EQ(cpu.d[i], cpu_a.d[i]) << i;
+        EXPECT_EQ(cpu.a[i], cpu_a.a[i]) << i;
+    }
+    EXPECT_EQ(get_pc(), pc_a);
+    EXPECT_EQ(cpu.mask, cpu_a.mask);
+}

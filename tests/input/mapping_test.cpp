@@ -1,0 +1,191 @@
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "input_fixture.h"
+#include "ui/settings.h"
+
+namespace {
+
+enum Entry { UP, RIGHT, DOWN, LEFT, Y, B, X, A, SELECT, START, LTRIG, RTRIG, FIRE, JOY_UP, JOY_RIGHT };
+
+struct DispatchStep {
+    int entry;
+    int pressed;
+    std::vector<int> expect;  // pressed matrix positions afterwards
+};
+struct DispatchCase {
+    const char* name;
+    std::function<void()> setup;
+    std::vector<DispatchStep> steps;
+};
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
+
+class Dispatch : public ::testing::TestWithParam<DispatchCase> {
+protected:
+    void SetUp() override {
+        reset_mapping();
+        clear_keys();
+        settings.psp_reverse_analog = 0;
+        open_main_menu = fake_main_menu;
+        menu_openings = 0;
+    }
+};
+
+TEST_P(Dispatch, MatrixAfterEachStep) {
+    if (GetParam().setup) GetParam().setup();
+    int i = 0;
+    for (const DispatchStep& s : GetParam().steps) {
+        EXPECT_EQ(dispatch_button(s.entry, s.pressed), 0);
+        EXPECT_EQ(pressed_positions(), s.expect) << "step " << i++;
+    }
+}
+
+// Matrix positions: 2ND 7, DIAMOND 6, SPACE 37, ENTER1 76, BACKSPACE 69,
+// UP 2, F1 49, ) 31, ( 32, APPS 55.
+const DispatchCase dispatch_cases[] = {
+    {"NormalLayer", nullptr, {{X, 1, {76}}, {A, 1, {69, 76}}, {X, 0, {69}}, {A, 0, {}}}},
+    {"LTriggerThenBPresses2ndReleasedAfterTrigger",
+     nullptr,
+     {{LTRIG, 1, {}}, {B, 1, {7}}, {LTRIG, 0, {7}}, {B, 0, {}}}},
+    {"RTriggerLayer", nullptr, {{RTRIG, 1, {}}, {A, 1, {32}}, {A, 0, {}}, {RTRIG, 0, {}}, {A, 1, {69}}}},
+    {"LTriggerWhileRTriggerHeld",
+     nullptr,
+     {{RTRIG, 1, {}}, {LTRIG, 1, {}}, {B, 1, {7}}, {B, 0, {}}, {LTRIG, 0, {}}, {B, 1, {37}}}},
+    {"LayerChangeWhileHeldReleasesPressedKey",
+     nullptr,
+     {{X, 1, {76}}, {RTRIG, 1, {76}}, {X, 0, {}}, {X, 1, {30}}, {RTRIG, 0, {30}}, {X, 0, {}}}},
+    {"UnassignedNormalEntryIgnoresLayers",
+     [] {
+         button_mapping.normal[Y] = -1;
+         button_mapping.l[Y] = 146;
+     },
+     {{LTRIG, 1, {}}, {Y, 1, {}}, {Y, 0, {}}}},
+    {"NegativeLayerEntryPressesNothing",
+     [] { button_mapping.l[A] = -1; },
+     {{LTRIG, 1, {}}, {A, 1, {}}, {A, 0, {}}, {LTRIG, 0, {}}, {A, 1, {69}}}},
+    {"ValueAboveLastKeyPressesNothing",
+     [] {
+         button_mapping.normal[A] = 157;
+         button_mapping.l[A] = 143;
+         button_mapping.l[B] = 1000;
+     },
+     {{A, 1, {}}, {LTRIG, 1, {}}, {A, 1, {}}, {B, 1, {}}, {B, 0, {}}}},
+    {"TriggerAsKeyInAnotherEntry",
+     [] { button_mapping.normal[FIRE] = -2; },
+     {{FIRE, 1, {}}, {A, 1, {55}}, {A, 0, {}}, {FIRE, 0, {}}}},
+    {"ReleaseBeforeAnyPress", nullptr, {{X, 0, {}}, {B, 0, {}}}},
+    {"ReversedDpadUsesJoyEntries",
+     [] { settings.psp_reverse_analog = 1; },
+     {{UP, 1, {49}}, {UP, 0, {}}, {JOY_UP, 1, {2}}, {JOY_UP, 0, {}}, {LTRIG, 1, {}}, {UP, 1, {2}}}},
+    {"JoyEntriesWithoutReverse", nullptr, {{JOY_UP, 1, {49}}, {UP, 1, {2, 49}}}},
+    {"SelectOpensMenuThenClearsKeys", nullptr, {{X, 1, {76}}, {LTRIG, 1, {76}}, {SELECT, 1, {}}, {B, 1, {37}}}},
+    {"StartPressesNoKey", nullptr, {{START, 1, {}}, {START, 0, {}}}},
+    {"EntryOutOfRangeIgnored", nullptr, {{-1, 1, {}}, {17, 1, {}}}},
+};
+INSTANTIATE_TEST_SUITE_P(Mapping, Dispatch, ::testing::ValuesIn(dispatch_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Mapping, SelectOpensMenuOnPressOnlyAndClearsLayerFlags) {
+    reset_mapping();
+    clear_keys();
+    open_main_menu = fake_main_menu;
+    menu_openings = 0;
+    dispatch_button(LTRIG, 1);
+    EXPECT_EQ(l_layer_active, 1);
+    dispatch_button(SELECT, 1);
+    EXPECT_EQ(menu_openings, 1);
+    EXPECT_EQ(l_layer_active, 0);
+    dispatch_button(SELECT, 0);
+    EXPECT_EQ(menu_openings, 1);
+    settings.psp_reverse_analog = 1;  // the swap leaves SELECT alone
+    dispatch_button(SELECT, 1);
+    EXPECT_EQ(menu_openings, 2);
+}
+
+TEST(Mapping, ResetRestoresDefaults) {
+    for (int e = 0; e < MAPPING_ENTRIES; ++e) button_mapping.normal[e] = button_mapping.l[e] = button_mapping.r[e] = 0;
+    reset_mapping();
+    EXPECT_EQ(0, std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping));
+    EXPECT_EQ(default_mapping.normal[X], 140);
+    EXPECT_EQ(default_mapping.l[B], 133);
+    EXPECT_EQ(default_mapping.r[Y], 132);
+    EXPECT_EQ(default_mapping.normal[16], 151);
+}
+
+// ---- The per-tick entry -----------------------------------------------------
+
+class Tick : public SdlInput {
+protected:
+    void SetUp() override {
+        SdlInput::SetUp();
+        reset_mapping();
+        settings.psp_reverse_analog = 0;
+    }
+};
+
+TEST_F(Tick, FirstCallSeedsEdgesSoHeldButtonsDoNotPress) {
+    push_joy(14, true);  // X held at start-up
+    key_matrix[76] = 1;
+    input_tick();
+    EXPECT_EQ(menu_openings, 1);  // the main menu greets the user at the first tick
+    EXPECT_EQ(pressed_positions(), std::vector<int>{});  // first tick clears the matrix
+    EXPECT_EQ(button_edges.previous.buttons, BTN_X);
+    for (int i = 0; i < 3; ++i) {
+        input_tick();
+        EXPECT_EQ(pressed_positions(), std::vector<int>{}) << i;
+    }
+    push_joy(14, false);
+    input_tick();
+    input_tick();
+    push_joy(14, true);
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{76});
+}
+
+TEST_F(Tick, ReleaseAppliedOneTickLater) {
+    input_tick();
+    push_joy(14, true);
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{76});
+    push_joy(14, false);
+    input_tick();  // release seen
+    EXPECT_EQ(pressed_positions(), std::vector<int>{76});
+    input_tick();  // release applied
+    EXPECT_EQ(pressed_positions(), std::vector<int>{});
+}
+
+TEST_F(Tick, PressAndReleaseBurstStillLastsATick) {
+    input_tick();
+    push_joy(13, true);
+    push_joy(13, false);
+    push_joy(12, true);
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{37});  // B: SPACE
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{37});
+    input_tick();  // SPACE let go, A (BACKSPACE) pressed in the same tick
+    EXPECT_EQ(pressed_positions(), std::vector<int>{69});
+}
+
+TEST_F(Tick, DiagonalPressesBothDirections) {
+    input_tick();
+    push_joy(5, true);  // down-right
+    input_tick();
+    EXPECT_EQ(pressed_positions(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(Tick, DesktopKeyPressesMappedKey) {
+    input_tick();
+    push_key(SDLK_l, true);
+    input_tick();
+    push_key(SDLK_b, true);
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{7});  // L layer: 2ND
+    push_key(SDLK_l, false);
+    push_key(SDLK_b, false);
+    for (int i = 0; i < 4; ++i) input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{});
+}
+
+}  // namespace
