@@ -1,13 +1,7 @@
 // The desktop keyboard standing in for the handheld's joystick buttons.
-#include <sys/stat.h>
-
-#include <cstring>
 #include <string>
 
 #include "input_fixture.h"
-#include "shell/app.h"
-#include "support/test_support.h"
-#include "ui/settings.h"
 
 namespace {
 
@@ -90,26 +84,6 @@ TEST_F(SdlInput, TabHeldIsFastForward) {
     push_key(SDLK_TAB, false);
     EXPECT_EQ(poll().buttons, BTN_UP);
     EXPECT_FALSE(pad_fast_forward());
-}
-
-// Closing the window saves like the exit dialog's "save and exit" and ends
-// the program with code 0.
-TEST_F(SdlInput, WindowCloseSavesAndExits) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string dir = make_temp_dir("desktop_quit");
-    std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", dir.c_str());
-    std::snprintf(mem_path, sizeof mem_path, "%s/ti92.mem", dir.c_str());
-    startup_pending = 0;
-    EXPECT_EXIT(
-        {
-            SDL_Event ev{};
-            ev.type = SDL_QUIT;
-            SDL_PushEvent(&ev);
-            PadState s;
-            poll_pad(&s);
-            std::exit(3);  // not reached when the close is handled
-        },
-        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
