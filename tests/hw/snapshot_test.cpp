@@ -400,18 +400,38 @@ TEST_F(Snapshot, SlotPathThatWouldNotFitIsRefused) {
     EXPECT_TRUE(fs::is_empty(deep + "/save"));
 }
 
-// Hard reset reads the vectors through a bank 0 that shows the ROM, then
-// maps RAM there again.
-TEST_F(Snapshot, HardResetBootsFromRomVectors) {
-    const uint8_t vectors[8] = {0x00, 0x00, 0x40, 0x00, 0x00, 0x21, 0x23, 0x44};
-    std::memcpy(rom, vectors, 8);
-    ram[0] = ram[1] = ram[2] = ram[3] = 0x11;
-    cpu.mask = 0;
-    hard_reset();
-    EXPECT_EQ(cpu.a[7], 0x4000u);
-    EXPECT_EQ(get_pc(), 0x212344u);
-    EXPECT_EQ(cpu.mask, 7);
-    EXPECT_EQ(mem_banks[0].base, ram);
-    EXPECT_EQ(mem_banks[0].mask, ram_size - 1);
-    EXPECT_EQ(mem_read8(0x000000), 0x11);
+// Hard reset reads the vectors through a bank 0 that shows the ROM (a 2 MB
+// image through its start marker), then maps RAM there again.
+TEST(HardReset, BootsFromTheRomVectors) {
+    struct Case {
+        const char* what;
+        uint32_t rom_bytes;
+        long marker_at;  // -1: none
+        uint32_t pc;
+    } cases[] = {
+        {"1 MB: the long at 4", 1u << 20, -1, 0x212344},
+        {"2 MB: 8 bytes after the marker", 2u << 20, 0x1F0100, 0x3ABCDE},
+        {"2 MB without marker: the long at 4", 2u << 20, -1, 0x212344},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        init_machine(256, c.rom_bytes);
+        std::memset(rom, 0, rom_size);
+        const uint8_t vectors[8] = {0x00, 0x00, 0x40, 0x00, 0x00, 0x21, 0x23, 0x44};
+        std::memcpy(rom, vectors, 8);
+        if (c.marker_at >= 0) {
+            std::memset(rom + c.marker_at, 0xCC, 4);
+            const uint8_t pc[4] = {0x00, 0x3A, 0xBC, 0xDE};
+            std::memcpy(rom + c.marker_at + 8, pc, 4);
+        }
+        std::memset(ram, 0x11, ram_size);
+        cpu.mask = 0;
+        hard_reset();
+        EXPECT_EQ(cpu.a[7], 0x4000u);
+        EXPECT_EQ(get_pc(), c.pc);
+        EXPECT_EQ(cpu.mask, 7);
+        EXPECT_EQ(mem_banks[0].base, ram);
+        EXPECT_EQ(mem_banks[0].mask, ram_size - 1);
+        EXPECT_EQ(mem_read8(0x000000), 0x11);
+    }
 }
