@@ -1,1 +1,59 @@
-# Build steps of this part of the tree; filled as the part lands.
+# Benchmarks: the processor benchmark program and its 68000 workload.
+
+add_executable(m68k-bench bench/m68k-bench.cpp bench/launcher_stand_in.cpp)
+target_link_libraries(m68k-bench PRIVATE graphite_all)
+set_target_properties(m68k-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# The workload on the host gives the results an emulated run must match.
+set(WORKLOAD_DIR ${CMAKE_SOURCE_DIR}/bench/workload)
+foreach(variant IN ITEMS full short)
+  add_executable(bench-workload-host-${variant} ${WORKLOAD_DIR}/workload.c ${WORKLOAD_DIR}/host_main.c)
+  target_compile_definitions(bench-workload-host-${variant} PRIVATE WORKLOAD_HOSTED)
+  set_target_properties(bench-workload-host-${variant} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endforeach()
+target_compile_definitions(bench-workload-host-short PRIVATE WORKLOAD_ROUNDS=2)
+
+find_program(M68K_GCC m68k-linux-gnu-gcc)
+find_program(M68K_OBJCOPY m68k-linux-gnu-objcopy)
+if(M68K_GCC AND M68K_OBJCOPY)
+  set(M68K_CFLAGS -m68000 -O2 -Wall -Wextra -nostdlib -ffreestanding -fno-builtin
+      -fno-tree-loop-distribute-patterns -fno-pic -fomit-frame-pointer)
+  set(workload_roms)
+  foreach(variant IN ITEMS full short)
+    set(rounds)
+    if(variant STREQUAL "short")
+      set(rounds -DWORKLOAD_ROUNDS=2)
+    endif()
+    set(out ${CMAKE_BINARY_DIR}/bench/workload-${variant})
+    # The image is the ROM from 0x200000: vectors at offset 0, code after
+    # them, initialised data stored behind the code; padded to 1 MiB.
+    add_custom_command(OUTPUT ${out}.rom
+      COMMAND ${M68K_GCC} ${M68K_CFLAGS} ${rounds} -T ${WORKLOAD_DIR}/link.ld -Wl,-z,noexecstack -Wl,--build-id=none
+              ${WORKLOAD_DIR}/start.S ${WORKLOAD_DIR}/workload.c ${WORKLOAD_DIR}/arith.S -o ${out}.elf
+      COMMAND ${M68K_OBJCOPY} -O binary --gap-fill=0 --pad-to=0x300000 ${out}.elf ${out}.rom
+      DEPENDS ${WORKLOAD_DIR}/start.S ${WORKLOAD_DIR}/workload.c ${WORKLOAD_DIR}/workload.h
+              ${WORKLOAD_DIR}/arith.S ${WORKLOAD_DIR}/link.ld
+      COMMENT "Building the 68000 benchmark workload (${variant})"
+      VERBATIM)
+    list(APPEND workload_roms ${out}.rom)
+  endforeach()
+  add_custom_target(bench-workload ALL DEPENDS ${workload_roms})
+
+  if(GRAPHITE_TESTS)
+    enable_testing()
+    # Correctness only: the short workload, run by the emulated processor
+    # alone and by the whole machine, must leave the host's results.
+    add_test(NAME m68k_bench_workload_bare
+      COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=1
+              -DHOST=$<TARGET_FILE:bench-workload-host-short>
+              -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
+              -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+    add_test(NAME m68k_bench_workload_machine
+      COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=0
+              -DHOST=$<TARGET_FILE:bench-workload-host-short>
+              -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
+              -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+    set_tests_properties(m68k_bench_workload_bare m68k_bench_workload_machine PROPERTIES
+      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+  endif()
+endif()

@@ -6,7 +6,7 @@
 #include "workload.h"
 
 #ifndef WORKLOAD_ROUNDS
-#define WORKLOAD_ROUNDS 120
+#define WORKLOAD_ROUNDS 1400
 #endif
 
 typedef unsigned int u32;
@@ -220,7 +220,14 @@ void workload(u32* result) {
     result[0] = crc;
     result[1] = sorted;
     result[2] = arith;
-    result[3] = crc_update(0, (const u8*)values, sizeof values);
+    /* The sorted values, most significant byte first on either host. */
+    u32 sum = 0;
+    for (int i = 0; i < N_SORT; i++) {
+        u32 v = (u32)values[i];
+        u8 be[4] = {(u8)(v >> 24), (u8)(v >> 16), (u8)(v >> 8), (u8)v};
+        sum = crc_update(sum, be, 4);
+    }
+    result[3] = sum;
 }
 
 #ifndef WORKLOAD_HOSTED

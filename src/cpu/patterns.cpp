@@ -323,6 +323,7 @@ void expand_row(const InstructionPattern& row) {
     bool has[FK_COUNT] = {};
     for (uint32_t k = 0; k < n; ++k) has[row.field_kinds[k]] = true;
 
+    uint32_t row_ids[2] = {UINT32_MAX, UINT32_MAX};
     for (uint32_t v = 0; v < (1u << n); ++v) {
         uint32_t opcode = row.bits;
         Fields f{};
@@ -367,7 +368,9 @@ void expand_row(const InstructionPattern& row) {
             default: std::abort();
             }
         }
-        uint32_t id = mnemonic_id(name, len);
+        // The name depends only on the direction bit: look it up once each.
+        uint32_t& id = row_ids[f.value[FK_DIR] & 1];
+        if (id == UINT32_MAX) id = mnemonic_id(name, len);
         while (*t == ' ') ++t;
 
         Operand src, dst;

@@ -8,7 +8,7 @@ namespace {
 // Bcc.W: displacement word, counted from the displacement word itself.
 HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
-        if (condition<CC>()) branch_from(cpu.pc_ptr, static_cast<int8_t>(op & 0xFF));
+        if (condition<CC>()) branch_from(cpu.pc_ptr, opcode_byte(op));
     } else {
         const uint8_t* base = cpu.pc_ptr;
         const int32_t disp = static_cast<int16_t>(fetch16());
@@ -19,7 +19,7 @@ HANDLER(op_bcc) {
 HANDLER(op_bsr) {
     if constexpr (SM == ImmQ) {
         push32(get_pc());
-        branch_from(cpu.pc_ptr, static_cast<int8_t>(op & 0xFF));
+        branch_from(cpu.pc_ptr, opcode_byte(op));
     } else {
         const uint8_t* base = cpu.pc_ptr;
         const int32_t disp = static_cast<int16_t>(fetch16());

@@ -9,7 +9,7 @@ namespace {
 // MOVE.L row with the data byte inside the opcode.
 HANDLER(op_move) {
     if constexpr (SM == ImmQ) {
-        const uint32_t v = static_cast<uint32_t>(static_cast<int8_t>(op & 0xFF));
+        const uint32_t v = static_cast<uint32_t>(opcode_byte(op));
         cpu.d[reg_at<DP>(op)] = v;
         flags_nz<L>(v);
     } else {

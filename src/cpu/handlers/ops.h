@@ -26,6 +26,11 @@ template <int S> constexpr int bits = S == B ? 8 : S == W ? 16 : 32;
 template <int S> constexpr uint32_t size_mask = S == B ? 0xFFu : S == W ? 0xFFFFu : 0xFFFFFFFFu;
 template <int S> constexpr uint32_t sign_bit = 1u << (bits<S> - 1);
 
+// Flag rules work on operands shifted to the top of a 32-bit word, so the
+// host's sign, zero, carry and overflow of a 32-bit operation are those of
+// the operation size.
+template <int S> constexpr int top_shift = 32 - bits<S>;
+
 template <int S> constexpr uint32_t msb(uint32_t v) { return v >> (bits<S> - 1) & 1; }
 template <int S> constexpr int32_t sext(uint32_t v) {
     if constexpr (S == B) return static_cast<int8_t>(v);
@@ -35,11 +40,21 @@ template <int S> constexpr int32_t sext(uint32_t v) {
 
 constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
 
-// Register number of a field at bit position P of the opcode word.
+/* Fields of the opcode word that vary within a handler's group:
+ *   15..12  11..9           8..6   5..3   2..0
+ *   line    register/quick  ...    mode   register
+ *                                  7..0   data byte of MOVEQ, Bcc.B, BSR.B
+ *                                  3..0   trap number
+ * Register fields sit at bit 9 or bit 0 (the generated lists give which).
+ */
 template <int P> inline uint32_t reg_at(uint16_t op) {
     if constexpr (P < 0) return 0;
     else return op >> P & 7;
 }
+// ADDQ, SUBQ and immediate shift counts: bits 9-11, where 0 means 8.
+inline uint32_t opcode_quick(uint16_t op) { return quick_table[op >> 9 & 7]; }
+inline int32_t opcode_byte(uint16_t op) { return static_cast<int8_t>(op & 0xFF); }
+inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 
 // Extension words are read straight through pc_ptr, most significant byte
 // first; the fetch limit guarantees a whole instruction's bytes are there.
@@ -137,7 +152,7 @@ template <int S, int M, int P> struct Ea {
         else if constexpr (M == Imm0) addr = fetch16() & 0xFF;
         else if constexpr (M == Imm1) addr = fetch16();
         else if constexpr (M == Imm2) addr = fetch32();
-        else if constexpr (M == ImmQ) addr = quick_table[op >> 9 & 7];
+        else if constexpr (M == ImmQ) addr = opcode_quick(op);
     }
     uint32_t read() const {
         if constexpr (M == Dreg) return cpu.d[r] & size_mask<S>;
@@ -167,30 +182,42 @@ constexpr uint32_t FLAG_V = 0x000000FF, FLAG_C = 0x0000FF00, FLAG_N = 0x00FF0000
                    FLAG_Z = 0xFF000000;
 
 template <int S> inline void flags_nz(uint32_t r) {
-    r &= size_mask<S>;
-    cond_flags.all = pack_flags(msb<S>(r), r == 0, 0, 0);
+    r <<= top_shift<S>;
+    cond_flags.all = pack_flags(r >> 31, r == 0, 0, 0);
 }
 
+
 template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
-    d &= size_mask<S>, s &= size_mask<S>;
-    const uint64_t full = uint64_t{d} + s;
-    const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
-    const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
-    cond_flags.all = pack_flags(msb<S>(r), r == 0, msb<S>((s ^ r) & (d ^ r)), c);
-    cpu.x = static_cast<uint8_t>(c);
-    return r;
+    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
+    uint32_t r;
+    int32_t ignored;
+    const bool c = __builtin_add_overflow(a, b, &r);
+    const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    cond_flags.all = pack_flags(r >> 31, r == 0, v, c);
+    cpu.x = c;
+    return r >> top_shift<S>;
+}
+
+// Subtraction d - s; C is the borrow. Returns the difference and the borrow.
+template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
+    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
+    uint32_t r;
+    int32_t ignored;
+    c = __builtin_sub_overflow(a, b, &r);
+    const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    cond_flags.all = pack_flags(r >> 31, r == 0, v, c);
+    return r >> top_shift<S>;
 }
 
 template <int S> inline uint32_t flags_cmp(uint32_t d, uint32_t s) {
-    d &= size_mask<S>, s &= size_mask<S>;
-    const uint32_t r = (d - s) & size_mask<S>;
-    cond_flags.all = pack_flags(msb<S>(r), r == 0, msb<S>((s ^ d) & (r ^ d)), s > d);
-    return r;
+    bool c;
+    return subtract<S>(d, s, c);
 }
 
 template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
-    const uint32_t r = flags_cmp<S>(d, s);
-    cpu.x = cond_flags.c;
+    bool c;
+    const uint32_t r = subtract<S>(d, s, c);
+    cpu.x = c;
     return r;
 }
 

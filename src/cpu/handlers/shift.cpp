@@ -42,7 +42,7 @@ template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
 // is the quick value or the low six bits of the count register.
 template <int K, int S, int SM, int SP, int DM, int DP> inline void shift_reg(uint16_t op) {
     uint32_t count;
-    if constexpr (SM == ImmQ) count = quick_table[op >> 9 & 7];
+    if constexpr (SM == ImmQ) count = opcode_quick(op);
     else count = cpu.d[reg_at<SP>(op)] & 63;
     const Ea<S, DM, DP> dst(op);
     dst.write(shift<K, S>(dst.read(), count));

@@ -66,7 +66,7 @@ HANDLER(op_mvusp2r) {
     cpu.a[reg_at<SP>(op)] = cpu.other_sp;
 }
 
-HANDLER(op_trap) { cpu_exception(32 + (op & 15)); }
+HANDLER(op_trap) { cpu_exception(32 + static_cast<int>(opcode_trap(op))); }
 
 HANDLER(op_trapv) {
     if (cond_flags.v) cpu_exception(7);

@@ -29,6 +29,7 @@ void banked_map_reset() {
     std::memset(ram, 0, ram_size);
     std::memset(rom, 0, rom_size);
     std::memset(io_ports, 0, 32);
+    map_reads = map_writes = 0;
     mem_banks[0] = {ram, ram_size - 1};
     mem_banks[1] = mem_banks[2] = {rom, rom_size - 1};
     mem_banks[3] = {io_ports, 0x1F};
@@ -50,37 +51,54 @@ HostWindow mem_host_window(uint32_t a) {
     return {b.base + (a & b.mask), b.base, b.base + b.mask + 1};
 }
 
-uint8_t mem_read8(uint32_t a) { return *mem_host_ptr(a); }
+int map_reads, map_writes;
+
+static uint8_t& byte_at(uint32_t a) { return *mem_host_ptr(a); }
+
+uint8_t mem_read8(uint32_t a) {
+    ++map_reads;
+    return byte_at(a);
+}
 uint16_t mem_read16(uint32_t a) {
+    ++map_reads;
     if (a & 1) {
         cpu_events |= EV_ADDRESS_ERROR;
         return 0;
     }
-    return static_cast<uint16_t>(mem_read8(a) << 8 | mem_read8(a + 1));
+    return static_cast<uint16_t>(byte_at(a) << 8 | byte_at(a + 1));
 }
 uint32_t mem_read32(uint32_t a) {
+    ++map_reads;
     if (a & 1) {
         cpu_events |= EV_ADDRESS_ERROR;
         return 0;
     }
-    return static_cast<uint32_t>(mem_read16(a)) << 16 | mem_read16(a + 2);
+    return static_cast<uint32_t>(byte_at(a)) << 24 | static_cast<uint32_t>(byte_at(a + 1)) << 16 |
+           static_cast<uint32_t>(byte_at(a + 2)) << 8 | byte_at(a + 3);
 }
-void mem_write8(uint32_t a, uint8_t v) { *mem_host_ptr(a) = v; }
+void mem_write8(uint32_t a, uint8_t v) {
+    ++map_writes;
+    byte_at(a) = v;
+}
 void mem_write16(uint32_t a, uint16_t v) {
+    ++map_writes;
     if (a & 1) {
         cpu_events |= EV_ADDRESS_ERROR;
         return;
     }
-    mem_write8(a, static_cast<uint8_t>(v >> 8));
-    mem_write8(a + 1, static_cast<uint8_t>(v));
+    byte_at(a) = static_cast<uint8_t>(v >> 8);
+    byte_at(a + 1) = static_cast<uint8_t>(v);
 }
 void mem_write32(uint32_t a, uint32_t v) {
+    ++map_writes;
     if (a & 1) {
         cpu_events |= EV_ADDRESS_ERROR;
         return;
     }
-    mem_write16(a, static_cast<uint16_t>(v >> 16));
-    mem_write16(a + 2, static_cast<uint16_t>(v));
+    byte_at(a) = static_cast<uint8_t>(v >> 24);
+    byte_at(a + 1) = static_cast<uint8_t>(v >> 16);
+    byte_at(a + 2) = static_cast<uint8_t>(v >> 8);
+    byte_at(a + 3) = static_cast<uint8_t>(v);
 }
 
 void hw_tick() {}

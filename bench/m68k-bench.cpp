@@ -1,0 +1,144 @@
+// m68k-bench [--bare] ROM: runs a 1 MiB image as the calculator's ROM from a
+// hard reset until the processor stops with all interrupts masked
+// (STOP #$2700), then reports the instructions executed, the CRC-32 of RAM,
+// the 16 result bytes at 0x100, the seconds taken and the MIPS.
+//
+// --bare runs the processor alone on the calculator's memory map: the tick
+// period is set beyond any run's length so hw_tick never runs. Without it
+// the whole machine runs unpaced: ticks and their interrupts, LCD sampling
+// and drawing in the "max" render mode on SDL's dummy video driver, and
+// button polling.
+#include <SDL.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "hw/memory.h"
+#include "hw/snapshot.h"
+#include "hw/tick.h"
+#include "link/link.h"
+#include "ui/draw.h"
+#include "ui/settings.h"
+#include "video/lcd.h"
+
+namespace {
+
+constexpr uint32_t ROM_BYTES = 1u << 20;
+constexpr int RAM_KB = 256;
+constexpr uint32_t RESULT_ADDRESS = 0x100;
+constexpr int RENDER_MODE_MAX = 3;
+
+// STOP-wait passes that went on waiting: the hook is consulted at the start
+// of each pass, and every pass it lets continue ticks once like an
+// instruction, so they are taken back out of the count.
+uint64_t wait_passes;
+
+// With mask 7 no interrupt can ever end the wait, so the run is over; a STOP
+// with a lower mask keeps waiting for its interrupt.
+bool stopped_for_good() {
+    if (cpu.mask == 7) return true;
+    wait_passes++;
+    return false;
+}
+
+bool read_rom(const char* path, std::vector<uint8_t>& image) {
+    FILE* f = std::fopen(path, "rb");
+    if (!f) return false;
+    image.resize(ROM_BYTES + 1);
+    size_t got = std::fread(image.data(), 1, image.size(), f);
+    std::fclose(f);
+    image.resize(got);
+    return got == ROM_BYTES;
+}
+
+// The front end's display pieces that lcd_frame draws into, without the
+// pictures and skins of the full start-up.
+bool bring_up_display() {
+    if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) return false;
+    SDL_JoystickEventState(SDL_ENABLE);
+    SDL_JoystickOpen(0);
+    screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
+    if (!screen_surface) return false;
+    const SDL_PixelFormat* f = screen_surface->format;
+    lcd_surface = SDL_CreateRGBSurface(0, 240, 128, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
+    return lcd_surface && lcd_init();
+}
+
+void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] ROM\n"); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool bare = false;
+    const char* rom_path = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--bare") == 0) {
+            bare = true;
+        } else if (argv[i][0] == '-' || rom_path) {
+            usage();
+            return 2;
+        } else {
+            rom_path = argv[i];
+        }
+    }
+    if (!rom_path) {
+        usage();
+        return 2;
+    }
+    std::vector<uint8_t> image;
+    if (!read_rom(rom_path, image)) {
+        std::fprintf(stderr, "%s: cannot read a 1 MiB image\n", rom_path);
+        return 1;
+    }
+
+    settings_defaults();
+    settings.ti92_render_mode = RENDER_MODE_MAX;
+    if (!mem_init(RAM_KB, ROM_BYTES)) {
+        std::fprintf(stderr, "cannot allocate memory\n");
+        return 1;
+    }
+    cpu_init();
+    std::memcpy(rom, image.data(), ROM_BYTES);
+    if (!bare) {
+        if (!bring_up_display()) {
+            std::fprintf(stderr, "cannot open the display: %s\n", SDL_GetError());
+            return 1;
+        }
+        lcd_set_base(ram);
+        link_open("");  // no link device
+        hw_set_pacing(false);
+    }
+    hard_reset();
+
+    tick_period = bare ? INT32_MAX : 640;
+    tick_counter = 0;
+    uint64_t ticks_before = hw_tick_total;
+    cpu_wait_hook = stopped_for_good;
+
+    auto start = std::chrono::steady_clock::now();
+    cpu_run();
+    auto end = std::chrono::steady_clock::now();
+
+    uint64_t ticks = hw_tick_total - ticks_before;
+    uint64_t passes = ticks * static_cast<uint64_t>(tick_period + 1) +
+                      static_cast<uint64_t>(tick_counter);
+    uint64_t instructions = passes - wait_passes;
+    double seconds = std::chrono::duration<double>(end - start).count();
+
+    std::printf("instructions %llu\n", static_cast<unsigned long long>(instructions));
+    std::printf("ram crc32 %08lx\n", crc32(0L, ram, ram_size));
+    std::printf("ram[0x100]");
+    for (uint32_t i = 0; i < 16; i++) std::printf("%s%02x", i % 4 ? "" : " ", ram[RESULT_ADDRESS + i]);
+    std::printf("\n");
+    if (!bare) std::printf("ticks %llu\n", static_cast<unsigned long long>(ticks));
+    std::printf("seconds %.3f\n", seconds);
+    std::printf("mips %.1f\n", seconds > 0 ? instructions / seconds / 1e6 : 0.0);
+    return 0;
+}
