@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     auto end = std::chrono::steady_clock::now();
 
     uint64_t ticks = hw_tick_total - ticks_before;
-    uint64_t passes = ticks * static_cast<uint64_t>(tick_period + 1) +
+    uint64_t passes = ticks * (static_cast<uint64_t>(tick_period) + 1) +
                       static_cast<uint64_t>(tick_counter);
     uint64_t instructions = passes - wait_passes;
     double seconds = std::chrono::duration<double>(end - start).count();
