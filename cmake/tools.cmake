@@ -33,3 +33,23 @@ if(GRAPHITE_TESTS)
             ${GRAPHITE_SHARED_DATA}/cpu-tests/68000)
   set_tests_properties(m68k_conformance m68k_conformance_rules PROPERTIES TIMEOUT 900)
 endif()
+
+# The processor fuzzer, for clang builds (CC=clang CXX=clang++ in a build
+# directory of its own): libFuzzer with AddressSanitizer and
+# UndefinedBehaviorSanitizer. The processor, memory map and link code it
+# exercises get coverage instrumentation and the sanitizers too.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  foreach(lib graphite_cpu graphite_hw graphite_link)
+    get_target_property(kind ${lib} TYPE)
+    if(kind STREQUAL "STATIC_LIBRARY")
+      target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+      target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
+    endif()
+  endforeach()
+  add_executable(fuzz-cpu tools/fuzz-cpu.cpp bench/launcher_stand_in.cpp)
+  target_compile_options(fuzz-cpu PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(fuzz-cpu PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz-cpu PRIVATE graphite_all)
+  set_target_properties(fuzz-cpu PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endif()

@@ -181,11 +181,11 @@ void plot(Canvas& c, double (*f)(double), int x0, int x1, Rgb colour, int a) {
 
 Canvas draw_menu_picture() {
     Canvas c(SCREEN_W, SCREEN_H);
-    vertical_gradient(c, {16, 22, 48}, {4, 6, 18});
-    graph_paper(c, {70, 90, 160}, 22, 40);
-    plot(c, [](double x) { return 150 + 46 * std::sin(x / 38.0) * std::exp(-x / 420.0); }, 0, 319, {60, 90, 170}, 60);
+    vertical_gradient(c, {12, 17, 40}, {3, 5, 15});
+    graph_paper(c, {60, 80, 150}, 16, 26);
+    plot(c, [](double x) { return 150 + 46 * std::sin(x / 38.0) * std::exp(-x / 420.0); }, 0, 319, {60, 90, 170}, 40);
     // The name, very faint, in the corner no menu line reaches.
-    big_text(c, 264, 226, "Graphite", 1, {90, 110, 190}, 110);
+    big_text(c, 264, 226, "Graphite", 1, {90, 110, 190}, 60);
     return c;
 }
 
@@ -249,7 +249,9 @@ void label_origin(int place, int w, int& x, int& y) {
 }
 
 // One key cap with its labels, its top-left corner at (ox, oy).
-void draw_cell(Canvas& c, int ox, int oy, const OskCell& cell, const CellStyle& st, int label_a) {
+// The cap replaces what is beneath it at opacity face_a; the labels are
+// composited over it at label_a.
+void draw_cell(Canvas& c, int ox, int oy, const OskCell& cell, const CellStyle& st, int face_a, int label_a) {
     const int r = 4;  // corner radius
     for (int y = 0; y < CELL; y++)
         for (int x = 0; x < CELL; x++) {
@@ -259,7 +261,7 @@ void draw_cell(Canvas& c, int ox, int oy, const OskCell& cell, const CellStyle& 
             if (d > r + 0.5) continue;
             bool edge = x == 0 || y == 0 || x == CELL - 1 || y == CELL - 1 || d > r - 0.5;
             Rgb face = mix(st.face_top, st.face_bottom, y / double(CELL - 1));
-            c.blend(ox + x, oy + y, edge ? st.border : face, 255);
+            c.set(ox + x, oy + y, edge ? st.border : face, face_a);
         }
     for (int place = 0; place < OSK_PLACES; place++) {
         const char* label = osk_label(cell.code[place]);
@@ -270,19 +272,19 @@ void draw_cell(Canvas& c, int ox, int oy, const OskCell& cell, const CellStyle& 
     }
 }
 
-Canvas keyboard_base(int page) {
+// The keyboard of one page; `face_a` below 255 gives the translucent
+// picture drawn over the calculator's screen, its caps at about 60% opacity
+// and its labels nearly opaque so they stay legible over the LCD.
+Canvas keyboard_picture(int page, int face_a) {
     Canvas c(KBD, KBD);
-    c.fill(0, 0, KBD - 1, KBD - 1, {26, 29, 36});
     for (int row = 0; row < OSK_GRID; row++)
         for (int col = 0; col < OSK_GRID; col++)
-            draw_cell(c, col * CELL, row * CELL, osk_layout[page][row][col], plain_style, 255);
-    return c;
-}
-
-// The same keyboard at about 60% opacity, for drawing over the calculator.
-Canvas keyboard_translucent(const Canvas& base) {
-    Canvas c = base;
-    for (size_t i = 0; i < c.px.size(); i += 4) c.px[i + 3] = 150;
+            draw_cell(c, col * CELL, row * CELL, osk_layout[page][row][col], plain_style, face_a,
+                      face_a == 255 ? 255 : 235);
+    // The rounded corners between the caps.
+    for (int y = 0; y < KBD; y++)
+        for (int x = 0; x < KBD; x++)
+            if (c.at(x, y)[3] == 0) c.set(x, y, {26, 29, 36}, face_a);
     return c;
 }
 
@@ -306,7 +308,7 @@ Canvas keyboard_selection(int page) {
                     double d = std::sqrt(dx * dx + dy * dy);
                     if (d > 0 && d < 4) square.blend(x, y, glow, static_cast<int>(170 * (1 - d / 4)));
                 }
-            draw_cell(square, lx, ly, osk_layout[page][row][col], lit_style, 255);
+            draw_cell(square, lx, ly, osk_layout[page][row][col], lit_style, 255, 255);
             for (int y = 0; y < HIGHLIGHT; y++)
                 for (int x = 0; x < HIGHLIGHT; x++) std::memcpy(c.at(sx + x, sy + y), square.at(x, y), 4);
         }
@@ -331,8 +333,8 @@ int main(int argc, char** argv) {
     // Pages 0-4; page 5 shares page 0's pictures.
     for (int page = 0; ok && page < OSK_PAGES - 1; page++) {
         std::string stem = out + "/graphics/default/" + osk_page_picture[page];
-        Canvas base = keyboard_base(page);
-        ok = write_png(stem + ".png", base, false) && write_png(stem + "_t.png", keyboard_translucent(base), true) &&
+        ok = write_png(stem + ".png", keyboard_picture(page, 255), false) &&
+             write_png(stem + "_t.png", keyboard_picture(page, 150), true) &&
              write_png(stem + "_s.png", keyboard_selection(page), true);
     }
     return ok ? 0 : 1;

@@ -18,16 +18,19 @@ namespace {
 
 // Raw button mask, one bit per SDL joystick button:
 //
-//   bit  19   18   17   16   15  14  13   12    11 10    9     8    7 6 5 4   3 2 1 0
-//       [DL] [DR] [UL] [UR]  --  16  17  FIRE   R  L  START SELECT A X B Y   L D R U
+//   bit  19   18   17   16   15  14   13   12    11 10    9     8    7 6 5 4   3 2 1 0
+//       [DL] [DR] [UL] [UR]  --  j17  j16  FIRE   R  L  START SELECT A X B Y   L D R U
 //
-// Bits 0-14 are reported as they are. The four d-pad diagonals keep private
+// Bits 0-14 are reported as they are; j16 and j17 are the two spare
+// buttons, which belong to no logical button but still count as held. The four d-pad diagonals keep private
 // bits so that a direction stays held while either its own button or a
 // diagonal containing it is down, whatever order the events arrive in.
 constexpr uint32_t RAW_UP_RIGHT = 1u << 16;
 constexpr uint32_t RAW_UP_LEFT = 1u << 17;
 constexpr uint32_t RAW_DOWN_RIGHT = 1u << 18;
 constexpr uint32_t RAW_DOWN_LEFT = 1u << 19;
+constexpr uint32_t RAW_SPARE_16 = 1u << 13;
+constexpr uint32_t RAW_SPARE_17 = 1u << 14;
 constexpr uint32_t REPORTED_BITS = 0x7FFF;
 
 constexpr int JOY_BUTTON_COUNT = 19;
@@ -35,7 +38,7 @@ constexpr int JOY_BUTTON_COUNT = 19;
 constexpr uint32_t joy_button_bit[JOY_BUTTON_COUNT] = {
     BTN_UP,       RAW_UP_LEFT,    BTN_LEFT,     RAW_DOWN_LEFT, BTN_DOWN,      RAW_DOWN_RIGHT, BTN_RIGHT,
     RAW_UP_RIGHT, BTN_SELECT,     BTN_START,    BTN_LTRIGGER,  BTN_RTRIGGER,  BTN_A,          BTN_B,
-    BTN_X,        BTN_Y,          1u << 13,     1u << 14,      BTN_JOY_FIRE,
+    BTN_X,        BTN_Y,          RAW_SPARE_16, RAW_SPARE_17,  BTN_JOY_FIRE,
 };
 
 uint32_t compose_reported(uint32_t raw) {
@@ -53,10 +56,11 @@ struct DesktopKey {
     int joy_button;
 };
 constexpr DesktopKey desktop_keys[] = {
-    {SDLK_UP, 0},    {SDLK_HOME, 1}, {SDLK_LEFT, 2},      {SDLK_END, 3},   {SDLK_DOWN, 4},
-    {SDLK_PAGEDOWN, 5}, {SDLK_RIGHT, 6}, {SDLK_PAGEUP, 7}, {SDLK_ESCAPE, 8}, {SDLK_RETURN, 9},
-    {SDLK_l, 10},    {SDLK_r, 11},   {SDLK_a, 12},        {SDLK_b, 13},    {SDLK_x, 14},
-    {SDLK_y, 15},    {SDLK_SPACE, 18},
+    {SDLK_UP, 0},      {SDLK_RIGHT, 6},  {SDLK_DOWN, 4},    {SDLK_LEFT, 2},      // d-pad
+    {SDLK_HOME, 1},    {SDLK_PAGEUP, 7}, {SDLK_END, 3},     {SDLK_PAGEDOWN, 5},  // its diagonals
+    {SDLK_a, 12},      {SDLK_b, 13},     {SDLK_x, 14},      {SDLK_y, 15},        // face buttons
+    {SDLK_l, 10},      {SDLK_r, 11},                                             // triggers
+    {SDLK_ESCAPE, 8},  {SDLK_RETURN, 9}, {SDLK_SPACE, 18},                       // SELECT, START, stick
 };
 
 int joy_button_for_key(SDLKey sym) {
@@ -111,7 +115,7 @@ void take_event(const SDL_Event& ev) {
         }
         case SDL_QUIT:
             quit_saving();
-        default:
+        default:  // anything else changes nothing
             break;
     }
 }

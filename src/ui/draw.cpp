@@ -62,8 +62,6 @@ inline uint16_t* screen_row(int y) {
     return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen_surface->pixels) + y * screen_surface->pitch);
 }
 
-inline bool on_screen(int x, int y) { return x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H; }
-
 // The inclusive rectangle (x..x+w, y..y+h) cut to the screen; empty when w or
 // h is negative or the rectangle lies wholly outside.
 struct Span {
@@ -72,12 +70,11 @@ struct Span {
 };
 Span clip_inclusive(int x, int y, int w, int h) {
     if (w < 0 || h < 0) return {0, 0, -1, -1};
-    Span s{x, y, x + w, y + h};
-    if (s.x0 < 0) s.x0 = 0;
-    if (s.y0 < 0) s.y0 = 0;
-    if (s.x1 > SCREEN_W - 1) s.x1 = SCREEN_W - 1;
-    if (s.y1 > SCREEN_H - 1) s.y1 = SCREEN_H - 1;
-    return s;
+    auto clamp = [](long long v, int hi) { return static_cast<int>(v < 0 ? 0 : v > hi ? hi : v); };
+    // Far corner in a wider type: x + w may not fit an int.
+    long long x1 = static_cast<long long>(x) + w, y1 = static_cast<long long>(y) + h;
+    if (x1 < 0 || y1 < 0 || x >= SCREEN_W || y >= SCREEN_H) return {0, 0, -1, -1};
+    return {clamp(x, SCREEN_W - 1), clamp(y, SCREEN_H - 1), clamp(x1, SCREEN_W - 1), clamp(y1, SCREEN_H - 1)};
 }
 
 // Converts a loaded picture to the layout background_rgb reads: 320x240,

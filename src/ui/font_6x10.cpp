@@ -39,6 +39,7 @@ enum : int {
     SMALL_U,
     SMALL_Y,
     DOTLESS_I,
+    LOWER_O_SHORT,
     GLYPH_SLOTS
 };
 
@@ -270,12 +271,12 @@ constexpr Sheet sheets[] = {
     {{0xC5, 0xC6, 0xD0, 0xD7, 0xD8, 0xDE, 0xDF, 0xE5},
      {"...... ...... ...... ...... ...... ...... ...... ......",
       "..#... .####. ####.. ...... .####. #..... .##... ..#...",
-      ".#.#.. #.#... #...#. ...... #..##. ####.. #..#.. .#.#..",
-      "..#... #.#... #...#. #...#. #.#.#. #...#. #.#... ..#...",
-      ".#.#.. ####.. ###.#. .#.#.. #.#.#. #...#. #..#.. ....#.",
-      "#...#. #.#... #...#. ..#... ##..#. ####.. #...#. .####.",
-      "#####. #.#... #...#. .#.#.. #...#. #..... #...#. #...#.",
-      "#...#. #.###. ####.. #...#. ####.. #..... #.##.. .####.",
+      ".#.#.. #.#... #...#. #...#. #..##. ####.. #..#.. .#.#..",
+      "..#... #.#... #...#. .#.#.. #.#.#. #...#. #.#... ..#...",
+      ".#.#.. ####.. ###.#. ..#... #.#.#. #...#. #..#.. ....#.",
+      "#...#. #.#... #...#. .#.#.. ##..#. ####.. #...#. .####.",
+      "#####. #.#... #...#. #...#. #...#. #..... #...#. #...#.",
+      "#...#. #.###. ####.. ...... ####.. #..... #.##.. .####.",
       "...... ...... ...... ...... ...... ...... ...... ......",
       "...... ...... ...... ...... ...... ...... ...... ......"}},
     // ae, eth, division, o stroke, thorn.
@@ -302,6 +303,19 @@ constexpr Sheet sheets[] = {
       "#...#. #####. .###.. #...#. .###.. .###.. ..#... .###..",
       "...... ...... ...... ...... ...... ...... ...... ......",
       "...... ...... ...... ...... ...... ...... ...... ......"}},
+    // An o one row shorter than the plain one, so that the accented o
+    // letters differ from the accented capital O letters.
+    {{LOWER_O_SHORT, -1},
+     {"......",
+      "......",
+      "......",
+      "......",
+      ".###..",
+      "#...#.",
+      "#...#.",
+      ".###..",
+      "......",
+      "......"}},
 };
 
 // Accent marks, each ORed onto a base glyph.
@@ -325,23 +339,25 @@ struct Composite {
     Accent accent;
 };
 constexpr Composite composites[] = {
-    {0xC0, SMALL_A, GRAVE},     {0xC1, SMALL_A, ACUTE},   {0xC2, SMALL_A, CIRCUMFLEX},
-    {0xC3, SMALL_A, TILDE},     {0xC4, SMALL_A, DIAERESIS}, {0xC7, 'C', CEDILLA},
-    {0xC8, SMALL_E, GRAVE},     {0xC9, SMALL_E, ACUTE},   {0xCA, SMALL_E, CIRCUMFLEX},
-    {0xCB, SMALL_E, DIAERESIS}, {0xCC, SMALL_I, GRAVE},   {0xCD, SMALL_I, ACUTE},
-    {0xCE, SMALL_I, CIRCUMFLEX}, {0xCF, SMALL_I, DIAERESIS}, {0xD1, SMALL_N, TILDE},
-    {0xD2, SMALL_O, GRAVE},     {0xD3, SMALL_O, ACUTE},   {0xD4, SMALL_O, CIRCUMFLEX},
-    {0xD5, SMALL_O, TILDE},     {0xD6, SMALL_O, DIAERESIS}, {0xD9, SMALL_U, GRAVE},
-    {0xDA, SMALL_U, ACUTE},     {0xDB, SMALL_U, CIRCUMFLEX}, {0xDC, SMALL_U, DIAERESIS},
-    {0xDD, SMALL_Y, ACUTE},     {0xE0, 'a', GRAVE},       {0xE1, 'a', ACUTE},
-    {0xE2, 'a', CIRCUMFLEX},    {0xE3, 'a', TILDE},       {0xE4, 'a', DIAERESIS},
-    {0xE7, 'c', CEDILLA},       {0xE8, 'e', GRAVE},       {0xE9, 'e', ACUTE},
-    {0xEA, 'e', CIRCUMFLEX},    {0xEB, 'e', DIAERESIS},   {0xEC, DOTLESS_I, GRAVE},
-    {0xED, DOTLESS_I, ACUTE},   {0xEE, DOTLESS_I, CIRCUMFLEX}, {0xEF, DOTLESS_I, DIAERESIS},
-    {0xF1, 'n', TILDE},         {0xF2, 'o', GRAVE},       {0xF3, 'o', ACUTE},
-    {0xF4, 'o', CIRCUMFLEX},    {0xF5, 'o', TILDE},       {0xF6, 'o', DIAERESIS},
-    {0xF9, 'u', GRAVE},         {0xFA, 'u', ACUTE},       {0xFB, 'u', CIRCUMFLEX},
-    {0xFC, 'u', DIAERESIS},     {0xFD, 'y', ACUTE},       {0xFF, 'y', DIAERESIS},
+    {0xC0, SMALL_A, GRAVE}, {0xC1, SMALL_A, ACUTE}, {0xC2, SMALL_A, CIRCUMFLEX},
+    {0xC3, SMALL_A, TILDE}, {0xC4, SMALL_A, DIAERESIS},
+    {0xC7, 'C', CEDILLA},
+    {0xC8, SMALL_E, GRAVE}, {0xC9, SMALL_E, ACUTE}, {0xCA, SMALL_E, CIRCUMFLEX}, {0xCB, SMALL_E, DIAERESIS},
+    {0xCC, SMALL_I, GRAVE}, {0xCD, SMALL_I, ACUTE}, {0xCE, SMALL_I, CIRCUMFLEX}, {0xCF, SMALL_I, DIAERESIS},
+    {0xD1, SMALL_N, TILDE},
+    {0xD2, SMALL_O, GRAVE}, {0xD3, SMALL_O, ACUTE}, {0xD4, SMALL_O, CIRCUMFLEX},
+    {0xD5, SMALL_O, TILDE}, {0xD6, SMALL_O, DIAERESIS},
+    {0xD9, SMALL_U, GRAVE}, {0xDA, SMALL_U, ACUTE}, {0xDB, SMALL_U, CIRCUMFLEX}, {0xDC, SMALL_U, DIAERESIS},
+    {0xDD, SMALL_Y, ACUTE},
+    {0xE0, 'a', GRAVE}, {0xE1, 'a', ACUTE}, {0xE2, 'a', CIRCUMFLEX}, {0xE3, 'a', TILDE}, {0xE4, 'a', DIAERESIS},
+    {0xE7, 'c', CEDILLA},
+    {0xE8, 'e', GRAVE}, {0xE9, 'e', ACUTE}, {0xEA, 'e', CIRCUMFLEX}, {0xEB, 'e', DIAERESIS},
+    {0xEC, DOTLESS_I, GRAVE}, {0xED, DOTLESS_I, ACUTE}, {0xEE, DOTLESS_I, CIRCUMFLEX}, {0xEF, DOTLESS_I, DIAERESIS},
+    {0xF1, 'n', TILDE},
+    {0xF2, LOWER_O_SHORT, GRAVE}, {0xF3, LOWER_O_SHORT, ACUTE}, {0xF4, LOWER_O_SHORT, CIRCUMFLEX},
+    {0xF5, LOWER_O_SHORT, TILDE}, {0xF6, LOWER_O_SHORT, DIAERESIS},
+    {0xF9, 'u', GRAVE}, {0xFA, 'u', ACUTE}, {0xFB, 'u', CIRCUMFLEX}, {0xFC, 'u', DIAERESIS},
+    {0xFD, 'y', ACUTE}, {0xFF, 'y', DIAERESIS},
 };
 
 // A malformed sheet stops the compilation: a throw is not a constant

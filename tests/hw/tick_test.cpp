@@ -8,7 +8,10 @@
 namespace {
 
 int input_calls, lcd_calls;
-int count_input() { return ++input_calls, 0; }
+int count_input() {
+    ++input_calls;
+    return 0;
+}
 void count_lcd() { ++lcd_calls; }
 bool never() { return false; }
 

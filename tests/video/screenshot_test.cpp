@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/platform.h"
 #include "support/test_support.h"
 #include "video/screenshot.h"
 #include "video_fixture.h"
@@ -99,6 +100,9 @@ TEST_F(ScreenshotTest, WritesTheNormalModeScreenAsRgb) {
 TEST_F(ScreenshotTest, TakenRightAfterTheTenthDrawnFrame) {
     settings.ti92_render_mode = 0;
     settings.psp_skip_max_frame = 1;  // drawn, skipped, drawn, ...
+    settings.ti92_view_fps = 1;
+    settings.fps_value = 888;
+    platform.ticks_ms = [] { return 0u; };  // no measurement replaces 888
     screenshot_countdown = 10;
     std::memset(image, 0xFF, sizeof image);
     for (int frame = 1; frame <= 18; frame++) display_frame();
@@ -112,8 +116,17 @@ TEST_F(ScreenshotTest, TakenRightAfterTheTenthDrawnFrame) {
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(p.at(40, 56)[0], 0);  // the LCD as shown
     EXPECT_EQ(p.at(39, 56)[0], 176);
+    // ... with the fps figure over it: dark glyph pixels on background in
+    // the three cells at (0, 0).
+    int dark = 0, light = 0;
+    for (int y = 0; y < 10; y++)
+        for (int x = 0; x < 18; x++) (p.at(x, y)[0] == 0 ? dark : light)++;
+    EXPECT_GT(dark, 10);
+    EXPECT_GT(light, 10);
+    EXPECT_EQ(p.at(0, 0)[0], 176) << "the blank top row of a glyph cell";
     for (int frame = 0; frame < 30; frame++) display_frame();
     EXPECT_FALSE(fs::exists(shot(1))) << "one request, one screenshot";
+    platform_reset_hooks();
 }
 
 TEST_F(ScreenshotTest, NamesCycleThroughTenFiles) {
