@@ -100,6 +100,10 @@ int main(int argc, char** argv) {
 
     settings_defaults();
     settings.ti92_render_mode = RENDER_MODE_MAX;
+    // Every frame drawn, no frame counter on screen: the display's full cost.
+    settings.psp_skip_max_frame = 0;
+    settings.skip_countdown = 0;
+    settings.ti92_view_fps = 0;
     if (!mem_init(RAM_KB, ROM_BYTES)) {
         std::fprintf(stderr, "cannot allocate memory\n");
         return 1;
@@ -127,7 +131,7 @@ int main(int argc, char** argv) {
     auto end = std::chrono::steady_clock::now();
 
     uint64_t ticks = hw_tick_total - ticks_before;
-    uint64_t passes = ticks * static_cast<uint64_t>(tick_period + 1) +
+    uint64_t passes = ticks * (static_cast<uint64_t>(tick_period) + 1) +
                       static_cast<uint64_t>(tick_counter);
     uint64_t instructions = passes - wait_passes;
     double seconds = std::chrono::duration<double>(end - start).count();
@@ -137,7 +141,10 @@ int main(int argc, char** argv) {
     std::printf("ram[0x100]");
     for (uint32_t i = 0; i < 16; i++) std::printf("%s%02x", i % 4 ? "" : " ", ram[RESULT_ADDRESS + i]);
     std::printf("\n");
-    if (!bare) std::printf("ticks %llu\n", static_cast<unsigned long long>(ticks));
+    if (!bare)
+        std::printf("ticks %llu frames %llu drawn %llu\n", static_cast<unsigned long long>(ticks),
+                    static_cast<unsigned long long>(lcd_frames_total),
+                    static_cast<unsigned long long>(lcd_frames_drawn));
     std::printf("seconds %.3f\n", seconds);
     std::printf("mips %.1f\n", seconds > 0 ? instructions / seconds / 1e6 : 0.0);
     return 0;

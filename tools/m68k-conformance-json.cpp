@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 // Nesting beyond this is refused so hostile input cannot exhaust the stack.
@@ -11,7 +12,7 @@ constexpr int MAX_DEPTH = 64;
 const JsonValue* JsonValue::find(std::string_view name) const {
     if (kind != OBJECT) return nullptr;
     for (const auto& m : members)
-        if (m.first == name) return &m.second;
+        if (m.name == name) return &m.value;
     return nullptr;
 }
 
@@ -158,8 +159,8 @@ bool JsonReader::read_value(JsonValue& out) {
                 skip_space();
                 if (pos >= text.size() || text[pos] != ':') return fail("expected ':'");
                 pos++;
-                out.members.emplace_back(std::move(name), JsonValue());
-                if (!read_value(out.members.back().second)) return false;
+                out.members.push_back({std::move(name), JsonValue()});
+                if (!read_value(out.members.back().value)) return false;
             } else {
                 out.items.emplace_back();
                 if (!read_value(out.items.back())) return false;

@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+struct JsonMember;
 
 struct JsonValue {
     enum Kind : uint8_t { NUL, BOOL, NUMBER, STRING, ARRAY, OBJECT };
@@ -17,10 +18,15 @@ struct JsonValue {
     double number = 0;
     std::string string;
     std::vector<JsonValue> items;                             // ARRAY
-    std::vector<std::pair<std::string, JsonValue>> members;   // OBJECT, in file order
+    std::vector<JsonMember> members;  // OBJECT, in file order
 
     // The member of that name, or nullptr (also when this is not an object).
     const JsonValue* find(std::string_view name) const;
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // A cursor over JSON text. Errors are reported by returning false with a

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
 #include "input/keys.h"
@@ -209,6 +210,25 @@ TEST_F(DemoRom, OnKeyReachesItThroughItsOwnInterrupt) {
     set_key(131, 0);
     run_frames(2);
     EXPECT_EQ(text_at(LINE_ON, COL_VALUE, 4), "UP");
+}
+
+TEST_F(DemoRom, UnexpectedExceptionsAreCountedAndSurvived) {
+    run_frames(4);
+    // Point the timer's vector in RAM at an ILLEGAL instruction: every timer
+    // interrupt now ends in the illegal-instruction handler.
+    ram[0x100] = 0x4A;
+    ram[0x101] = 0xFC;
+    const uint32_t vector = 0x74;  // level 5 autovector
+    ram[vector] = 0, ram[vector + 1] = 0, ram[vector + 2] = 0x01, ram[vector + 3] = 0x00;
+    run_frames(2);  // the count shown may trail the last interrupt taken
+    const int timer = timer_value();
+    run_frames(20);
+    EXPECT_GT(std::stoi(text_at(LINE_FAULTS, COL_VALUE, 5)), 3);
+    EXPECT_EQ(timer_value(), timer) << "the timer no longer reaches its handler";
+    EXPECT_EQ(text_at(LINE_TITLE, 0, 30), "        GRAPHITE DEMO");
+    set_key(140, 1);
+    run_frames(2);
+    EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "9,6 ENTER1") << "the keyboard still works";
 }
 
 // The tick phase and the display's sample position are not part of a
