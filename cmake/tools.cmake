@@ -52,4 +52,11 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_options(fuzz-cpu PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz-cpu PRIVATE graphite_all)
   set_target_properties(fuzz-cpu PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  if(GRAPHITE_TESTS)
+    enable_testing()
+    # A short, reproducible fuzzing run from an empty corpus: any sanitizer
+    # report or a run past libFuzzer's timeout fails it.
+    add_test(NAME fuzz_cpu_smoke COMMAND fuzz-cpu -runs=20000 -seed=1 -timeout=10)
+    set_tests_properties(fuzz_cpu_smoke PROPERTIES TIMEOUT 600)
+  endif()
 endif()
