@@ -1,10 +1,24 @@
 # The processor core: the handler families live in src/cpu/handlers/, and
-# their list of representative opcodes is generated at build time by running
-# the decoder's own pattern expansion (tools/gen-handlers).
-add_executable(gen-handlers
-  ${CMAKE_SOURCE_DIR}/tools/gen-handlers.cpp
-  ${CMAKE_SOURCE_DIR}/src/cpu/patterns.cpp)
-target_include_directories(gen-handlers PRIVATE ${CMAKE_SOURCE_DIR}/src)
+# their lists of representative opcodes are generated at build time by
+# running the decoder's own pattern expansion (tools/gen-handlers).
+#
+# A cross build (the handheld) cannot run a generator built for the target:
+# it takes one built for the build machine through GRAPHITE_HOST_GEN_HANDLERS.
+if(CMAKE_CROSSCOMPILING)
+  set(GRAPHITE_HOST_GEN_HANDLERS "" CACHE FILEPATH "gen-handlers built for the build machine")
+  if(NOT GRAPHITE_HOST_GEN_HANDLERS)
+    message(FATAL_ERROR "Cross builds need -DGRAPHITE_HOST_GEN_HANDLERS=<host gen-handlers>")
+  endif()
+  set(cpu_gen_command ${GRAPHITE_HOST_GEN_HANDLERS})
+  set(cpu_gen_depends ${GRAPHITE_HOST_GEN_HANDLERS})
+else()
+  add_executable(gen-handlers
+    ${CMAKE_SOURCE_DIR}/tools/gen-handlers.cpp
+    ${CMAKE_SOURCE_DIR}/src/cpu/patterns.cpp)
+  target_include_directories(gen-handlers PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  set(cpu_gen_command gen-handlers)
+  set(cpu_gen_depends gen-handlers)
+endif()
 
 set(CPU_HANDLER_FAMILIES arith logic shift bit bcd move branch system)
 set(CPU_GEN_DIR ${CMAKE_BINARY_DIR}/gen/cpu)
@@ -17,8 +31,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${cpu_gen_outputs}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CPU_GEN_DIR}
-  COMMAND gen-handlers ${CPU_GEN_DIR}
-  DEPENDS gen-handlers
+  COMMAND ${cpu_gen_command} ${CPU_GEN_DIR}
+  DEPENDS ${cpu_gen_depends}
   COMMENT "Generating the opcode handler lists"
   VERBATIM)
 add_custom_target(cpu_handler_lists DEPENDS ${cpu_gen_outputs})
