@@ -37,6 +37,17 @@ if(M68K_GCC AND M68K_OBJCOPY)
       VERBATIM)
     list(APPEND workload_roms ${out}.rom)
   endforeach()
+  # Ten instructions at 0x200008, for the instruction count itself.
+  set(count_rom ${CMAKE_BINARY_DIR}/bench/count.rom)
+  add_custom_command(OUTPUT ${count_rom}
+    COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
+            -Wl,--build-id=none ${WORKLOAD_DIR}/count.S -o ${CMAKE_BINARY_DIR}/bench/count.elf
+    COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000
+            ${CMAKE_BINARY_DIR}/bench/count.elf ${count_rom}
+    DEPENDS ${WORKLOAD_DIR}/count.S
+    COMMENT "Building the instruction-count image"
+    VERBATIM)
+  list(APPEND workload_roms ${count_rom})
   add_custom_target(bench-workload ALL DEPENDS ${workload_roms})
 
   if(GRAPHITE_TESTS)
@@ -53,6 +64,17 @@ if(M68K_GCC AND M68K_OBJCOPY)
               -DHOST=$<TARGET_FILE:bench-workload-host-short>
               -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
               -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+    # The count includes the final STOP and none of the STOP-wait passes.
+    foreach(mode IN ITEMS bare machine)
+      set(flag)
+      if(mode STREQUAL "bare")
+        set(flag --bare)
+      endif()
+      add_test(NAME m68k_bench_count_${mode} COMMAND m68k-bench ${flag} ${count_rom})
+      set_tests_properties(m68k_bench_count_${mode} PROPERTIES
+        PASS_REGULAR_EXPRESSION "^instructions 10\n"
+        ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+    endforeach()
     set_tests_properties(m68k_bench_workload_bare m68k_bench_workload_machine PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
   endif()
