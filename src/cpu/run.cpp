@@ -155,7 +155,9 @@ void cpu_step() {
     if (cpu_events) service_events();
 }
 
-void cpu_run() {
+// Kept out of line even under link-time optimisation, so that profiles can
+// measure the run loop on its own.
+[[gnu::noinline]] void cpu_run() {
     if ((cpu_events & EV_STOPPED) && service_events()) return;
     for (;;) {
         execute_one();
