@@ -73,13 +73,13 @@ int mem_init(int ram_kb, uint32_t rom_bytes) {
 
 uint8_t mem_read8(uint32_t addr) {
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) return io_read8(io_index(a));
+    if (a >= IO_START) [[unlikely]] return io_read8(io_index(a));
     return *host_byte(a);
 }
 
 void mem_write8(uint32_t addr, uint8_t value) {
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) {
+    if (a >= IO_START) [[unlikely]] {
         io_write8(io_index(a), value);
         return;
     }
@@ -100,13 +100,27 @@ static inline void raw_write_word(uint32_t a, uint16_t v) {
     p[1] = static_cast<uint8_t>(v);
 }
 
+// A long's two halves lie in one buffer unless the first half is the last
+// word of its bank's masked region: every mask is a power of two minus one
+// that divides the 2 MB bank size, so that is also where a bank ends and
+// where RAM and ROM repeat. Elsewhere the four bytes are adjacent and are
+// moved as one big-endian word.
+static inline uint8_t* long_span(uint32_t a) {
+    const MemoryBank& b = mem_banks[bank_of(a)];
+    const uint32_t off = a & b.mask;
+    return off != b.mask - 1 ? b.base + off : nullptr;
+}
+
+// Odd word and long addresses are kept out of the accessors' straight path.
+[[gnu::cold, gnu::noinline]] static void address_error() { cpu_events |= EV_ADDRESS_ERROR; }
+
 uint16_t mem_read16(uint32_t addr) {
-    if (addr & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+    if (addr & 1) [[unlikely]] {
+        address_error();
         return 0;
     }
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) return io_read16(io_index(a));
+    if (a >= IO_START) [[unlikely]] return io_read16(io_index(a));
     return raw_word(a);
 }
 
@@ -114,22 +128,27 @@ uint16_t mem_read16(uint32_t addr) {
 // two RAM bytes and two ROM bytes, one at 0x5FFFFE reaches the raw register
 // bytes 0 and 1 of bank 3, and one at the last word of RAM wraps to RAM 0.
 uint32_t mem_read32(uint32_t addr) {
-    if (addr & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+    if (addr & 1) [[unlikely]] {
+        address_error();
         return 0;
     }
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) return io_read32(io_index(a));
+    if (a >= IO_START) [[unlikely]] return io_read32(io_index(a));
+    if (const uint8_t* p = long_span(a)) [[likely]] {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return __builtin_bswap32(v);
+    }
     return static_cast<uint32_t>(raw_word(a)) << 16 | raw_word(a + 2);
 }
 
 void mem_write16(uint32_t addr, uint16_t value) {
-    if (addr & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+    if (addr & 1) [[unlikely]] {
+        address_error();
         return;
     }
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) {
+    if (a >= IO_START) [[unlikely]] {
         io_write16(io_index(a), value);
         return;
     }
@@ -137,13 +156,18 @@ void mem_write16(uint32_t addr, uint16_t value) {
 }
 
 void mem_write32(uint32_t addr, uint32_t value) {
-    if (addr & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+    if (addr & 1) [[unlikely]] {
+        address_error();
         return;
     }
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) {
+    if (a >= IO_START) [[unlikely]] {
         io_write32(io_index(a), value);
+        return;
+    }
+    if (uint8_t* p = long_span(a)) [[likely]] {
+        const uint32_t v = __builtin_bswap32(value);
+        std::memcpy(p, &v, 4);
         return;
     }
     raw_write_word(a, static_cast<uint16_t>(value >> 16));
