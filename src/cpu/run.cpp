@@ -157,12 +157,37 @@ void cpu_step() {
 
 // Kept out of line even under link-time optimisation, so that profiles can
 // measure the run loop on its own.
+//
+// The loop keeps the tick counter and period in locals: no handler reads or
+// changes them, so they live in registers instead of being loaded and stored
+// around every handler call. tick_counter is brought up to date before
+// anything that may look at it (the hardware tick and the event path, whose
+// STOP wait ticks on its own) and taken back afterwards.
 [[gnu::noinline]] void cpu_run() {
     if ((cpu_events & EV_STOPPED) && service_events()) return;
+    int32_t counter = tick_counter;
+    int32_t period = tick_period;
     for (;;) {
-        execute_one();
+        if (cpu.pc_ptr > cpu_fetch_limit) [[unlikely]]
+            set_pc(get_pc() & 0xFFFFFF);
+        const uint8_t* p = cpu.pc_ptr;
+        const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
+        cpu.pc_ptr = p + 2;
+        dispatch_table[opcode](opcode);
+        if (counter >= period) [[unlikely]] {
+            tick_counter = counter;
+            hw_tick();
+            tick_counter = counter = 0;
+            period = tick_period;
+        } else {
+            ++counter;
+        }
         if (cpu_events) [[unlikely]] {
-            if (service_events()) return;
+            tick_counter = counter;
+            const bool ended = service_events();
+            counter = tick_counter;
+            period = tick_period;
+            if (ended) return;
         }
     }
 }
