@@ -174,18 +174,25 @@ template <int S, int M, int P> struct Ea {
 
 // ---- condition codes ------------------------------------------------------
 
-// cond_flags as one word: bytes V, C, N, Z from the lowest address.
-constexpr uint32_t pack_flags(uint32_t n, uint32_t z, uint32_t v, uint32_t c) {
-    return v | c << 8 | n << 16 | z << 24;
+// The four flags are stored a byte each: the host then writes its own
+// condition results straight into cond_flags (one set-on-condition store
+// per flag) instead of shifting them together into one word first.
+// The empty asm statements keep the compiler from merging the stores back
+// into one shifted-together word; they emit nothing.
+inline void set_flags(bool n, bool z, bool v, bool c) {
+    cond_flags.v = v;
+    asm("" : "+m"(cond_flags.v));
+    cond_flags.c = c;
+    asm("" : "+m"(cond_flags.c));
+    cond_flags.n = n;
+    asm("" : "+m"(cond_flags.n));
+    cond_flags.z = z;
 }
-constexpr uint32_t FLAG_V = 0x000000FF, FLAG_C = 0x0000FF00, FLAG_N = 0x00FF0000,
-                   FLAG_Z = 0xFF000000;
 
 template <int S> inline void flags_nz(uint32_t r) {
     r <<= top_shift<S>;
-    cond_flags.all = pack_flags(r >> 31, r == 0, 0, 0);
+    set_flags(r >> 31, r == 0, false, false);
 }
-
 
 template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
     const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
@@ -193,7 +200,7 @@ template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
     int32_t ignored;
     const bool c = __builtin_add_overflow(a, b, &r);
     const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    cond_flags.all = pack_flags(r >> 31, r == 0, v, c);
+    set_flags(r >> 31, r == 0, v, c);
     cpu.x = c;
     return r >> top_shift<S>;
 }
@@ -205,7 +212,7 @@ template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
     int32_t ignored;
     c = __builtin_sub_overflow(a, b, &r);
     const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    cond_flags.all = pack_flags(r >> 31, r == 0, v, c);
+    set_flags(r >> 31, r == 0, v, c);
     return r >> top_shift<S>;
 }
 
@@ -228,7 +235,7 @@ template <int S> inline uint32_t flags_addx(uint32_t d, uint32_t s) {
     const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
     const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
     const uint32_t z = r == 0 ? cond_flags.z : 0;
-    cond_flags.all = pack_flags(msb<S>(r), z, msb<S>((s ^ r) & (d ^ r)), c);
+    set_flags(msb<S>(r), z, msb<S>((s ^ r) & (d ^ r)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
@@ -238,19 +245,19 @@ template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
     const uint32_t r = (d - s - cpu.x) & size_mask<S>;
     const uint32_t c = uint64_t{s} + cpu.x > d;
     const uint32_t z = r == 0 ? cond_flags.z : 0;
-    cond_flags.all = pack_flags(msb<S>(r), z, msb<S>((s ^ d) & (r ^ d)), c);
+    set_flags(msb<S>(r), z, msb<S>((s ^ d) & (r ^ d)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
-// The sixteen conditions on the bytes of cond_flags.
+// The sixteen conditions on the bytes of cond_flags. Each byte is read on
+// its own, as the handlers stored it.
 template <int CC> inline bool condition() {
-    const uint32_t f = cond_flags.all;
-    const bool n = f & FLAG_N, z = f & FLAG_Z, v = f & FLAG_V, c = f & FLAG_C;
+    const bool n = cond_flags.n, z = cond_flags.z, v = cond_flags.v, c = cond_flags.c;
     if constexpr (CC == 0) return true;                      // T
     else if constexpr (CC == 1) return false;                // F
-    else if constexpr (CC == 2) return !(f & (FLAG_C | FLAG_Z));  // HI
-    else if constexpr (CC == 3) return (f & (FLAG_C | FLAG_Z)) != 0;  // LS
+    else if constexpr (CC == 2) return !(c | z);             // HI
+    else if constexpr (CC == 3) return c | z;                // LS
     else if constexpr (CC == 4) return !c;                   // CC
     else if constexpr (CC == 5) return c;                    // CS
     else if constexpr (CC == 6) return !z;                   // NE

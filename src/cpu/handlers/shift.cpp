@@ -34,7 +34,7 @@ template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
     } else if constexpr (K != ROL && K != ROR) {
         if (count) cpu.x = static_cast<uint8_t>(c);
     }
-    cond_flags.all = pack_flags(msb<S>(v), v == 0, overflow != 0, c);
+    set_flags(msb<S>(v), v == 0, overflow != 0, c);
     return v;
 }
 
