@@ -105,14 +105,15 @@ static inline void raw_write_word(uint32_t a, uint16_t v) {
 // that divides the 2 MB bank size, so that is also where a bank ends and
 // where RAM and ROM repeat. Elsewhere the four bytes are adjacent and are
 // moved as one big-endian word.
-static inline uint8_t* long_span(uint32_t a) {
-    const MemoryBank& b = mem_banks[bank_of(a)];
-    const uint32_t off = a & b.mask;
-    return off != b.mask - 1 ? b.base + off : nullptr;
-}
+static inline bool long_is_adjacent(const MemoryBank& b, uint32_t off) { return off != b.mask - 1; }
 
-// Odd word and long addresses are kept out of the accessors' straight path.
+// Odd word and long addresses and the register range are kept out of the
+// accessors' straight path, which is then small enough to inline.
 [[gnu::cold, gnu::noinline]] static void address_error() { cpu_events |= EV_ADDRESS_ERROR; }
+[[gnu::noinline]] static uint32_t io_long(uint32_t a) { return io_read32(io_index(a)); }
+[[gnu::noinline]] static uint16_t io_word(uint32_t a) { return io_read16(io_index(a)); }
+[[gnu::noinline]] static void io_put_long(uint32_t a, uint32_t v) { io_write32(io_index(a), v); }
+[[gnu::noinline]] static void io_put_word(uint32_t a, uint16_t v) { io_write16(io_index(a), v); }
 
 uint16_t mem_read16(uint32_t addr) {
     if (addr & 1) [[unlikely]] {
@@ -120,7 +121,7 @@ uint16_t mem_read16(uint32_t addr) {
         return 0;
     }
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) [[unlikely]] return io_read16(io_index(a));
+    if (a >= IO_START) [[unlikely]] return io_word(a);
     return raw_word(a);
 }
 
@@ -133,10 +134,12 @@ uint32_t mem_read32(uint32_t addr) {
         return 0;
     }
     uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) [[unlikely]] return io_read32(io_index(a));
-    if (const uint8_t* p = long_span(a)) [[likely]] {
+    if (a >= IO_START) [[unlikely]] return io_long(a);
+    const MemoryBank& b = mem_banks[bank_of(a)];
+    const uint32_t off = a & b.mask;
+    if (long_is_adjacent(b, off)) [[likely]] {
         uint32_t v;
-        std::memcpy(&v, p, 4);
+        std::memcpy(&v, b.base + off, 4);
         return __builtin_bswap32(v);
     }
     return static_cast<uint32_t>(raw_word(a)) << 16 | raw_word(a + 2);
@@ -149,7 +152,7 @@ void mem_write16(uint32_t addr, uint16_t value) {
     }
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] {
-        io_write16(io_index(a), value);
+        io_put_word(a, value);
         return;
     }
     raw_write_word(a, value);
@@ -162,12 +165,14 @@ void mem_write32(uint32_t addr, uint32_t value) {
     }
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] {
-        io_write32(io_index(a), value);
+        io_put_long(a, value);
         return;
     }
-    if (uint8_t* p = long_span(a)) [[likely]] {
+    const MemoryBank& b = mem_banks[bank_of(a)];
+    const uint32_t off = a & b.mask;
+    if (long_is_adjacent(b, off)) [[likely]] {
         const uint32_t v = __builtin_bswap32(value);
-        std::memcpy(p, &v, 4);
+        std::memcpy(b.base + off, &v, 4);
         return;
     }
     raw_write_word(a, static_cast<uint16_t>(value >> 16));
