@@ -58,12 +58,12 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 
 // Extension words are read straight through pc_ptr, most significant byte
 // first; the fetch limit guarantees a whole instruction's bytes are there.
-inline uint16_t fetch16() {
+[[gnu::always_inline]] inline uint16_t fetch16() {
     const uint8_t* p = cpu.pc_ptr;
     cpu.pc_ptr = p + 2;
     return static_cast<uint16_t>(p[0] << 8 | p[1]);
 }
-inline uint32_t fetch32() {
+[[gnu::always_inline]] inline uint32_t fetch32() {
     uint32_t hi = fetch16();
     return hi << 16 | fetch16();
 }
@@ -95,7 +95,7 @@ inline uint32_t ext_reg(uint16_t e) { return e >> 12 & 7; }
 inline uint32_t ext_is_long(uint16_t e) { return e >> 11 & 1; }
 inline int32_t ext_disp(uint16_t e) { return static_cast<int8_t>(e & 0xFF); }
 
-inline uint32_t index_address(uint32_t base) {
+[[gnu::always_inline]] inline uint32_t index_address(uint32_t base) {
     const uint16_t e = fetch16();
     uint32_t idx = ext_is_areg(e) ? cpu.a[ext_reg(e)] : cpu.d[ext_reg(e)];
     if (!ext_is_long(e)) idx = static_cast<uint32_t>(static_cast<int16_t>(idx));
@@ -133,7 +133,7 @@ template <int S, int M> inline uint32_t ea_address(uint32_t r) {
 }
 
 // Immediate of the operation size: bytes use the low byte of one word.
-template <int S> inline uint32_t fetch_imm() {
+template <int S> [[gnu::always_inline]] inline uint32_t fetch_imm() {
     if constexpr (S == L) return fetch32();
     else return fetch16() & size_mask<S>;
 }
@@ -284,16 +284,17 @@ inline bool privilege_violation() {
 
 // A relative branch: pc_ptr = base + disp. A target outside the current
 // fetch window is mapped again through set_pc.
-inline void branch_from(const uint8_t* base, int32_t disp) {
+[[gnu::noinline]] inline void branch_remap(const uint8_t* base, int32_t disp) {
+    const uint32_t pc = cpu.pc_base + static_cast<uint32_t>(base - cpu.pc_base_ptr) +
+                        static_cast<uint32_t>(disp);
+    set_pc(pc & 0xFFFFFF);
+}
+
+[[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
     if (target < reinterpret_cast<uintptr_t>(cpu_fetch_start) ||
-        target > reinterpret_cast<uintptr_t>(cpu_fetch_limit)) [[unlikely]] {
-        const uint32_t pc = cpu.pc_base +
-                            static_cast<uint32_t>(base - cpu.pc_base_ptr) +
-                            static_cast<uint32_t>(disp);
-        set_pc(pc & 0xFFFFFF);
-        return;
-    }
+        target > reinterpret_cast<uintptr_t>(cpu_fetch_limit)) [[unlikely]]
+        return branch_remap(base, disp);
     cpu.pc_ptr = base + disp;
 }
 
