@@ -58,14 +58,19 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 
 // Extension words are read straight through pc_ptr, most significant byte
 // first; the fetch limit guarantees a whole instruction's bytes are there.
+// The bytes are read before pc_ptr is stored: a byte store may alias the
+// pointer, so reading after it would reload pc_ptr.
 [[gnu::always_inline]] inline uint16_t fetch16() {
     const uint8_t* p = cpu.pc_ptr;
+    const uint16_t v = static_cast<uint16_t>(p[0] << 8 | p[1]);
     cpu.pc_ptr = p + 2;
-    return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    return v;
 }
 [[gnu::always_inline]] inline uint32_t fetch32() {
-    uint32_t hi = fetch16();
-    return hi << 16 | fetch16();
+    const uint8_t* p = cpu.pc_ptr;
+    const uint32_t v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    cpu.pc_ptr = p + 4;
+    return v;
 }
 
 template <int S> inline uint32_t read_mem(uint32_t a) {
