@@ -158,15 +158,17 @@ void cpu_step() {
 // Kept out of line even under link-time optimisation, so that profiles can
 // measure the run loop on its own.
 //
-// The loop keeps the tick counter and period in locals: no handler reads or
+// The loop keeps the tick count and period in locals: no handler reads or
 // changes them, so they live in registers instead of being loaded and stored
-// around every handler call. tick_counter is brought up to date before
-// anything that may look at it (the hardware tick and the event path, whose
-// STOP wait ticks on its own) and taken back afterwards.
+// around every handler call. The count is held as the passes left before
+// the next tick (period - tick_counter), so the per-pass compare is the
+// decrement itself. tick_counter is brought up to date before anything that
+// may look at it (the hardware tick and the event path, whose STOP wait
+// ticks on its own) and taken back afterwards.
 [[gnu::noinline]] void cpu_run() {
     if ((cpu_events & EV_STOPPED) && service_events()) return;
-    int32_t counter = tick_counter;
     int32_t period = tick_period;
+    int32_t remaining = period - tick_counter;
     for (;;) {
         if (cpu.pc_ptr > cpu_fetch_limit) [[unlikely]]
             set_pc(get_pc() & 0xFFFFFF);
@@ -174,19 +176,18 @@ void cpu_step() {
         const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
         cpu.pc_ptr = p + 2;
         dispatch_table[opcode](opcode);
-        if (counter >= period) [[unlikely]] {
-            tick_counter = counter;
+        // tick_counter >= tick_period before this pass's increment.
+        if (--remaining < 0) [[unlikely]] {
+            tick_counter = period;
             hw_tick();
-            tick_counter = counter = 0;
-            period = tick_period;
-        } else {
-            ++counter;
+            tick_counter = 0;
+            period = remaining = tick_period;
         }
         if (cpu_events) [[unlikely]] {
-            tick_counter = counter;
+            tick_counter = period - remaining;
             const bool ended = service_events();
-            counter = tick_counter;
             period = tick_period;
+            remaining = period - tick_counter;
             if (ended) return;
         }
     }
