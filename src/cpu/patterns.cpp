@@ -202,9 +202,21 @@ AddrMode mode_from_mr(int mode, int reg) {
     return BadMode;
 }
 
+// Every mode name is four letters: compared as one 32-bit word each.
 AddrMode mode_from_name(const char* text) {
+    static const auto words = [] {
+        struct { uint32_t w[12]; } t{};
+        for (int m = 0; m < 12; ++m) std::memcpy(&t.w[m], mode_names[m], 4);
+        return t;
+    }();
+    uint32_t w = 0;
+    for (int i = 0; i < 4 && text[i]; ++i) w |= uint32_t{static_cast<uint8_t>(text[i])} << (8 * i);
+    uint32_t host;
+    const uint8_t bytes[4] = {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8),
+                              static_cast<uint8_t>(w >> 16), static_cast<uint8_t>(w >> 24)};
+    std::memcpy(&host, bytes, 4);
     for (int m = 0; m < 12; ++m)
-        if (std::strncmp(text, mode_names[m], 4) == 0) return static_cast<AddrMode>(m);
+        if (words.w[m] == host) return static_cast<AddrMode>(m);
     std::abort();
 }
 
@@ -323,18 +335,85 @@ void expand_row(const InstructionPattern& row) {
     bool has[FK_COUNT] = {};
     for (uint32_t k = 0; k < n; ++k) has[row.field_kinds[k]] = true;
 
+    // The variant number v holds the variable bits from the top down. Runs of
+    // them that are adjacent in the opcode, and runs of one field kind, are
+    // moved as whole bit groups; widths and positions are the same in every
+    // variant, so they are set once.
+    struct Run {
+        uint32_t v_shift, width, mask, to;  // to: opcode bit or field kind
+    };
+    Run op_runs[16], field_runs[16];
+    int op_run_count = 0, field_run_count = 0;
+    Fields empty{};
+    for (int k = 0; k < FK_COUNT; ++k) empty.pos[k] = -1;
+    for (uint32_t a = 0, b; a < n; a = b + 1) {
+        for (b = a; b + 1 < n && var_bit[b + 1] == var_bit[b] - 1; ++b) {}
+        op_runs[op_run_count++] = {n - 1 - b, b - a + 1, (1u << (b - a + 1)) - 1,
+                                   static_cast<uint32_t>(var_bit[b])};
+    }
+    for (uint32_t a = 0, b; a < n; a = b + 1) {
+        const uint8_t kind = row.field_kinds[a];
+        for (b = a; b + 1 < n && row.field_kinds[b + 1] == kind; ++b) {}
+        field_runs[field_run_count++] = {n - 1 - b, b - a + 1, (1u << (b - a + 1)) - 1, kind};
+        empty.count[kind] += static_cast<int>(b - a + 1);
+        empty.pos[kind] = var_bit[b];  // bits come from the top, so the last is the lowest
+    }
+
+    // Mnemonic: up to the first white space, size suffix removed, f replaced
+    // by the direction letter; then the size letter and the operands. The
+    // text is the same for every variant, so it is read once.
+    const char* name_end = row.text;
+    while (*name_end && *name_end != ' ' && *name_end != '.') ++name_end;
+    if (name_end - row.text >= 16) std::abort();
+    const char* operands = name_end;
+    uint32_t fixed_size = 0;
+    bool size_from_field = false;
+    if (*operands == '.') {
+        ++operands;
+        switch (*operands++) {
+        case 'B': fixed_size = 1; break;
+        case 'W': fixed_size = 2; break;
+        case 'L': fixed_size = 3; break;
+        case 'z': size_from_field = true; break;
+        default: std::abort();
+        }
+    }
+    while (*operands == ' ') ++operands;
+
+    // An s or d operand depends only on its mode and register fields (and
+    // the row's text), so each of its 64 forms is parsed once per row.
+    struct ParsedOperand {
+        const char* start = nullptr;
+        const char* end = nullptr;
+        bool ok = false;
+        Operand o;
+    };
+    ParsedOperand parsed[2][64];
+    auto operand = [&](int slot, const char*& p, const Fields& f, bool first, Operand& o) {
+        const int mk = *p == 's' ? FK_SMODE : FK_DMODE, rk = *p == 's' ? FK_SREG : FK_DREG;
+        if ((*p != 's' && *p != 'd') || f.count[mk] != 3 || f.count[rk] != 3)
+            return parse_operand(p, f, first, o);
+        ParsedOperand& m = parsed[slot][f.value[mk] << 3 | f.value[rk]];
+        if (m.start != p) {
+            m.start = p;
+            m.end = p;
+            m.o = Operand{};
+            m.ok = parse_operand(m.end, f, first, m.o);
+        }
+        p = m.end;
+        o = m.o;
+        return m.ok;
+    };
+
     uint32_t row_ids[2] = {UINT32_MAX, UINT32_MAX};
     for (uint32_t v = 0; v < (1u << n); ++v) {
         uint32_t opcode = row.bits;
-        Fields f{};
-        for (int k = 0; k < FK_COUNT; ++k) f.pos[k] = -1;
-        for (uint32_t k = 0; k < n; ++k) {
-            uint32_t bit = v >> (n - 1 - k) & 1;
-            opcode |= bit << var_bit[k];
-            int kind = row.field_kinds[k];
-            f.value[kind] = f.value[kind] << 1 | bit;
-            f.count[kind]++;
-            f.pos[kind] = var_bit[k];  // bits come from the top, so the last is the lowest
+        Fields f = empty;
+        for (int r = 0; r < op_run_count; ++r)
+            opcode |= (v >> op_runs[r].v_shift & op_runs[r].mask) << op_runs[r].to;
+        for (int r = 0; r < field_run_count; ++r) {
+            const Run& run = field_runs[r];
+            f.value[run.to] = f.value[run.to] << run.width | (v >> run.v_shift & run.mask);
         }
         if (has[FK_QUICK] && f.value[FK_QUICK] == 0) f.value[FK_QUICK] = 8;
         if (has[FK_SIZE] && f.value[FK_SIZE] == 3) continue;
@@ -343,45 +422,34 @@ void expand_row(const InstructionPattern& row) {
         if (has[FK_DISP8]) f.value[FK_IMM8] = f.value[FK_DISP8], f.pos[FK_IMM8] = f.pos[FK_DISP8];
         if (has[FK_BCOND]) f.value[FK_COND] = f.value[FK_BCOND];
 
-        // Mnemonic: up to the first white space, size suffix removed, f
-        // replaced by the direction letter.
-        const char* t = row.text;
-        char name[16];
-        size_t len = 0;
-        uint32_t size = 0;
-        while (*t && *t != ' ' && *t != '.') {
-            char ch = *t++;
-            if (ch == 'f') {
-                if (f.value[FK_DIR] > 1) std::abort();
-                ch = f.value[FK_DIR] ? 'L' : 'R';
-            }
-            if (len + 1 >= sizeof name) std::abort();
-            name[len++] = ch;
-        }
-        if (*t == '.') {
-            ++t;
-            switch (*t++) {
-            case 'B': size = 1; break;
-            case 'W': size = 2; break;
-            case 'L': size = 3; break;
-            case 'z': size = f.value[FK_SIZE] + 1; break;
-            default: std::abort();
-            }
-        }
+        uint32_t size = fixed_size;
+        if (size_from_field) size = f.value[FK_SIZE] + 1;
         // The name depends only on the direction bit: look it up once each.
         uint32_t& id = row_ids[f.value[FK_DIR] & 1];
-        if (id == UINT32_MAX) id = mnemonic_id(name, len);
-        while (*t == ' ') ++t;
+        if (id == UINT32_MAX) {
+            char name[16];
+            size_t len = 0;
+            for (const char* c = row.text; c != name_end; ++c) {
+                char ch = *c;
+                if (ch == 'f') {
+                    if (f.value[FK_DIR] > 1) std::abort();
+                    ch = f.value[FK_DIR] ? 'L' : 'R';
+                }
+                name[len++] = ch;
+            }
+            id = mnemonic_id(name, len);
+        }
+        const char* t = operands;
 
         Operand src, dst;
         bool src_used = false, dst_used = false;
         if (*t) {
-            if (!parse_operand(t, f, true, src)) continue;
+            if (!operand(0, t, f, true, src)) continue;
             if (size == 1 && src.mode == Areg) continue;
             src_used = true;
             if (*t == ',') {
                 ++t;
-                if (!parse_operand(t, f, false, dst)) continue;
+                if (!operand(1, t, f, false, dst)) continue;
                 if (size == 1 && dst.mode == Areg) continue;
                 dst_used = true;
             }
