@@ -42,6 +42,16 @@ static uint64_t* plane_words;
 // copy per eight pixels.
 static uint16_t pixel_table[256][8];
 
+// The full-width stretch (320 pixels from 240) shows every three source
+// pixels a, b, c as a, a, b, c, so 24 source pixels (three plane words)
+// become 32. Entry [p][key] holds the screen pixels that the eight pixels
+// of the p-th word of such a group become: 11, 11 and 10 of them, starting
+// at 0, 11 and 22.
+constexpr int WIDE_GROUP = 32;
+constexpr int wide_start[3] = {0, 11, 22};
+constexpr int wide_count[3] = {11, 11, 10};
+static uint16_t wide_table[3][256][12];
+
 static uint32_t fps_tally;
 static uint32_t fps_next_ms;
 
@@ -75,6 +85,13 @@ static void build_pixel_table() {
         seen[key] = true;
         for (int i = 0; i < 8; i++) pixel_table[key][i] = counts[i] ? lcd_on_colour : lcd_off_colour;
     }
+    for (int p = 0; p < 3; p++)
+        for (int key = 0; key < 256; key++)
+            for (int d = 0; d < wide_count[p]; d++) {
+                const int out = wide_start[p] + d;  // screen pixel within the group
+                const int in = out / 4 * 3 + (out % 4 == 0 ? 0 : out % 4 - 1);
+                wide_table[p][key][d] = pixel_table[key][in - 8 * p];
+            }
 }
 
 int lcd_init() {
@@ -174,6 +191,53 @@ static void stretch_to_screen(int dx, int dy, int dw, int dh) {
     if (lock_dst) SDL_UnlockSurface(dst);
 }
 
+// Word p of source group g: eight surface pixels and their screen pixels.
+template <int P>
+static inline void wide_word(const uint64_t* words, uint16_t* surface_row, uint16_t* out, int g) {
+    const unsigned key = plane_key(words[3 * g + P]);
+    std::memcpy(surface_row + 8 * (3 * g + P), pixel_table[key], 16);
+    std::memcpy(out + WIDE_GROUP * g + wide_start[P], wide_table[P][key], wide_count[P] * sizeof(uint16_t));
+}
+
+// lcd_plane_to_surface followed by the full-width stretch onto rows dy to
+// dy + dh - 1, in one pass: each plane word's pixel pattern is looked up
+// once and written to LcdSurface and, through wide_table, straight to the
+// screen. The result is the same as converting and then stretching, for
+// any height of at least 128 rows (every source row is then shown and so
+// converted).
+static void plane_to_wide_screen(int dy, int dh) {
+    SDL_Surface* dst = screen_surface;
+    SDL_Surface* src = lcd_surface;
+    bool lock_dst = SDL_MUSTLOCK(dst), lock_src = SDL_MUSTLOCK(src);
+    if (lock_dst && SDL_LockSurface(dst) != 0) return;
+    if (lock_src && SDL_LockSurface(src) != 0) {
+        if (lock_dst) SDL_UnlockSurface(dst);
+        return;
+    }
+    const uint32_t row_step = (static_cast<uint32_t>(LCD_HEIGHT) << 16) / static_cast<uint32_t>(dh);
+    const uint16_t* previous = nullptr;
+    int previous_row = -1;
+    for (int y = 0; y < dh; y++) {
+        int sy = static_cast<int>((y * row_step) >> 16);
+        auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch);
+        if (sy == previous_row) {
+            std::memcpy(out, previous, 320 * sizeof(uint16_t));
+        } else {
+            auto* surface_row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(src->pixels) + sy * src->pitch);
+            const uint64_t* words = plane_words + sy * LCD_ROW_BYTES;
+            for (int g = 0; g < LCD_ROW_BYTES / 3; g++) {
+                wide_word<0>(words, surface_row, out, g);
+                wide_word<1>(words, surface_row, out, g);
+                wide_word<2>(words, surface_row, out, g);
+            }
+            previous_row = sy;
+        }
+        previous = out;
+    }
+    if (lock_src) SDL_UnlockSurface(src);
+    if (lock_dst) SDL_UnlockSurface(dst);
+}
+
 static void draw_lcd() {
     switch (settings.ti92_render_mode) {
         case 0:  // "normal": 1:1, centred
@@ -181,9 +245,8 @@ static void draw_lcd() {
             plane_to_pixels(screen_surface, 40, 56);
             break;
         case 1:  // "width": full width, aspect kept
-            lcd_plane_to_surface();
             fill_screen(lcd_off_colour);
-            stretch_to_screen(0, 35, 320, 170);
+            plane_to_wide_screen(35, 170);
             break;
         case 2:  // "x125": one and a quarter times
             lcd_plane_to_surface();
@@ -191,8 +254,7 @@ static void draw_lcd() {
             stretch_to_screen(10, 40, 300, 160);
             break;
         case 3:  // "max": the whole screen
-            lcd_plane_to_surface();
-            stretch_to_screen(0, 0, 320, 240);
+            plane_to_wide_screen(0, 240);
             break;
         default:  // an unknown mode leaves the screen as it was
             break;
