@@ -1,7 +1,7 @@
 # Benchmarks: the processor benchmark program and its 68000 workload.
 
-add_executable(m68k-bench bench/m68k-bench.cpp bench/launcher_stand_in.cpp)
-target_link_libraries(m68k-bench PRIVATE graphite_all)
+add_executable(m68k-bench bench/m68k-bench.cpp)
+target_link_libraries(m68k-bench PRIVATE graphite_all graphite_no_launcher)
 set_target_properties(m68k-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The workload on the host gives the results an emulated run must match.

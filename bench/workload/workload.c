@@ -16,7 +16,7 @@ typedef unsigned char u8;
 #define N_SORT 300
 #define N_BYTES 4096
 
-static u32 seed = 0x1234567u;
+static u32 rng = 0x1234567u;
 static u32 crc_table[256];
 static int values[N_SORT];
 static u8 block_a[N_BYTES], block_b[N_BYTES];
@@ -28,8 +28,8 @@ void* memcpy(void* dst, const void* src, unsigned long n);
 void* memset(void* dst, int c, unsigned long n);
 
 static u32 next_random(void) {
-    seed = seed * 1103515245u + 12345u;
-    return seed >> 3;
+    rng = rng * 1103515245u + 12345u;
+    return rng >> 3;
 }
 
 static void crc_init(void) {

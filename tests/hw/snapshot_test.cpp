@@ -86,21 +86,21 @@ void expect_same(const MachineImage& want, const MachineImage& got) {
     EXPECT_EQ(want.lcd, got.lcd);
 }
 
-// A machine in a state of its own: `seed` varies every part of it. The
+// A machine in a state of its own: `variant` varies every part of it. The
 // status register is supervisor mode, mask 3, X, N and C set: 0x2319.
-void set_machine(uint32_t seed) {
-    uint32_t x = seed * 2654435761u + 1;
+void set_machine(uint32_t variant) {
+    uint32_t x = variant * 2654435761u + 1;
     for (uint32_t i = 0; i < ram_size; i++) {
         x = x * 1103515245u + 12345u;
         ram[i] = static_cast<uint8_t>(x >> 16);
     }
-    for (int i = 0; i < 32; i++) io_ports[i] = static_cast<uint8_t>(seed + i * 3);
-    mem_write16(0x600010, static_cast<uint16_t>(0x0888 + seed * 0x100));
+    for (int i = 0; i < 32; i++) io_ports[i] = static_cast<uint8_t>(variant + i * 3);
+    mem_write16(0x600010, static_cast<uint16_t>(0x0888 + variant * 0x100));
     for (int i = 0; i < 8; i++) {
-        cpu.d[i] = seed * 0x01010101u + i;
-        cpu.a[i] = seed * 0x00100000u + i * 4;
+        cpu.d[i] = variant * 0x01010101u + i;
+        cpu.a[i] = variant * 0x00100000u + i * 4;
     }
-    cpu.other_sp = 0x3F000 + seed;
+    cpu.other_sp = 0x3F000 + variant;
     cond_flags.all = 0;
     cond_flags.n = 1;
     cond_flags.c = 1;
@@ -109,15 +109,15 @@ void set_machine(uint32_t seed) {
     cpu.s = 1;
     cpu.x = 1;
     cpu.mask = 3;
-    cpu.stopped = static_cast<uint8_t>(seed & 1);
+    cpu.stopped = static_cast<uint8_t>(variant & 1);
     cpu.vbr = 0;
-    cpu.sfc = seed;
-    cpu.dfc = seed + 1;
+    cpu.sfc = variant;
+    cpu.dfc = variant + 1;
     cpu.pc_base = 0;
     cpu.pc_ptr = cpu.pc_base_ptr = nullptr;
-    set_pc(0x200100 + seed * 2);
-    timer_reload = static_cast<uint8_t>(0xB2 + seed);
-    cpu_events = (seed & 1) ? uint32_t(EV_STOPPED) : 0;
+    set_pc(0x200100 + variant * 2);
+    timer_reload = static_cast<uint8_t>(0xB2 + variant);
+    cpu_events = (variant & 1) ? uint32_t(EV_STOPPED) : 0;
 }
 
 std::vector<uint8_t> read_bytes(const std::string& path) {
@@ -165,18 +165,18 @@ protected:
 }  // namespace
 
 TEST_F(Snapshot, RoundTripRestoresTheSavedMachine) {
-    for (uint32_t seed : {1u, 2u}) {
-        SCOPED_TRACE(seed);
-        set_machine(seed);
+    for (uint32_t variant : {1u, 2u}) {
+        SCOPED_TRACE(variant);
+        set_machine(variant);
         MachineImage saved = MachineImage::take();
         std::string path = dir + "/round.stz";
         ASSERT_EQ(state_save(path.c_str()), 0);
         EXPECT_EQ(get_pc(), saved.pc);  // saving leaves execution where it was
 
-        set_machine(seed + 5);  // differs in every part, events included
+        set_machine(variant + 5);  // differs in every part, events included
         ASSERT_EQ(state_load(path.c_str()), 0);
         expect_same(saved, MachineImage::take());
-        EXPECT_EQ(lcd_base(), ram + 8 * (0x0888 + seed * 0x100));
+        EXPECT_EQ(lcd_base(), ram + 8 * (0x0888 + variant * 0x100));
         EXPECT_TRUE(cpu_events & EV_IRQ_NEXT);
     }
 }

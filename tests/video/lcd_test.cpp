@@ -149,10 +149,10 @@ TEST_F(VideoTest, StretchedModesFillTheirRectangle) {
 TEST_F(VideoTest, StretchedModesScaleLikeSdlSoftStretch) {
     const SDL_version* v = SDL_Linked_Version();
     if (v->major != 1 || v->minor != 2 || v->patch >= 50) GTEST_SKIP() << "not the classic SDL 1.2";
-    uint32_t seed = 99;
+    uint32_t rng = 99;
     for (uint8_t& b : image) {
-        seed = seed * 1664525u + 1013904223u;
-        b = static_cast<uint8_t>(seed >> 24);
+        rng = rng * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(rng >> 24);
     }
     SDL_Surface* want = SDL_CreateRGBSurface(0, 320, 240, 16, screen_surface->format->Rmask,
                                              screen_surface->format->Gmask, screen_surface->format->Bmask, 0);

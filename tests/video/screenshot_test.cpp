@@ -155,12 +155,12 @@ TEST_F(ScreenshotTest, MissingDirectoryWritesNothingButAdvances) {
 TEST_F(ScreenshotTest, LibpngWriteErrorEndsTheScreenshotQuietly) {
     // A noisy screen does not compress below stdio's buffer, so libpng sees
     // the device refuse its bytes and reports an error mid-image.
-    uint32_t seed = 12345;
+    uint32_t rng = 12345;
     for (int y = 0; y < 240; y++) {
         auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen_surface->pixels) + y * screen_surface->pitch);
         for (int x = 0; x < 320; x++) {
-            seed = seed * 1103515245u + 12345u;
-            row[x] = static_cast<uint16_t>(seed >> 16);
+            rng = rng * 1103515245u + 12345u;
+            row[x] = static_cast<uint16_t>(rng >> 16);
         }
     }
     const std::string link = dir + "/scr/full.png";
