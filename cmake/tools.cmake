@@ -1,6 +1,10 @@
 # Developer tools: the processor conformance runner and the fuzzer.
 
-get_filename_component(GRAPHITE_SHARED_DATA ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+# The recorded processor cases sit beside the checkout; a checkout elsewhere
+# points at them with -DGRAPHITE_SHARED_DATA=DIR.
+get_filename_component(GRAPHITE_SHARED_DATA_DEFAULT ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+set(GRAPHITE_SHARED_DATA ${GRAPHITE_SHARED_DATA_DEFAULT} CACHE PATH
+    "Folder holding cpu-tests/68000")
 
 # Reading and judging the recorded cases; no processor inside, so the unit
 # tests of the rules link it alone.
