@@ -137,22 +137,12 @@ static void plane_to_pixels(SDL_Surface* s, int x0, int y0) {
 
 void lcd_plane_to_surface() { plane_to_pixels(lcd_surface, 0, 0); }
 
-// Nearest-neighbour scaling of the whole LcdSurface onto a screen
-// rectangle, in 16.16 fixed point: destination pixel i shows source pixel
-// (i * step) >> 16 with step = (source size << 16) / destination size, in
-// both directions. This is the mapping of SDL's software stretch, done here
-// because it is the costliest step of a drawn frame: a destination row that
-// shows the same source row as the one above it is copied whole, and the
-// column map is computed once per rectangle instead of per row.
-static void stretch_to_screen(int dx, int dy, int dw, int dh) {
-    static uint16_t column_of[320];
-    static int mapped_width;
-    if (dw > 320 || dw <= 0 || dh <= 0) return;
-    if (mapped_width != dw) {
-        uint32_t step = (static_cast<uint32_t>(LCD_WIDTH) << 16) / static_cast<uint32_t>(dw);
-        for (int i = 0; i < dw; i++) column_of[i] = static_cast<uint16_t>((i * step) >> 16);
-        mapped_width = dw;
-    }
+// Fills screen rows dy to dy + dh - 1 (dw pixels from column dx) with both
+// surfaces locked where SDL asks for it: destination row y shows source row
+// (y * step) >> 16, step = (128 << 16) / dh. fill(out, sy) draws a row; a
+// row showing the same source row as the one above it is copied whole.
+template <class Fill>
+static void scale_rows(int dx, int dy, int dw, int dh, Fill fill) {
     SDL_Surface* dst = screen_surface;
     SDL_Surface* src = lcd_surface;
     bool lock_dst = SDL_MUSTLOCK(dst), lock_src = SDL_MUSTLOCK(src);
@@ -170,25 +160,46 @@ static void stretch_to_screen(int dx, int dy, int dw, int dh) {
         if (sy == previous_row) {
             std::memcpy(out, previous, static_cast<size_t>(dw) * sizeof(uint16_t));
         } else {
-            const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(src->pixels) + sy * src->pitch);
-            if (dw == 320) {
-                // The full-width modes: every three source pixels a, b, c
-                // become a, a, b, c, the same as the column map gives.
-                uint16_t* o = out;
-                for (int x = 0; x < LCD_WIDTH; x += 3, o += 4) {
-                    o[0] = o[1] = in[x];
-                    o[2] = in[x + 1];
-                    o[3] = in[x + 2];
-                }
-            } else {
-                for (int x = 0; x < dw; x++) out[x] = in[column_of[x]];
-            }
+            fill(out, sy);
             previous_row = sy;
         }
         previous = out;
     }
     if (lock_src) SDL_UnlockSurface(src);
     if (lock_dst) SDL_UnlockSurface(dst);
+}
+
+// Nearest-neighbour scaling of the whole LcdSurface onto a screen
+// rectangle, in 16.16 fixed point: destination pixel i shows source pixel
+// (i * step) >> 16 with step = (source size << 16) / destination size, in
+// both directions. This is the mapping of SDL's software stretch, done here
+// because it is the costliest step of a drawn frame: a destination row that
+// shows the same source row as the one above it is copied whole, and the
+// column map is computed once per rectangle instead of per row.
+static void stretch_to_screen(int dx, int dy, int dw, int dh) {
+    static uint16_t column_of[320];
+    static int mapped_width;
+    if (dw > 320 || dw <= 0 || dh <= 0) return;
+    if (mapped_width != dw) {
+        uint32_t step = (static_cast<uint32_t>(LCD_WIDTH) << 16) / static_cast<uint32_t>(dw);
+        for (int i = 0; i < dw; i++) column_of[i] = static_cast<uint16_t>((i * step) >> 16);
+        mapped_width = dw;
+    }
+    scale_rows(dx, dy, dw, dh, [dw](uint16_t* out, int sy) {
+        const auto* in = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(lcd_surface->pixels) +
+                                                           sy * lcd_surface->pitch);
+        if (dw == 320) {
+            // The full-width modes: every three source pixels a, b, c
+            // become a, a, b, c, the same as the column map gives.
+            for (int x = 0; x < LCD_WIDTH; x += 3, out += 4) {
+                out[0] = out[1] = in[x];
+                out[2] = in[x + 1];
+                out[3] = in[x + 2];
+            }
+        } else {
+            for (int x = 0; x < dw; x++) out[x] = in[column_of[x]];
+        }
+    });
 }
 
 // Word p of source group g: eight surface pixels and their screen pixels.
@@ -206,36 +217,16 @@ static inline void wide_word(const uint64_t* words, uint16_t* surface_row, uint1
 // any height of at least 128 rows (every source row is then shown and so
 // converted).
 static void plane_to_wide_screen(int dy, int dh) {
-    SDL_Surface* dst = screen_surface;
-    SDL_Surface* src = lcd_surface;
-    bool lock_dst = SDL_MUSTLOCK(dst), lock_src = SDL_MUSTLOCK(src);
-    if (lock_dst && SDL_LockSurface(dst) != 0) return;
-    if (lock_src && SDL_LockSurface(src) != 0) {
-        if (lock_dst) SDL_UnlockSurface(dst);
-        return;
-    }
-    const uint32_t row_step = (static_cast<uint32_t>(LCD_HEIGHT) << 16) / static_cast<uint32_t>(dh);
-    const uint16_t* previous = nullptr;
-    int previous_row = -1;
-    for (int y = 0; y < dh; y++) {
-        int sy = static_cast<int>((y * row_step) >> 16);
-        auto* out = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(dst->pixels) + (dy + y) * dst->pitch);
-        if (sy == previous_row) {
-            std::memcpy(out, previous, 320 * sizeof(uint16_t));
-        } else {
-            auto* surface_row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(src->pixels) + sy * src->pitch);
-            const uint64_t* words = plane_words + sy * LCD_ROW_BYTES;
-            for (int g = 0; g < LCD_ROW_BYTES / 3; g++) {
-                wide_word<0>(words, surface_row, out, g);
-                wide_word<1>(words, surface_row, out, g);
-                wide_word<2>(words, surface_row, out, g);
-            }
-            previous_row = sy;
+    scale_rows(0, dy, 320, dh, [](uint16_t* out, int sy) {
+        auto* surface_row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lcd_surface->pixels) +
+                                                        sy * lcd_surface->pitch);
+        const uint64_t* words = plane_words + sy * LCD_ROW_BYTES;
+        for (int g = 0; g < LCD_ROW_BYTES / 3; g++) {
+            wide_word<0>(words, surface_row, out, g);
+            wide_word<1>(words, surface_row, out, g);
+            wide_word<2>(words, surface_row, out, g);
         }
-        previous = out;
-    }
-    if (lock_src) SDL_UnlockSurface(src);
-    if (lock_dst) SDL_UnlockSurface(dst);
+    });
 }
 
 static void draw_lcd() {

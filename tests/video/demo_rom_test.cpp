@@ -1,13 +1,11 @@
-// The whole machine, headless, through the real start-up path, running the
-// project's demo ROM: what it draws is read back from the LCD plane.
+// The demo ROM on the whole machine: its screen, keys, ON key, faults,
+// screenshots and snapshot continuation.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,9 +14,7 @@
 #include "hw/snapshot.h"
 #include "hw/tick.h"
 #include "input/keys.h"
-#include "shell/app.h"
-#include "shell/platform.h"
-#include "support/test_support.h"
+#include "support/demo_machine.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
 #include "video/screenshot.h"
@@ -27,102 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where the demo ROM keeps its font, and where it writes its text: lines of
-// 8 pixel rows, columns of 8 pixels.
-constexpr long FONT_OFFSET = 0x800;
-constexpr int LINE_TITLE = 1, LINE_TIMER = 4, LINE_KEY = 6, LINE_ON = 8, LINE_FAULTS = 10;
-constexpr int COL_VALUE = 10;
-
-uint32_t fake_ms;
-uint32_t fake_ticks() { return fake_ms; }
-// Sleeping only moves the fake clock on, so nothing waits for real time.
-void fake_sleep(uint32_t us) { fake_ms += (us + 999) / 1000; }
-
-// The main menu opens at the first tick after start-up and would wait for
-// the user; here it returns to the calculator at once.
-int menu_openings;
-int menu_stand_in() {
-    menu_openings++;
-    return 1;
-}
-
-uint64_t frame_target;
-uint64_t pass_budget;
-bool enough_frames() {
-    // The budget turns a machine that never reaches the frame into a
-    // failure rather than a hang.
-    return lcd_frames_total >= frame_target || --pass_budget == 0;
-}
-
-class DemoRom : public testing::Test {
-protected:
-    std::string dir;
-    std::vector<uint8_t> font;  // 64 glyphs of 8 rows, from the ROM image
-
-    void SetUp() override {
-        const fs::path run = GRAPHITE_RUN_DIR;
-        if (!fs::exists(run / "ti92.rom")) GTEST_SKIP() << "no demo ROM (m68k cross tools missing)";
-        dir = make_temp_dir(std::string("demo_") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::copy(run, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        fs::remove(fs::path(dir) / "ti92.mem");
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-
-        std::ifstream rom(fs::path(dir) / "ti92.rom", std::ios::binary);
-        rom.seekg(FONT_OFFSET);
-        font.resize(64 * 8);
-        rom.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
-        ASSERT_TRUE(rom.good());
-
-        fake_ms = 1;
-        platform.ticks_ms = fake_ticks;
-        platform.sleep_us = fake_sleep;
-        open_main_menu = menu_stand_in;
-        settings_init();
-        ASSERT_EQ(video_init(), 1);
-        emulator_boot();
-    }
-
-    void TearDown() override {
-        cpu_wait_hook = nullptr;
-        platform_reset_hooks();
-    }
-
-    // Runs the machine until n more display frames have been completed.
-    static void run_frames(uint64_t n) {
-        frame_target = lcd_frames_total + n;
-        pass_budget = 200'000'000;
-        cpu_wait_hook = enough_frames;
-        cpu_run();
-        ASSERT_GE(lcd_frames_total, frame_target) << "the machine stopped producing display frames";
-    }
-
-    // The text in `len` cells from column `col` of text line `line`, read
-    // from the plane with the ROM's own font; '~' marks a cell that matches
-    // no glyph.
-    std::string text_at(int line, int col, int len) const {
-        std::string out;
-        for (int c = col; c < col + len; c++) {
-            uint8_t cell[8];
-            for (int r = 0; r < 8; r++) {
-                const uint8_t* px = lcd_plane + (line * 8 + r) * LCD_WIDTH + c * 8;
-                uint8_t b = 0;
-                for (int i = 0; i < 8; i++) b = static_cast<uint8_t>(b << 1 | (px[i] != 0));
-                cell[r] = b;
-            }
-            char ch = '~';
-            for (int g = 0; g < 64; g++)
-                if (std::equal(cell, cell + 8, font.begin() + g * 8)) {
-                    ch = static_cast<char>(0x20 + g);
-                    break;
-                }
-            out += ch;
-        }
-        while (!out.empty() && out.back() == ' ') out.pop_back();
-        return out;
-    }
-
-    int timer_value() const { return std::stoi(text_at(LINE_TIMER, COL_VALUE, 5)); }
-};
+using DemoRom = DemoMachine;
 
 TEST_F(DemoRom, BootsAndShowsItsScreen) {
     run_frames(8);

@@ -1,0 +1,107 @@
+#include "support/demo_machine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "cpu/cpu.h"
+#include "input/keys.h"
+#include "shell/app.h"
+#include "shell/platform.h"
+#include "support/test_support.h"
+#include "ui/settings.h"
+#include "video/lcd.h"
+
+namespace fs = std::filesystem;
+
+int DemoMachine::menu_openings;
+
+namespace {
+
+uint32_t fake_ms;
+uint32_t fake_ticks() { return fake_ms; }
+// Sleeping only moves the fake clock on, so nothing waits for real time.
+void fake_sleep(uint32_t us) { fake_ms += (us + 999) / 1000; }
+uint8_t no_pointer(int* x, int* y) {
+    *x = *y = 0;
+    return 0;
+}
+
+uint64_t frame_target;
+uint64_t pass_budget;
+bool enough_frames() {
+    // The budget turns a machine that never reaches the frame into a
+    // failure rather than a hang.
+    return lcd_frames_total >= frame_target || --pass_budget == 0;
+}
+
+}  // namespace
+
+void DemoMachine::SetUp() {
+    const fs::path run = GRAPHITE_RUN_DIR;
+    if (!fs::exists(run / "ti92.rom")) GTEST_SKIP() << "no demo ROM (m68k cross tools missing)";
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    dir = make_temp_dir(std::string(info->test_suite_name()) + "_" + info->name());
+    fs::copy(run, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::remove(fs::path(dir) / "ti92.mem");
+    fs::remove(fs::path(dir) / "default.kbd");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+
+    std::ifstream rom(fs::path(dir) / "ti92.rom", std::ios::binary);
+    rom.seekg(DEMO_FONT_OFFSET);
+    font.resize(64 * 8);
+    rom.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
+    ASSERT_TRUE(rom.good());
+
+    fake_ms = 1;
+    menu_openings = 0;
+    platform.ticks_ms = fake_ticks;
+    platform.sleep_us = fake_sleep;
+    platform.mouse_state = no_pointer;
+    // The main menu opens at the first tick after start-up and would wait
+    // for the user; here it returns to the calculator at once.
+    open_main_menu = [] {
+        menu_openings++;
+        return 1;
+    };
+    settings_init();
+    ASSERT_EQ(video_init(), 1);
+    emulator_boot();
+}
+
+void DemoMachine::TearDown() {
+    cpu_wait_hook = nullptr;
+    platform_reset_hooks();
+}
+
+void DemoMachine::run_frames(uint64_t n) {
+    frame_target = lcd_frames_total + n;
+    pass_budget = 200'000'000;
+    cpu_wait_hook = enough_frames;
+    cpu_run();
+    ASSERT_GE(lcd_frames_total, frame_target) << "the machine stopped producing display frames";
+}
+
+std::string DemoMachine::text_at(int line, int col, int len) const {
+    std::string out;
+    for (int c = col; c < col + len; c++) {
+        uint8_t cell[8];
+        for (int r = 0; r < 8; r++) {
+            const uint8_t* px = lcd_plane + (line * 8 + r) * LCD_WIDTH + c * 8;
+            uint8_t b = 0;
+            for (int i = 0; i < 8; i++) b = static_cast<uint8_t>(b << 1 | (px[i] != 0));
+            cell[r] = b;
+        }
+        char ch = '~';
+        for (int g = 0; g < 64; g++)
+            if (std::equal(cell, cell + 8, font.begin() + g * 8)) {
+                ch = static_cast<char>(0x20 + g);
+                break;
+            }
+        out += ch;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
