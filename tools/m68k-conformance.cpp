@@ -223,8 +223,8 @@ bool collect(const std::string& path, std::vector<std::string>& files) {
 }
 
 // "R1=33153,R2=1500": the rule counts the whole run must arrive at.
-bool parse_expect(const char* spec, Options& opt) {
-    std::string s(spec);
+bool parse_expect(const char* list, Options& opt) {
+    std::string s(list);
     size_t pos = 0;
     while (pos < s.size()) {
         size_t comma = s.find(',', pos);
