@@ -7,62 +7,35 @@ namespace {
 
 enum ShiftKind { ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR };
 
-// Shifts v (at size S) by count (0..63) and sets the flags: C is the last
-// bit shifted out (0 for a count of 0), X follows C unless the count is 0,
-// and ASL sets V when the sign bit changes at any step.
+// Shifts v (at size S) by count, one bit per step, and sets the flags.
 template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
-    constexpr uint32_t w = bits<S>, mask = size_mask<S>;
+    constexpr uint32_t top = sign_bit<S>, mask = size_mask<S>;
     v &= mask;
-    uint32_t r, c = 0, overflow = 0;
-    if constexpr (K == ASL || K == LSL) {
-        // The last bit out sits at bit w of the 64-bit shift.
-        const uint64_t wide = uint64_t{v} << count;
-        r = static_cast<uint32_t>(wide) & mask;
-        c = static_cast<uint32_t>(wide >> w) & 1;
-        if constexpr (K == ASL) {
-            // The sign changes unless the top count + 1 bits are all equal;
-            // past the width every nonzero value loses its bits.
-            if (count >= w) {
-                overflow = v != 0;
-            } else {
-                const uint32_t top = static_cast<uint32_t>(((uint64_t{2} << count) - 1) << (w - 1 - count));
-                overflow = (v & top) != 0 && (v & top) != top;
-            }
+    const uint32_t start = v;
+    uint32_t c = 0, overflow = 0, x = cpu.x;
+    for (uint32_t i = 0; i < count; ++i) {
+        if constexpr (K == ASL || K == LSL || K == ROL || K == ROXL) {
+            c = (v & top) != 0;
+            v = (v << 1) & mask;
+            if constexpr (K == ROL) v |= c;
+            if constexpr (K == ROXL) v |= x, x = c;
+            if constexpr (K == ASL) overflow |= (v ^ start) & top;
+        } else {
+            c = v & 1;
+            if constexpr (K == ASR) v = v >> 1 | (v & top);
+            else v >>= 1;
+            if constexpr (K == ROR) v |= c ? top : 0;
+            if constexpr (K == ROXR) v |= x ? top : 0, x = c;
         }
-    } else if constexpr (K == LSR || K == ASR) {
-        const int64_t wide = K == ASR ? int64_t{sext<S>(v)} : int64_t{v};
-        r = static_cast<uint32_t>(wide >> count) & mask;
-        if (count) c = static_cast<uint32_t>(wide >> (count - 1)) & 1;
-    } else if constexpr (K == ROL || K == ROR) {
-        const uint32_t k = count % w;
-        r = k == 0 ? v
-            : K == ROL ? ((v << k) | (v >> (w - k))) & mask
-                       : ((v >> k) | (v << (w - k))) & mask;
-        // The last bit rotated out is the one rotated in at the far end.
-        if (count) c = K == ROL ? r & 1 : msb<S>(r);
-    } else {
-        // ROXL and ROXR rotate through X, one bit per step.
-        constexpr uint32_t top = sign_bit<S>;
-        uint32_t x = cpu.x;
-        r = v;
-        for (uint32_t i = 0; i < count; ++i) {
-            if constexpr (K == ROXL) {
-                c = (r & top) != 0;
-                r = ((r << 1) & mask) | x;
-            } else {
-                c = r & 1;
-                r = r >> 1 | (x ? top : 0);
-            }
-            x = c;
-        }
+    }
+    if constexpr (K == ROXL || K == ROXR) {
         cpu.x = static_cast<uint8_t>(x);
         c = x;  // with a count of 0 too: C = X
-    }
-    if constexpr (K == ASL || K == LSL || K == ASR || K == LSR) {
+    } else if constexpr (K != ROL && K != ROR) {
         if (count) cpu.x = static_cast<uint8_t>(c);
     }
-    set_flags(msb<S>(r), r == 0, overflow != 0, c);
-    return r;
+    set_flags(msb<S>(v), v == 0, overflow != 0, c);
+    return v;
 }
 
 // Register forms: the destination is a data register at bits 0-2; the count
