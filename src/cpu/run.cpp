@@ -131,14 +131,19 @@ bool service_events() {
     return false;
 }
 
-// One instruction: fetch through pc_ptr, dispatch, count.
-inline void execute_one() {
+// One instruction: re-map when pc_ptr has passed the fetch limit, fetch
+// the opcode through pc_ptr, dispatch.
+[[gnu::always_inline]] inline void fetch_and_dispatch() {
     if (cpu.pc_ptr > cpu_fetch_limit) [[unlikely]]
         set_pc(get_pc() & 0xFFFFFF);
     const uint8_t* p = cpu.pc_ptr;
     const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
     cpu.pc_ptr = p + 2;
     dispatch_table[opcode](opcode);
+}
+
+inline void execute_one() {
+    fetch_and_dispatch();
     tick();
 }
 
@@ -170,12 +175,7 @@ void cpu_step() {
     int32_t period = tick_period;
     int32_t remaining = period - tick_counter;
     for (;;) {
-        if (cpu.pc_ptr > cpu_fetch_limit) [[unlikely]]
-            set_pc(get_pc() & 0xFFFFFF);
-        const uint8_t* p = cpu.pc_ptr;
-        const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
-        cpu.pc_ptr = p + 2;
-        dispatch_table[opcode](opcode);
+        fetch_and_dispatch();
         // tick_counter >= tick_period before this pass's increment.
         if (--remaining < 0) [[unlikely]] {
             tick_counter = period;
