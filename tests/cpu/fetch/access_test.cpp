@@ -23,14 +23,8 @@ class Accesses : public ::testing::TestWithParam<AccessCase> {};
 
 TEST_P(Accesses, AreExactlyThese) {
     const AccessCase& c = GetParam();
-    banked_map_reset();
-    cpu_init();
-    cpu = CpuState{};
-    cpu.s = 1;
-    cpu.mask = 7;
+    banked_cpu_reset();
     cpu.a[0] = 0x600010;  // a hardware register
-    cpu.a[7] = 0x8000;
-    cpu_events = 0;
     *mem_host_ptr(0x1000) = static_cast<uint8_t>(c.opcode >> 8);
     *mem_host_ptr(0x1001) = static_cast<uint8_t>(c.opcode);
     set_pc(0x1000);

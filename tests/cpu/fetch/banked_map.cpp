@@ -36,6 +36,17 @@ void banked_map_reset() {
     for (int b = 4; b < 8; ++b) mem_banks[b] = {ram, 0};
 }
 
+void banked_cpu_reset() {
+    banked_map_reset();
+    cpu_init();
+    cpu = CpuState{};
+    cpu.s = 1;
+    cpu.mask = 7;
+    cpu.a[7] = 0x8000;
+    cpu_events = 0;
+    pending_irq_level = -1;
+}
+
 int mem_init(int, uint32_t) {
     banked_map_reset();
     return 1;

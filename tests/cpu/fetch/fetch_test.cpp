@@ -30,14 +30,7 @@ constexpr uint16_t MOVEQ_5_D0 = 0x7005;
 class FetchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        banked_map_reset();
-        cpu_init();
-        cpu = CpuState{};
-        cpu.s = 1;
-        cpu.mask = 7;
-        cpu.a[7] = 0x8000;
-        cpu_events = 0;
-        pending_irq_level = -1;
+        banked_cpu_reset();
     }
 };
 
