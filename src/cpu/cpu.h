@@ -80,12 +80,38 @@ extern const uint32_t quick_table[8];
 extern const uint32_t areg_byte_step[8];
 
 // Bounded instruction fetch. set_pc records the host buffer the program
-// counter lies in: an opcode word at or below cpu_fetch_limit is followed by
-// at least the longest instruction's bytes inside that buffer. The run loop
-// re-maps through set_pc when pc_ptr passes the limit; relative branches
-// re-map when they leave [cpu_fetch_start, cpu_fetch_limit]. Near the end of
-// a buffer set_pc copies the next instruction's bytes into a small scratch
-// buffer and runs from there, so a fetch never reads outside a host buffer.
+// counter lies in. Relative branches whose target stays inside
+// [cpu_fetch_start, cpu_fetch_limit] only move pc_ptr: from there at least
+// FETCH_GUARD_BYTES of the buffer follow, as many as the longest budget of
+// sequential instructions can read. Any other target goes through set_pc,
+// which ends the budget when it lands closer to the end than that. The run
+// loop checks pc_ptr only when its budget runs out (see run.cpp), and near
+// the end of a buffer grants only as many passes as fit before it. Near the end of a buffer set_pc copies the
+// next instruction's bytes into a small scratch buffer and runs from there,
+// so a fetch never reads outside a host buffer.
 constexpr int MAX_INSTRUCTION_BYTES = 10;
+constexpr int32_t MAX_BUDGET = 640;
+constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;
 extern const uint8_t* cpu_fetch_start;
 extern const uint8_t* cpu_fetch_limit;
+// The last opcode position from which a whole instruction lies inside the
+// buffer.
+extern const uint8_t* cpu_fetch_end;
+
+// The run loop's budget: passes left before it leaves its fast path to
+// tick, service events or re-check the fetch position. The loop tests only
+// this value after each instruction, so whatever sets a bit in cpu_events
+// while a handler runs must end the budget too (cpu_signal does both); the
+// passes that were left are banked and still count towards the next tick.
+extern int32_t cpu_budget;
+extern int32_t cpu_budget_banked;
+
+inline void cpu_end_budget() {
+    cpu_budget_banked += cpu_budget;
+    cpu_budget = 0;
+}
+
+inline void cpu_signal(uint32_t events) {
+    cpu_events |= events;
+    cpu_end_budget();
+}

@@ -19,6 +19,9 @@ bool (*cpu_wait_hook)();
 
 const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
+const uint8_t* cpu_fetch_end;
+int32_t cpu_budget;
+int32_t cpu_budget_banked;
 
 // The next instruction's bytes when it would run past the end of its host
 // buffer; each byte is mapped on its own, exactly as data reads map them.
@@ -64,7 +67,7 @@ void apply_sr() {
     // A link interrupt dropped while the mask was higher is raised again
     // once the mask lets level 4 through.
     if (cpu.mask <= 3) hw_link_recheck();
-    cpu_events |= EV_IRQ_NEXT;
+    cpu_signal(EV_IRQ_NEXT);
     if (cpu.t)
         cpu_events |= EV_TRACE_NEXT;
     else
@@ -80,8 +83,20 @@ void set_pc(uint32_t address) {
     cpu.pc_base = address;
     if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES) {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
-        cpu_fetch_start = w.start;
-        cpu_fetch_limit = w.end - MAX_INSTRUCTION_BYTES;
+        cpu_fetch_end = w.end - MAX_INSTRUCTION_BYTES;
+        if (w.end - w.start > FETCH_GUARD_BYTES) {
+            cpu_fetch_start = w.start;
+            cpu_fetch_limit = w.end - FETCH_GUARD_BYTES;
+        } else {
+            // A buffer shorter than the guard (the register file) gets an
+            // empty branch window: every branch there goes through set_pc.
+            cpu_fetch_start = w.end;
+            cpu_fetch_limit = w.start;
+            cpu_end_budget();
+        }
+        // Close to the end the run loop must look again before the budget
+        // it granted elsewhere could carry straight-line code past it.
+        if (w.ptr > cpu_fetch_limit) cpu_end_budget();
         return;
     }
     for (int i = 0; i < MAX_INSTRUCTION_BYTES; ++i)
@@ -89,5 +104,7 @@ void set_pc(uint32_t address) {
     // One instruction runs from the copy; the next fetch is past the limit
     // and maps the program counter again.
     cpu.pc_ptr = cpu.pc_base_ptr = fetch_scratch;
-    cpu_fetch_start = cpu_fetch_limit = fetch_scratch;
+    cpu_fetch_end = cpu_fetch_limit = fetch_scratch;
+    cpu_fetch_start = fetch_scratch + 1;  // an empty branch window
+    cpu_end_budget();
 }

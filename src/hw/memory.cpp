@@ -109,7 +109,7 @@ static inline bool long_is_adjacent(const MemoryBank& b, uint32_t off) { return 
 
 // Odd word and long addresses and the register range are kept out of the
 // accessors' straight path, which is then small enough to inline.
-[[gnu::cold, gnu::noinline]] static void address_error() { cpu_events |= EV_ADDRESS_ERROR; }
+[[gnu::cold, gnu::noinline]] static void address_error() { cpu_signal(EV_ADDRESS_ERROR); }
 [[gnu::noinline]] static uint32_t io_long(uint32_t a) { return io_read32(io_index(a)); }
 [[gnu::noinline]] static uint16_t io_word(uint32_t a) { return io_read16(io_index(a)); }
 [[gnu::noinline]] static void io_put_long(uint32_t a, uint32_t v) { io_write32(io_index(a), v); }

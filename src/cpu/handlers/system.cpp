@@ -102,7 +102,7 @@ HANDLER(op_stop) {
     cpu.sr = fetch16();
     apply_sr();
     cpu.stopped = 1;
-    cpu_events |= EV_STOPPED;
+    cpu_signal(EV_STOPPED);
 }
 
 HANDLER(op_rte) {
