@@ -33,8 +33,38 @@ enum : uint32_t {
     EV_ADDRESS_ERROR = 0x800,
 };
 
+// The condition codes as the handlers keep them between instructions: N and
+// Z are held as the result words they come from, since most results are
+// overwritten before anything reads their flags; V and C are bytes 0 or 1.
+//   N = bit 31 of n, Z = (z == 0)
+// A result of size S is stored shifted to the top of the word, so both
+// come straight from it. Status-register writes store words that give the
+// wanted N and Z (N and Z can be set together there).
+struct FlagState {
+    uint32_t n;
+    uint32_t z;
+    uint8_t v, c;
+};
+extern FlagState cc;
+
+// The four condition flags, as the status register and every reader sees
+// them.
+inline ConditionFlags read_cond_flags() {
+    ConditionFlags f{};
+    f.n = static_cast<uint8_t>(cc.n >> 31);
+    f.z = cc.z == 0;
+    f.v = cc.v;
+    f.c = cc.c;
+    return f;
+}
+inline void write_cond_flags(ConditionFlags f) {
+    cc.n = f.n ? 0x80000000u : 0;
+    cc.z = f.z ? 0 : 1;
+    cc.v = f.v;
+    cc.c = f.c;
+}
+
 extern CpuState cpu;
-extern ConditionFlags cond_flags;
 extern uint32_t cpu_events;
 // The single pending interrupt level 1..7, -1 for none.
 extern int32_t pending_irq_level;

@@ -10,7 +10,7 @@ static_assert(std::endian::native == std::endian::little,
               "ConditionFlags is packed as one little-endian word");
 
 CpuState cpu;
-ConditionFlags cond_flags;
+FlagState cc;
 uint32_t cpu_events;
 ConditionFlags flag_table[256];
 int32_t tick_counter;
@@ -43,8 +43,8 @@ constexpr uint32_t sr_c(uint32_t sr) { return sr & 1; }
 }  // namespace
 
 void make_sr() {
-    cpu.sr = static_cast<uint16_t>(cond_flags.c | cond_flags.v << 1 | cond_flags.z << 2 |
-                                   cond_flags.n << 3 | cpu.x << 4 | cpu.mask << 8 |
+    const ConditionFlags f = read_cond_flags();
+    cpu.sr = static_cast<uint16_t>(f.c | f.v << 1 | f.z << 2 | f.n << 3 | cpu.x << 4 | cpu.mask << 8 |
                                    cpu.s << 13 | cpu.t << 15);
 }
 
@@ -60,10 +60,12 @@ void apply_sr() {
     cpu.s = s;
     cpu.mask = static_cast<int32_t>(sr_mask(sr));
     cpu.x = static_cast<uint8_t>(sr_x(sr));
-    cond_flags.n = static_cast<uint8_t>(sr_n(sr));
-    cond_flags.z = static_cast<uint8_t>(sr_z(sr));
-    cond_flags.v = static_cast<uint8_t>(sr_v(sr));
-    cond_flags.c = static_cast<uint8_t>(sr_c(sr));
+    ConditionFlags f{};
+    f.n = static_cast<uint8_t>(sr_n(sr));
+    f.z = static_cast<uint8_t>(sr_z(sr));
+    f.v = static_cast<uint8_t>(sr_v(sr));
+    f.c = static_cast<uint8_t>(sr_c(sr));
+    write_cond_flags(f);
     // A link interrupt dropped while the mask was higher is raised again
     // once the mask lets level 4 through.
     if (cpu.mask <= 3) hw_link_recheck();

@@ -66,7 +66,7 @@ HANDLER(op_ext) {
 
 HANDLER(op_clr) {
     const Ea<S, SM, SP> e(op);
-    cond_flags = flag_table[0x40];
+    write_cond_flags(flag_table[0x40]);
     e.write(0);
 }
 
@@ -81,10 +81,10 @@ HANDLER(op_mvpmr) {
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     const uint32_t a = src.addr;
     if constexpr (S == W) {
-        d = (d & 0xFFFF0000) | uint32_t{mem_read8(a)} << 8 | mem_read8(a + 2);
+        d = (d & 0xFFFF0000) | uint32_t{cpu_read8(a)} << 8 | cpu_read8(a + 2);
     } else {
-        d = uint32_t{mem_read8(a)} << 24 | uint32_t{mem_read8(a + 2)} << 16 |
-            uint32_t{mem_read8(a + 4)} << 8 | mem_read8(a + 6);
+        d = uint32_t{cpu_read8(a)} << 24 | uint32_t{cpu_read8(a + 2)} << 16 |
+            uint32_t{cpu_read8(a + 4)} << 8 | cpu_read8(a + 6);
     }
 }
 
@@ -93,13 +93,13 @@ HANDLER(op_mvprm) {
     const Ea<S, DM, DP> dst(op);
     const uint32_t a = dst.addr;
     if constexpr (S == L) {
-        mem_write8(a, static_cast<uint8_t>(d >> 24));
-        mem_write8(a + 2, static_cast<uint8_t>(d >> 16));
-        mem_write8(a + 4, static_cast<uint8_t>(d >> 8));
-        mem_write8(a + 6, static_cast<uint8_t>(d));
+        cpu_write8(a, static_cast<uint8_t>(d >> 24));
+        cpu_write8(a + 2, static_cast<uint8_t>(d >> 16));
+        cpu_write8(a + 4, static_cast<uint8_t>(d >> 8));
+        cpu_write8(a + 6, static_cast<uint8_t>(d));
     } else {
-        mem_write8(a, static_cast<uint8_t>(d >> 8));
-        mem_write8(a + 2, static_cast<uint8_t>(d));
+        cpu_write8(a, static_cast<uint8_t>(d >> 8));
+        cpu_write8(a + 2, static_cast<uint8_t>(d));
     }
 }
 

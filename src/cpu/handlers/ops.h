@@ -74,14 +74,14 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 }
 
 template <int S> inline uint32_t read_mem(uint32_t a) {
-    if constexpr (S == B) return mem_read8(a);
-    else if constexpr (S == W) return mem_read16(a);
-    else return mem_read32(a);
+    if constexpr (S == B) return cpu_read8(a);
+    else if constexpr (S == W) return cpu_read16(a);
+    else return cpu_read32(a);
 }
 template <int S> inline void write_mem(uint32_t a, uint32_t v) {
-    if constexpr (S == B) mem_write8(a, static_cast<uint8_t>(v));
-    else if constexpr (S == W) mem_write16(a, static_cast<uint16_t>(v));
-    else mem_write32(a, v);
+    if constexpr (S == B) cpu_write8(a, static_cast<uint8_t>(v));
+    else if constexpr (S == W) cpu_write16(a, static_cast<uint16_t>(v));
+    else cpu_write32(a, v);
 }
 
 // Step of (An)+ and -(An): A7 moves by 2 for bytes so it stays even.
@@ -179,25 +179,16 @@ template <int S, int M, int P> struct Ea {
 
 // ---- condition codes ------------------------------------------------------
 
-// The four flags are stored a byte each: the host then writes its own
-// condition results straight into cond_flags (one set-on-condition store
-// per flag) instead of shifting them together into one word first.
-// The empty asm statements keep the compiler from merging the stores back
-// into one shifted-together word; they emit nothing.
-inline void set_flags(bool n, bool z, bool v, bool c) {
-    cond_flags.v = v;
-    asm("" : "+m"(cond_flags.v));
-    cond_flags.c = c;
-    asm("" : "+m"(cond_flags.c));
-    cond_flags.n = n;
-    asm("" : "+m"(cond_flags.n));
-    cond_flags.z = z;
+// r is the result shifted to the top of a 32-bit word: its sign is N and
+// its zero-ness Z (see FlagState).
+inline void set_flags(uint32_t r, bool v, bool c) {
+    cc.n = r;
+    cc.z = r;
+    cc.v = v;
+    cc.c = c;
 }
 
-template <int S> inline void flags_nz(uint32_t r) {
-    r <<= top_shift<S>;
-    set_flags(r >> 31, r == 0, false, false);
-}
+template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>, false, false); }
 
 template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
     const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
@@ -205,7 +196,7 @@ template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
     int32_t ignored;
     const bool c = __builtin_add_overflow(a, b, &r);
     const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r >> 31, r == 0, v, c);
+    set_flags(r, v, c);
     cpu.x = c;
     return r >> top_shift<S>;
 }
@@ -217,7 +208,7 @@ template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
     int32_t ignored;
     c = __builtin_sub_overflow(a, b, &r);
     const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r >> 31, r == 0, v, c);
+    set_flags(r, v, c);
     return r >> top_shift<S>;
 }
 
@@ -233,14 +224,22 @@ template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
     return r;
 }
 
-// ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0.
+// ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0, so a
+// zero result leaves the word Z comes from as it was.
+template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
+    cc.n = r << top_shift<S>;
+    if (r) cc.z = r;
+    cc.v = v;
+    cc.c = c;
+}
+
+// ADDX/SUBX/NEGX: the carry includes X.
 template <int S> inline uint32_t flags_addx(uint32_t d, uint32_t s) {
     d &= size_mask<S>, s &= size_mask<S>;
     const uint64_t full = uint64_t{d} + s + cpu.x;
     const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
     const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
-    const uint32_t z = r == 0 ? cond_flags.z : 0;
-    set_flags(msb<S>(r), z, msb<S>((s ^ r) & (d ^ r)), c);
+    set_flags_keep_z<S>(r, msb<S>((s ^ r) & (d ^ r)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
@@ -249,16 +248,14 @@ template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
     d &= size_mask<S>, s &= size_mask<S>;
     const uint32_t r = (d - s - cpu.x) & size_mask<S>;
     const uint32_t c = uint64_t{s} + cpu.x > d;
-    const uint32_t z = r == 0 ? cond_flags.z : 0;
-    set_flags(msb<S>(r), z, msb<S>((s ^ d) & (r ^ d)), c);
+    set_flags_keep_z<S>(r, msb<S>((s ^ d) & (r ^ d)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
-// The sixteen conditions on the bytes of cond_flags. Each byte is read on
-// its own, as the handlers stored it.
+// The sixteen conditions, each reading only the flags it needs.
 template <int CC> inline bool condition() {
-    const bool n = cond_flags.n, z = cond_flags.z, v = cond_flags.v, c = cond_flags.c;
+    const bool n = cc.n >> 31, z = cc.z == 0, v = cc.v, c = cc.c;
     if constexpr (CC == 0) return true;                      // T
     else if constexpr (CC == 1) return false;                // F
     else if constexpr (CC == 2) return !(c | z);             // HI
@@ -307,15 +304,15 @@ inline void jump_to(uint32_t address) { set_pc(address & 0xFFFFFF); }
 
 inline void push32(uint32_t v) {
     cpu.a[7] -= 4;
-    mem_write32(cpu.a[7], v);
+    cpu_write32(cpu.a[7], v);
 }
 inline uint32_t pop32() {
-    uint32_t v = mem_read32(cpu.a[7]);
+    uint32_t v = cpu_read32(cpu.a[7]);
     cpu.a[7] += 4;
     return v;
 }
 inline uint16_t pop16() {
-    uint16_t v = mem_read16(cpu.a[7]);
+    uint16_t v = cpu_read16(cpu.a[7]);
     cpu.a[7] += 2;
     return v;
 }
