@@ -145,3 +145,17 @@ inline void cpu_signal(uint32_t events) {
     cpu_events |= events;
     cpu_end_budget();
 }
+
+// The end of every handler: while the budget lasts, fetch the next opcode
+// and go on to its handler. The call is the handler's last act, so the
+// compiler turns it into a jump and instructions run from handler to
+// handler without returning to the loop; where it cannot, the chain is
+// still no deeper than one budget (at most MAX_BUDGET + 1 calls).
+[[gnu::always_inline]] inline void cpu_run_next() {
+    if (--cpu_budget < 0) [[unlikely]]
+        return;
+    const uint8_t* p = cpu.pc_ptr;
+    const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
+    cpu.pc_ptr = p + 2;
+    dispatch_table[opcode](opcode);
+}

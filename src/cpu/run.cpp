@@ -41,7 +41,7 @@ constexpr uint32_t op_coprocessor(uint16_t op) { return op >> 9 & 7; }
 constexpr uint32_t op_low9(uint16_t op) { return op & 0x1FF; }
 }  // namespace
 
-void op_illegal(uint16_t opcode) {
+static void illegal_opcode(uint16_t opcode) {
     cpu.pc_ptr -= 2;
     if (op_line(opcode) == 0xA) {
         cpu_exception(10);
@@ -56,6 +56,11 @@ void op_illegal(uint16_t opcode) {
         cpu.pc_ptr += 2;
         if (op_low9(opcode) == 0x017) cpu.pc_ptr += 2;
     }
+}
+
+void op_illegal(uint16_t opcode) {
+    illegal_opcode(opcode);
+    cpu_run_next();
 }
 
 void cpu_reset() {
@@ -194,7 +199,10 @@ void cpu_step() {
         return;
     }
     check_fetch();
+    // A budget of one pass: the handler does not go on to the next one.
+    cpu_budget = cpu_budget_banked = 0;
     fetch_and_dispatch();
+    cpu_budget = cpu_budget_banked = 0;
     tick();
     if (cpu_events) service_events();
 }
@@ -231,12 +239,11 @@ void cpu_step() {
     cpu_budget = cpu_budget_banked = 0;
     grant_budget(tick_period - tick_counter);
     for (;;) {
+        // Runs instructions, handler to handler, until the budget is spent.
         fetch_and_dispatch();
-        if (--cpu_budget < 0) [[unlikely]] {
-            if (budget_spent()) {
-                cpu_budget = cpu_budget_banked = 0;
-                return;
-            }
+        if (budget_spent()) {
+            cpu_budget = cpu_budget_banked = 0;
+            return;
         }
     }
 }

@@ -15,12 +15,18 @@
 
 #define HANDLER(name) \
     template <int S, int SM, int SP, int DM, int DP, int CC> void name([[maybe_unused]] uint16_t op)
-// One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry.
-#define HANDLER_ENTRY(fn, opcode, ...) {&fn<__VA_ARGS__>, opcode},
+// One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
+// the handler followed by the dispatch of the next instruction.
+#define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
 
 namespace m68k {
 
 constexpr int B = 1, W = 2, L = 3;
+
+template <void (*H)(uint16_t)> void chained(uint16_t op) {
+    H(op);
+    cpu_run_next();
+}
 
 template <int S> constexpr int bits = S == B ? 8 : S == W ? 16 : 32;
 template <int S> constexpr uint32_t size_mask = S == B ? 0xFFu : S == W ? 0xFFFFu : 0xFFFFFFFFu;
