@@ -106,6 +106,22 @@ extern const HandlerEntry* const handler_list[];
 
 void build_dispatch();
 
+// Fast paths: for a few of the most frequent groups, one instance of the
+// group's handler per register pair, with the register numbers fixed at
+// compile time instead of taken from the opcode word. install_fast_paths
+// puts them into dispatch_table over the group's entries; they behave
+// exactly as the handler they stand in for.
+struct FastPath {
+    OpcodeHandler group;  // the representative's handler; null ends a list
+    int8_t src_pos, dst_pos;  // register fields fixed by the instances, -1 none
+    OpcodeHandler by_regs[64];  // [source register * 8 + destination register]
+};
+extern const FastPath* const fast_path_list[];
+void install_fast_paths();
+// The handler of the group whose dispatch_table entry is h: h itself, or
+// the group handler a fast path stands in for.
+OpcodeHandler group_handler(OpcodeHandler h);
+
 extern const uint32_t quick_table[8];
 extern const uint32_t areg_byte_step[8];
 

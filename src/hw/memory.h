@@ -52,12 +52,12 @@ inline uint32_t fast_index(uint32_t addr) {
 }
 }  // namespace mem_detail
 
-inline uint8_t cpu_read8(uint32_t addr) {
+[[gnu::always_inline]] inline uint8_t cpu_read8(uint32_t addr) {
     const uint32_t a = addr & 0xFFFFFF;
     if (a < mem_fast.bytes) [[likely]] return mem_fast.base[a];
     return mem_read8(addr);
 }
-inline uint16_t cpu_read16(uint32_t addr) {
+[[gnu::always_inline]] inline uint16_t cpu_read16(uint32_t addr) {
     if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
         uint16_t v;
         std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 2);
@@ -65,7 +65,7 @@ inline uint16_t cpu_read16(uint32_t addr) {
     }
     return mem_read16(addr);
 }
-inline uint32_t cpu_read32(uint32_t addr) {
+[[gnu::always_inline]] inline uint32_t cpu_read32(uint32_t addr) {
     if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
         uint32_t v;
         std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 4);
@@ -73,7 +73,7 @@ inline uint32_t cpu_read32(uint32_t addr) {
     }
     return mem_read32(addr);
 }
-inline void cpu_write8(uint32_t addr, uint8_t value) {
+[[gnu::always_inline]] inline void cpu_write8(uint32_t addr, uint8_t value) {
     const uint32_t a = addr & 0xFFFFFF;
     if (a < mem_fast.bytes) [[likely]] {
         mem_fast.base[a] = value;
@@ -81,7 +81,7 @@ inline void cpu_write8(uint32_t addr, uint8_t value) {
     }
     mem_write8(addr, value);
 }
-inline void cpu_write16(uint32_t addr, uint16_t value) {
+[[gnu::always_inline]] inline void cpu_write16(uint32_t addr, uint16_t value) {
     if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
         const uint16_t v = __builtin_bswap16(value);
         std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 2);
@@ -89,7 +89,7 @@ inline void cpu_write16(uint32_t addr, uint16_t value) {
     }
     mem_write16(addr, value);
 }
-inline void cpu_write32(uint32_t addr, uint32_t value) {
+[[gnu::always_inline]] inline void cpu_write32(uint32_t addr, uint32_t value) {
     if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
         const uint32_t v = __builtin_bswap32(value);
         std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 4);

@@ -165,6 +165,17 @@ using namespace m68k;
 #define H_DIVU(op, ...) HANDLER_ENTRY(op_divu, op, __VA_ARGS__)
 #define H_DIVS(op, ...) HANDLER_ENTRY(op_divs, op, __VA_ARGS__)
 
+// ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
+// ADDQ.L #q,Dn: the register-to-register arithmetic of compiled code.
+extern const FastPath arith_fast_paths[] = {
+    FAST_PATH(op_add, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_sub, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_cmp, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_addx, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_cmpa, false, true, 3, Immd, -1, Areg, 9, 0)
+    FAST_PATH(op_add, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    {}};
+
 extern const HandlerEntry arith_handlers[] = {
 #include "cpu/handlers_arith.inc"
     {nullptr, 0}};

@@ -78,6 +78,11 @@ using namespace m68k;
 #define H_RTS(op, ...) HANDLER_ENTRY(op_rts, op, __VA_ARGS__)
 #define H_RTR(op, ...) HANDLER_ENTRY(op_rtr, op, __VA_ARGS__)
 
+// DBRA, the loop counter of compiled code.
+extern const FastPath branch_fast_paths[] = {
+    FAST_PATH(op_dbcc, true, false, 2, Dreg, 0, Imm1, -1, 1)
+    {}};
+
 extern const HandlerEntry branch_handlers[] = {
 #include "cpu/handlers_branch.inc"
     {nullptr, 0}};

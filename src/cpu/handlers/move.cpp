@@ -171,6 +171,20 @@ using namespace m68k;
 #define H_MVMLE(op, ...) HANDLER_ENTRY(op_mvmle, op, __VA_ARGS__)
 #define H_MVMEL(op, ...) HANDLER_ENTRY(op_mvmel, op, __VA_ARGS__)
 
+// The most frequent moves: byte copies and loads through (An)+, loads of
+// longs through (d16,An), (d8,An,Xn) and (An)+, MOVEQ, pushes and register
+// copies.
+extern const FastPath move_fast_paths[] = {
+    FAST_PATH(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
+    FAST_PATH(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Ad8r, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, false, true, 3, ImmQ, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Dreg, 0, Apdi, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    {}};
+
 extern const HandlerEntry move_handlers[] = {
 #include "cpu/handlers_move.inc"
     {nullptr, 0}};

@@ -8,6 +8,7 @@
 // instantiated once per representative opcode from the generated lists.
 #pragma once
 #include <cstdint>
+#include <utility>
 
 #include "cpu/cpu.h"
 #include "cpu/patterns.h"
@@ -15,6 +16,15 @@
 
 #define HANDLER(name) \
     template <int S, int SM, int SP, int DM, int DP, int CC> void name([[maybe_unused]] uint16_t op)
+// The fast path of one group: FAST_PATH(fn, fix source, fix destination,
+// S, SM, SP, DM, DP, CC) with the group's template arguments; a register
+// field that is not fixed (an immediate inside the opcode) stays decoded
+// from the opcode word.
+#define FAST_PATH(fn, FS, FD, S, SM, SP, DM, DP, CC)                                           \
+    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                     \
+        &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
+            return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
+        }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
 // the handler followed by the dispatch of the next instruction.
 #define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
@@ -23,9 +33,21 @@ namespace m68k {
 
 constexpr int B = 1, W = 2, L = 3;
 
+// A position of FIXED_REG + n stands for register n itself: the fast paths
+// are instances with both register numbers fixed this way.
+constexpr int FIXED_REG = 16;
+
 template <void (*H)(uint16_t)> void chained(uint16_t op) {
     H(op);
     cpu_run_next();
+}
+
+template <int SP, int DP, class Make> FastPath make_fast_path(OpcodeHandler group, Make make) {
+    FastPath f{group, static_cast<int8_t>(SP), static_cast<int8_t>(DP), {}};
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        ((f.by_regs[I] = make.template operator()<FIXED_REG + I / 8, FIXED_REG + I % 8>()), ...);
+    }(std::make_integer_sequence<int, 64>{});
+    return f;
 }
 
 template <int S> constexpr int bits = S == B ? 8 : S == W ? 16 : 32;
@@ -55,6 +77,7 @@ constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
  */
 template <int P> inline uint32_t reg_at(uint16_t op) {
     if constexpr (P < 0) return 0;
+    else if constexpr (P >= FIXED_REG) return P - FIXED_REG;
     else return op >> P & 7;
 }
 // ADDQ, SUBQ and immediate shift counts: bits 9-11, where 0 means 8.
