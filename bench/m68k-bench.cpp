@@ -1,6 +1,7 @@
-// m68k-bench [--bare] ROM: runs a 1 MiB image as the calculator's ROM from a
-// hard reset until the processor stops with all interrupts masked
-// (STOP #$2700), then reports the instructions executed, the CRC-32 of RAM,
+// m68k-bench [--bare] [--ticks N] ROM: runs a 1 MiB image as the calculator's
+// ROM from a hard reset until the processor stops with all interrupts masked
+// (STOP #$2700), or with --ticks until a STOP wait finds N hardware ticks
+// done (a program that sleeps between interrupts), then reports the instructions executed, the CRC-32 of RAM,
 // the 16 result bytes at 0x100, the seconds taken and the MIPS.
 //
 // --bare runs the processor alone on the calculator's memory map: the tick
@@ -38,11 +39,15 @@ constexpr int RENDER_MODE_MAX = 3;
 // of each pass, and every pass it lets continue ticks once like an
 // instruction, so they are taken back out of the count.
 uint64_t wait_passes;
+uint64_t tick_limit;  // 0: none
+uint64_t ticks_at_start;
 
 // With mask 7 no interrupt can ever end the wait, so the run is over; a STOP
-// with a lower mask keeps waiting for its interrupt.
+// with a lower mask keeps waiting for its interrupt, unless the run has had
+// its ticks.
 bool stopped_for_good() {
     if (cpu.mask == 7) return true;
+    if (tick_limit && hw_tick_total - ticks_at_start >= tick_limit) return true;
     wait_passes++;
     return false;
 }
@@ -71,7 +76,7 @@ bool bring_up_display() {
     return lcd_surface && lcd_init();
 }
 
-void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] ROM\n"); }
+void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] [--ticks N] ROM\n"); }
 
 }  // namespace
 
@@ -81,6 +86,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
+        } else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc) {
+            tick_limit = std::strtoull(argv[++i], nullptr, 10);
         } else if (argv[i][0] == '-' || rom_path) {
             usage();
             return 2;
@@ -123,7 +130,7 @@ int main(int argc, char** argv) {
 
     tick_period = bare ? INT32_MAX : 640;
     tick_counter = 0;
-    uint64_t ticks_before = hw_tick_total;
+    uint64_t ticks_before = ticks_at_start = hw_tick_total;
     cpu_wait_hook = stopped_for_good;
 
     auto start = std::chrono::steady_clock::now();

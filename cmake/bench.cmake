@@ -48,6 +48,17 @@ if(M68K_GCC AND M68K_OBJCOPY)
     COMMENT "Building the instruction-count image"
     VERBATIM)
   list(APPEND workload_roms ${count_rom})
+  # A still screen: drawn once, then STOP with the interrupts running.
+  set(still_rom ${CMAKE_BINARY_DIR}/bench/still.rom)
+  add_custom_command(OUTPUT ${still_rom}
+    COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
+            -Wl,--build-id=none ${WORKLOAD_DIR}/still.S -o ${CMAKE_BINARY_DIR}/bench/still.elf
+    COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000
+            ${CMAKE_BINARY_DIR}/bench/still.elf ${still_rom}
+    DEPENDS ${WORKLOAD_DIR}/still.S
+    COMMENT "Building the still-screen image"
+    VERBATIM)
+  list(APPEND workload_roms ${still_rom})
   add_custom_target(bench-workload ALL DEPENDS ${workload_roms})
 
   if(GRAPHITE_TESTS)

@@ -80,9 +80,22 @@ uint32_t get_pc() {
     return cpu.pc_base + static_cast<uint32_t>(cpu.pc_ptr - cpu.pc_base_ptr);
 }
 
+// The host buffer the fetch window was taken from: a jump to another
+// address in the same buffer that lands inside the branch window needs no
+// new window.
+static const uint8_t* window_start;
+static const uint8_t* window_end;
+
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);
     cpu.pc_base = address;
+    if (w.start == window_start && w.end == window_end && w.ptr >= cpu_fetch_start &&
+        w.ptr <= cpu_fetch_limit) [[likely]] {
+        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+        return;
+    }
+    window_start = w.start;
+    window_end = w.end;
     if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES) {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
         cpu_fetch_end = w.end - MAX_INSTRUCTION_BYTES;
