@@ -140,6 +140,13 @@ constexpr int32_t MAX_BUDGET = 640;
 constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;
 extern const uint8_t* cpu_fetch_start;
 extern const uint8_t* cpu_fetch_limit;
+// cpu_fetch_limit - cpu_fetch_start, so that one unsigned compare of
+// target - cpu_fetch_start tests both ends. An empty branch window has
+// both pointers null.
+extern uintptr_t cpu_fetch_span;
+inline bool in_branch_window(const uint8_t* target) {
+    return reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span;
+}
 // The last opcode position from which a whole instruction lies inside the
 // buffer.
 extern const uint8_t* cpu_fetch_end;
@@ -162,6 +169,14 @@ inline void cpu_signal(uint32_t events) {
     cpu_end_budget();
 }
 
+// The big-endian opcode word at p, formed so that the compiler sees its top
+// half is zero and uses it as the table index as it stands.
+[[gnu::always_inline]] inline uint32_t cpu_load_opcode(const uint8_t* p) {
+    uint16_t raw;
+    __builtin_memcpy(&raw, p, 2);
+    return __builtin_bswap32(static_cast<uint32_t>(raw) << 16);
+}
+
 // The end of every handler: while the budget lasts, fetch the next opcode
 // and go on to its handler. The call is the handler's last act, so the
 // compiler turns it into a jump and instructions run from handler to
@@ -171,7 +186,7 @@ inline void cpu_signal(uint32_t events) {
     if (--cpu_budget < 0) [[unlikely]]
         return;
     const uint8_t* p = cpu.pc_ptr;
-    const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
+    const uint32_t opcode = cpu_load_opcode(p);
     cpu.pc_ptr = p + 2;
-    dispatch_table[opcode](opcode);
+    dispatch_table[opcode](static_cast<uint16_t>(opcode));
 }

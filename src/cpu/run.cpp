@@ -157,7 +157,7 @@ inline void check_fetch() {
 void grant_budget(int32_t left) {
     check_fetch();
     int32_t b = left < MAX_BUDGET ? left : MAX_BUDGET;
-    if (cpu.pc_ptr > cpu_fetch_limit) {
+    if (!in_branch_window(cpu.pc_ptr)) {
         const int32_t fit = static_cast<int32_t>((cpu_fetch_end - cpu.pc_ptr) / MAX_INSTRUCTION_BYTES);
         if (fit < b) b = fit;
     }

@@ -20,6 +20,7 @@ bool (*cpu_wait_hook)();
 const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
 const uint8_t* cpu_fetch_end;
+uintptr_t cpu_fetch_span;
 int32_t cpu_budget;
 int32_t cpu_budget_banked;
 
@@ -89,8 +90,7 @@ static const uint8_t* window_end;
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);
     cpu.pc_base = address;
-    if (w.start == window_start && w.end == window_end && w.ptr >= cpu_fetch_start &&
-        w.ptr <= cpu_fetch_limit) [[likely]] {
+    if (w.start == window_start && w.end == window_end && in_branch_window(w.ptr)) [[likely]] {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
         return;
     }
@@ -105,13 +105,12 @@ void set_pc(uint32_t address) {
         } else {
             // A buffer shorter than the guard (the register file) gets an
             // empty branch window: every branch there goes through set_pc.
-            cpu_fetch_start = w.end;
-            cpu_fetch_limit = w.start;
-            cpu_end_budget();
+            cpu_fetch_start = cpu_fetch_limit = nullptr;
         }
+        cpu_fetch_span = static_cast<uintptr_t>(cpu_fetch_limit - cpu_fetch_start);
         // Close to the end the run loop must look again before the budget
         // it granted elsewhere could carry straight-line code past it.
-        if (w.ptr > cpu_fetch_limit) cpu_end_budget();
+        if (!in_branch_window(w.ptr)) cpu_end_budget();
         return;
     }
     for (int i = 0; i < MAX_INSTRUCTION_BYTES; ++i)
@@ -119,7 +118,8 @@ void set_pc(uint32_t address) {
     // One instruction runs from the copy; the next fetch is past the limit
     // and maps the program counter again.
     cpu.pc_ptr = cpu.pc_base_ptr = fetch_scratch;
-    cpu_fetch_end = cpu_fetch_limit = fetch_scratch;
-    cpu_fetch_start = fetch_scratch + 1;  // an empty branch window
+    cpu_fetch_end = fetch_scratch;
+    cpu_fetch_start = cpu_fetch_limit = nullptr;  // an empty branch window
+    cpu_fetch_span = 0;
     cpu_end_budget();
 }

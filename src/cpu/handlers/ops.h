@@ -323,8 +323,7 @@ inline bool privilege_violation() {
 
 [[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
-    if (target < reinterpret_cast<uintptr_t>(cpu_fetch_start) ||
-        target > reinterpret_cast<uintptr_t>(cpu_fetch_limit)) [[unlikely]]
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]]
         return branch_remap(base, disp);
     cpu.pc_ptr = base + disp;
 }
