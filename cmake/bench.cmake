@@ -4,6 +4,11 @@ add_executable(m68k-bench bench/m68k-bench.cpp)
 target_link_libraries(m68k-bench PRIVATE graphite_all graphite_no_launcher)
 set_target_properties(m68k-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
+# Start-up to the main menu, timed; run it in the run folder.
+add_executable(startup-bench bench/startup-bench.cpp)
+target_link_libraries(startup-bench PRIVATE graphite_all graphite_no_launcher)
+set_target_properties(startup-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
 # The workload on the host gives the results an emulated run must match.
 set(WORKLOAD_DIR ${CMAKE_SOURCE_DIR}/bench/workload)
 foreach(variant IN ITEMS full short)
