@@ -82,7 +82,7 @@ void cpu_init();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(uint16_t opcode);
+void op_illegal(uint16_t opcode, const uint8_t* next);
 
 // The run loop. It never returns in the emulator; tools that need it to end
 // set cpu_wait_hook, which the STOP wait consults on every pass.
@@ -92,7 +92,11 @@ extern bool (*cpu_wait_hook)();
 void cpu_step();
 
 // Opcode handlers and the dispatch table built by cpu_init.
-using OpcodeHandler = void (*)(uint16_t opcode);
+// A handler takes the opcode word and the position just past it, which it
+// makes pc_ptr before anything else: the instruction pointer then reaches
+// the next handler in a register, and pc_ptr is only written, not read
+// back, by handlers that have no extension words.
+using OpcodeHandler = void (*)(uint16_t opcode, const uint8_t* next);
 using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
@@ -187,6 +191,5 @@ inline void cpu_signal(uint32_t events) {
         return;
     const uint8_t* p = cpu.pc_ptr;
     const uint32_t opcode = cpu_load_opcode(p);
-    cpu.pc_ptr = p + 2;
-    dispatch_table[opcode](static_cast<uint16_t>(opcode));
+    dispatch_table[opcode](static_cast<uint16_t>(opcode), p + 2);
 }

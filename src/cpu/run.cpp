@@ -58,7 +58,8 @@ static void illegal_opcode(uint16_t opcode) {
     }
 }
 
-void op_illegal(uint16_t opcode) {
+void op_illegal(uint16_t opcode, const uint8_t* next) {
+    cpu.pc_ptr = next;
     illegal_opcode(opcode);
     cpu_run_next();
 }
@@ -146,9 +147,8 @@ inline void check_fetch() {
 // One instruction: fetch the opcode through pc_ptr, dispatch.
 [[gnu::always_inline]] inline void fetch_and_dispatch() {
     const uint8_t* p = cpu.pc_ptr;
-    const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
-    cpu.pc_ptr = p + 2;
-    dispatch_table[opcode](opcode);
+    const uint32_t opcode = cpu_load_opcode(p);
+    dispatch_table[opcode](static_cast<uint16_t>(opcode), p + 2);
 }
 
 // Grants the budget for the passes up to the next stop: at most `left`

@@ -37,7 +37,8 @@ constexpr int B = 1, W = 2, L = 3;
 // are instances with both register numbers fixed this way.
 constexpr int FIXED_REG = 16;
 
-template <void (*H)(uint16_t)> void chained(uint16_t op) {
+template <void (*H)(uint16_t)> void chained(uint16_t op, const uint8_t* next) {
+    cpu.pc_ptr = next;
     H(op);
     cpu_run_next();
 }
