@@ -36,7 +36,7 @@ HANDLER(op_dbcc) {
     if (condition<CC>()) return;
     uint32_t& d = cpu.d[reg_at<SP>(op)];
     const uint32_t count = d & 0xFFFF;
-    d = (d & 0xFFFF0000) | ((count - 1) & 0xFFFF);
+    write_low<W>(d, count - 1);
     if (count != 0) branch_from(base, disp);
 }
 

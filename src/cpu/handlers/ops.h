@@ -8,6 +8,7 @@
 // instantiated once per representative opcode from the generated lists.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "cpu/cpu.h"
@@ -114,6 +115,21 @@ template <int S> inline void write_mem(uint32_t a, uint32_t v) {
     else cpu_write32(a, v);
 }
 
+// Replaces the low byte, word or all of a register. The registers are host
+// words in the host's (little-endian) order, so the low part is stored on
+// its own instead of being merged into the whole register.
+template <int S> [[gnu::always_inline]] inline void write_low(uint32_t& reg, uint32_t v) {
+    if constexpr (S == B) {
+        const uint8_t b = static_cast<uint8_t>(v);
+        std::memcpy(&reg, &b, 1);
+    } else if constexpr (S == W) {
+        const uint16_t w = static_cast<uint16_t>(v);
+        std::memcpy(&reg, &w, 2);
+    } else {
+        reg = v;
+    }
+}
+
 // Step of (An)+ and -(An): A7 moves by 2 for bytes so it stays even.
 template <int S> inline uint32_t areg_step(uint32_t r) {
     if constexpr (S == B) return areg_byte_step[r];
@@ -197,7 +213,7 @@ template <int S, int M, int P> struct Ea {
     }
     void write(uint32_t v) const {
         if constexpr (M == Dreg) {
-            cpu.d[r] = (cpu.d[r] & ~size_mask<S>) | (v & size_mask<S>);
+            write_low<S>(cpu.d[r], v);
         } else if constexpr (M == Areg) {
             cpu.a[r] = static_cast<uint32_t>(sext<S>(v));
         } else {
