@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,13 +120,21 @@ void lcd_set_base(const uint8_t* host_ptr) { lcd_start = host_ptr; }
 
 const uint8_t* lcd_base() { return lcd_start; }
 
+// Eight LCD bytes are read as one word, in which byte k of the image sits
+// where the host's byte order puts it.
 static void sample() {
+    static_assert(LCD_IMAGE_SIZE % 8 == 0);
     const uint8_t* src = lcd_start;
     uint64_t* dst = plane_words;
-    if (sample_counter == 0) {
-        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] = expand_table[src[i]];
-    } else {
-        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] += expand_table[src[i]];
+    const bool first = sample_counter == 0;
+    for (int i = 0; i < LCD_IMAGE_SIZE; i += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, src + i, 8);
+        for (int k = 0; k < 8; k++) {
+            const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+            const uint64_t e = expand_table[bytes >> shift & 0xFF];
+            dst[i + k] = first ? e : dst[i + k] + e;
+        }
     }
 }
 
