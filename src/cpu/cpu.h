@@ -151,9 +151,14 @@ extern uintptr_t cpu_fetch_span;
 inline bool in_branch_window(const uint8_t* target) {
     return reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span;
 }
-// The last opcode position from which a whole instruction lies inside the
-// buffer.
+// The first byte of the buffer, and the last opcode position from which a
+// whole instruction lies inside it: the run loop maps the program counter
+// again when pc_ptr is outside [cpu_fetch_first, cpu_fetch_end].
+extern const uint8_t* cpu_fetch_first;
 extern const uint8_t* cpu_fetch_end;
+// The host buffer set_pc took the window from.
+extern const uint8_t* cpu_window_start;
+extern const uint8_t* cpu_window_end;
 
 // The run loop's budget: passes left before it leaves its fast path to
 // tick, service events or re-check the fetch position. The loop tests only

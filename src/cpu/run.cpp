@@ -138,9 +138,11 @@ bool service_events() {
 }
 
 // Maps the program counter again once pc_ptr has passed the last position
-// from which a whole instruction can be read in its buffer.
+// from which a whole instruction can be read in its buffer, or a branch has
+// taken it out of the buffer.
 inline void check_fetch() {
-    if (cpu.pc_ptr > cpu_fetch_end) [[unlikely]]
+    const uintptr_t at = reinterpret_cast<uintptr_t>(cpu.pc_ptr) - reinterpret_cast<uintptr_t>(cpu_fetch_first);
+    if (at > static_cast<uintptr_t>(cpu_fetch_end - cpu_fetch_first)) [[unlikely]]
         set_pc(get_pc() & 0xFFFFFF);
 }
 

@@ -19,6 +19,7 @@ bool (*cpu_wait_hook)();
 
 const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
+const uint8_t* cpu_fetch_first;
 const uint8_t* cpu_fetch_end;
 uintptr_t cpu_fetch_span;
 int32_t cpu_budget;
@@ -77,27 +78,31 @@ void apply_sr() {
         cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
 }
 
+// In plain integers: after a branch out of its window pc_ptr may stand
+// outside the buffer until the run loop maps it again.
 uint32_t get_pc() {
-    return cpu.pc_base + static_cast<uint32_t>(cpu.pc_ptr - cpu.pc_base_ptr);
+    return cpu.pc_base + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.pc_ptr) -
+                                               reinterpret_cast<uintptr_t>(cpu.pc_base_ptr));
 }
 
 // The host buffer the fetch window was taken from: a jump to another
 // address in the same buffer that lands inside the branch window needs no
 // new window.
-static const uint8_t* window_start;
-static const uint8_t* window_end;
+const uint8_t* cpu_window_start;
+const uint8_t* cpu_window_end;
 
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);
     cpu.pc_base = address;
-    if (w.start == window_start && w.end == window_end && in_branch_window(w.ptr)) [[likely]] {
+    if (w.start == cpu_window_start && w.end == cpu_window_end && in_branch_window(w.ptr)) [[likely]] {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
         return;
     }
-    window_start = w.start;
-    window_end = w.end;
+    cpu_window_start = w.start;
+    cpu_window_end = w.end;
     if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES) {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+        cpu_fetch_first = w.start;
         cpu_fetch_end = w.end - MAX_INSTRUCTION_BYTES;
         if (w.end - w.start > FETCH_GUARD_BYTES) {
             cpu_fetch_start = w.start;
@@ -118,7 +123,7 @@ void set_pc(uint32_t address) {
     // One instruction runs from the copy; the next fetch is past the limit
     // and maps the program counter again.
     cpu.pc_ptr = cpu.pc_base_ptr = fetch_scratch;
-    cpu_fetch_end = fetch_scratch;
+    cpu_fetch_first = cpu_fetch_end = fetch_scratch;
     cpu_fetch_start = cpu_fetch_limit = nullptr;  // an empty branch window
     cpu_fetch_span = 0;
     cpu_end_budget();

@@ -330,22 +330,30 @@ inline bool privilege_violation() {
     return true;
 }
 
-// A relative branch: pc_ptr = base + disp. A target outside the current
-// fetch window is mapped again through set_pc.
-[[gnu::noinline]] inline void branch_remap(const uint8_t* base, int32_t disp) {
-    const uint32_t pc = cpu.pc_base + static_cast<uint32_t>(base - cpu.pc_base_ptr) +
-                        static_cast<uint32_t>(disp);
-    set_pc(pc & 0xFFFFFF);
-}
-
+// A relative branch: pc_ptr = base + disp. A target outside the branch
+// window is only a position relative to the current one: nothing is read
+// there, because the budget ends with this instruction and the run loop
+// maps the program counter again before the next fetch (see check_fetch).
 [[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
     if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]]
-        return branch_remap(base, disp);
-    cpu.pc_ptr = base + disp;
+        cpu_end_budget();
 }
 
-inline void jump_to(uint32_t address) { set_pc(address & 0xFFFFFF); }
+// An absolute jump: within the buffer of the current window and inside its
+// branch window only the pointers change; anything else goes through
+// set_pc.
+[[gnu::always_inline]] inline void jump_to(uint32_t address) {
+    address &= 0xFFFFFF;
+    const HostWindow w = mem_host_window(address);
+    if (w.start == cpu_window_start && w.end == cpu_window_end && in_branch_window(w.ptr)) [[likely]] {
+        cpu.pc_base = address;
+        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+        return;
+    }
+    set_pc(address);
+}
 
 inline void push32(uint32_t v) {
     cpu.a[7] -= 4;
