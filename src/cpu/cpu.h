@@ -1,6 +1,7 @@
 // The emulated MC68000: programmer-visible state, the split status register,
 // the pending-event word and the run loop.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 struct CpuState {
@@ -82,7 +83,7 @@ void cpu_init();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(uint16_t opcode, const uint8_t* next);
+void op_illegal(uint16_t raw_opcode, const uint8_t* next);
 
 // The run loop. It never returns in the emulator; tools that need it to end
 // set cpu_wait_hook, which the STOP wait consults on every pass.
@@ -92,11 +93,12 @@ extern bool (*cpu_wait_hook)();
 void cpu_step();
 
 // Opcode handlers and the dispatch table built by cpu_init.
-// A handler takes the opcode word and the position just past it, which it
-// makes pc_ptr before anything else: the instruction pointer then reaches
-// the next handler in a register, and pc_ptr is only written, not read
-// back, by handlers that have no extension words.
-using OpcodeHandler = void (*)(uint16_t opcode, const uint8_t* next);
+// A handler takes the opcode word as a host load of its two bytes reads it
+// (see opcode_word) and the position just past it, which it makes pc_ptr
+// before anything else: the instruction pointer then reaches the next
+// handler in a register, and pc_ptr is only written, not read back, by
+// handlers that have no extension words.
+using OpcodeHandler = void (*)(uint16_t raw_opcode, const uint8_t* next);
 using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
@@ -178,13 +180,23 @@ inline void cpu_signal(uint32_t events) {
     cpu_end_budget();
 }
 
-// The big-endian opcode word at p, formed so that the compiler sees its top
-// half is zero and uses it as the table index as it stands.
-[[gnu::always_inline]] inline uint32_t cpu_load_opcode(const uint8_t* p) {
+// The two opcode bytes at p as one host load reads them, and the opcode
+// word (most significant byte first) they stand for.
+[[gnu::always_inline]] inline uint32_t cpu_load_raw_opcode(const uint8_t* p) {
     uint16_t raw;
     __builtin_memcpy(&raw, p, 2);
-    return __builtin_bswap32(static_cast<uint32_t>(raw) << 16);
+    return raw;
 }
+[[gnu::always_inline]] inline uint16_t opcode_word(uint32_t raw) {
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap16(static_cast<uint16_t>(raw));
+    else
+        return static_cast<uint16_t>(raw);
+}
+// dispatch_table indexed by the raw opcode instead: what the run loop
+// calls, so that it needs no byte swap before the call. cpu_init fills it
+// from dispatch_table.
+extern DispatchTable raw_dispatch_table;
 
 // The end of every handler: while the budget lasts, fetch the next opcode
 // and go on to its handler. The call is the handler's last act, so the
@@ -195,6 +207,6 @@ inline void cpu_signal(uint32_t events) {
     if (--cpu_budget < 0) [[unlikely]]
         return;
     const uint8_t* p = cpu.pc_ptr;
-    const uint32_t opcode = cpu_load_opcode(p);
-    dispatch_table[opcode](static_cast<uint16_t>(opcode), p + 2);
+    const uint32_t raw = cpu_load_raw_opcode(p);
+    raw_dispatch_table[raw](static_cast<uint16_t>(raw), p + 2);
 }

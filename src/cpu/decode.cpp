@@ -7,6 +7,7 @@
 #include "cpu/patterns.h"
 
 DispatchTable dispatch_table;
+DispatchTable raw_dispatch_table;
 
 const uint32_t quick_table[8] = {8, 1, 2, 3, 4, 5, 6, 7};
 const uint32_t areg_byte_step[8] = {1, 1, 1, 1, 1, 1, 1, 2};
@@ -90,4 +91,5 @@ void cpu_init() {
     merge_handlers();
     build_dispatch();
     install_fast_paths();
+    for (uint32_t raw = 0; raw < 65536; ++raw) raw_dispatch_table[raw] = dispatch_table[opcode_word(raw)];
 }
