@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -120,20 +119,25 @@ void lcd_set_base(const uint8_t* host_ptr) { lcd_start = host_ptr; }
 
 const uint8_t* lcd_base() { return lcd_start; }
 
-// Eight LCD bytes are read as one word, in which byte k of the image sits
-// where the host's byte order puts it.
+// Four bytes per pass: the loop's own counting then costs less than the
+// lookups.
 static void sample() {
-    static_assert(LCD_IMAGE_SIZE % 8 == 0);
+    static_assert(LCD_IMAGE_SIZE % 4 == 0);
     const uint8_t* src = lcd_start;
     uint64_t* dst = plane_words;
-    const bool first = sample_counter == 0;
-    for (int i = 0; i < LCD_IMAGE_SIZE; i += 8) {
-        uint64_t bytes;
-        std::memcpy(&bytes, src + i, 8);
-        for (int k = 0; k < 8; k++) {
-            const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
-            const uint64_t e = expand_table[bytes >> shift & 0xFF];
-            dst[i + k] = first ? e : dst[i + k] + e;
+    if (sample_counter == 0) {
+        for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
+            dst[i] = expand_table[src[i]];
+            dst[i + 1] = expand_table[src[i + 1]];
+            dst[i + 2] = expand_table[src[i + 2]];
+            dst[i + 3] = expand_table[src[i + 3]];
+        }
+    } else {
+        for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
+            dst[i] += expand_table[src[i]];
+            dst[i + 1] += expand_table[src[i + 1]];
+            dst[i + 2] += expand_table[src[i + 2]];
+            dst[i + 3] += expand_table[src[i + 3]];
         }
     }
 }
