@@ -38,14 +38,14 @@ static inline uint8_t* at(uint32_t a) { return flat_memory + (a & 0xFFFFFF); }
 uint8_t mem_read8(uint32_t a) { return *at(a); }
 uint16_t mem_read16(uint32_t a) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return 0;
     }
     return static_cast<uint16_t>(*at(a) << 8 | *at(a + 1));
 }
 uint32_t mem_read32(uint32_t a) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return 0;
     }
     return static_cast<uint32_t>(*at(a)) << 24 | static_cast<uint32_t>(*at(a + 1)) << 16 |
@@ -54,7 +54,7 @@ uint32_t mem_read32(uint32_t a) {
 void mem_write8(uint32_t a, uint8_t v) { *at(a) = v; }
 void mem_write16(uint32_t a, uint16_t v) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return;
     }
     *at(a) = static_cast<uint8_t>(v >> 8);
@@ -62,7 +62,7 @@ void mem_write16(uint32_t a, uint16_t v) {
 }
 void mem_write32(uint32_t a, uint32_t v) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return;
     }
     *at(a) = static_cast<uint8_t>(v >> 24);
