@@ -2,9 +2,8 @@
 // (the run folder: pictures, skins, ti92.rom). It runs the bring-up of main
 // (settings, video, emulator) and the machine up to the first tick, where
 // the main menu opens, and prints the milliseconds from the start of main
-// to each step. The menu itself runs as the program would run it; the run
-// ends when it returns, so a menu that waits for a button needs one pushed
-// (START is pushed before the machine starts).
+// to each step. The menu itself runs as the program would run it, and the
+// run ends when it returns.
 #include <SDL.h>
 
 #include <chrono>
