@@ -1,11 +1,22 @@
 # The pictures, keyboard skin and help text the program reads from its
 # working directory, generated into the ready-to-run folder by every build.
-add_executable(gen-assets
-  ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
-  ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
-  ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
-target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(gen-assets PRIVATE PNG::PNG)
+# A cross build takes a generator built for the build machine
+# (GRAPHITE_HOST_GEN_ASSETS), as for the handler lists.
+if(CMAKE_CROSSCOMPILING)
+  set(GRAPHITE_HOST_GEN_ASSETS "" CACHE FILEPATH "gen-assets built for the build machine")
+  if(NOT GRAPHITE_HOST_GEN_ASSETS)
+    message(FATAL_ERROR "Cross builds need -DGRAPHITE_HOST_GEN_ASSETS=<host gen-assets>")
+  endif()
+  set(assets_gen_command ${GRAPHITE_HOST_GEN_ASSETS})
+else()
+  add_executable(gen-assets
+    ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
+    ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
+    ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
+  target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(gen-assets PRIVATE PNG::PNG)
+  set(assets_gen_command gen-assets)
+endif()
 
 set(GRAPHITE_SKIN_FILES)
 foreach(n 1 2 3 4 5)
@@ -16,8 +27,8 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
-  COMMAND gen-assets ${RUN_DIR}
-  DEPENDS gen-assets
+  COMMAND ${assets_gen_command} ${RUN_DIR}
+  DEPENDS ${assets_gen_command}
   COMMENT "Drawing the background pictures and the default keyboard skin"
   VERBATIM)
 

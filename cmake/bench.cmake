@@ -52,18 +52,31 @@ if(M68K_GCC AND M68K_OBJCOPY)
 
   if(GRAPHITE_TESTS)
     enable_testing()
+    # Cross builds: the checks run the programs in the emulator and compare
+    # with the build machine's benchmark (see check_workload.cmake).
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" bench_emulator)
+    set(bench_reference)
+    if(CMAKE_CROSSCOMPILING)
+      set(GRAPHITE_HOST_M68K_BENCH "" CACHE FILEPATH "m68k-bench built for the build machine")
+      if(NOT GRAPHITE_HOST_M68K_BENCH)
+        message(FATAL_ERROR "Cross builds need -DGRAPHITE_HOST_M68K_BENCH=<host m68k-bench>")
+      endif()
+      set(bench_reference ${GRAPHITE_HOST_M68K_BENCH})
+    endif()
     # Correctness only: the short workload, run by the emulated processor
     # alone and by the whole machine, must leave the host's results.
-    add_test(NAME m68k_bench_workload_bare
-      COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=1
-              -DHOST=$<TARGET_FILE:bench-workload-host-short>
-              -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
-              -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
-    add_test(NAME m68k_bench_workload_machine
-      COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=0
-              -DHOST=$<TARGET_FILE:bench-workload-host-short>
-              -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
-              -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+    foreach(mode IN ITEMS bare machine)
+      set(bare 0)
+      if(mode STREQUAL "bare")
+        set(bare 1)
+      endif()
+      add_test(NAME m68k_bench_workload_${mode}
+        COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=${bare}
+                -DHOST=$<TARGET_FILE:bench-workload-host-short>
+                -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
+                "-DEMULATOR=${bench_emulator}" "-DREFERENCE=${bench_reference}"
+                -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+    endforeach()
     # The count includes the final STOP and none of the STOP-wait passes.
     foreach(mode IN ITEMS bare machine)
       set(flag)

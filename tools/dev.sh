@@ -4,6 +4,8 @@
 # release and the sanitizer configuration.
 #   tools/dev.sh run    install, build, start build/run/graphite
 #   tools/dev.sh test   install, build both configurations, run all tests
+#   tools/dev.sh arm    install the armel cross tools, build for 32-bit ARM
+#                       in build-arm/, run all tests under qemu-arm
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -13,9 +15,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
 
-install_missing() {
+install_missing() {  # [package...] (default: the build's own)
     local missing=()
-    for p in "${packages[@]}"; do
+    (($#)) || set -- "${packages[@]}"
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -50,8 +53,13 @@ test)
     (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure) || status=1
     exit $status
     ;;
+arm)
+    install_missing
+    source "$root/tools/dev-arm.sh"
+    arm_main
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|arm" >&2
     exit 2
     ;;
 esac

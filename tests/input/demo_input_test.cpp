@@ -14,6 +14,7 @@
 #include "hw/tick.h"
 #include "input/keys.h"
 #include "input/pad.h"
+#include "support/child_process.h"
 #include "support/demo_machine.h"
 #include "video/lcd.h"
 
@@ -105,6 +106,7 @@ TEST_F(DemoInput, EventsPressTheMappedKeyTheRomShows) {
 // Closing the desktop window saves the calculator's memory, as the exit
 // dialog's "save and exit" does, and ends the program with code 0.
 TEST_F(DemoInput, WindowCloseSavesMemoryAndExits) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string mem = dir + "/ti92.mem";
     ASSERT_FALSE(fs::exists(mem));

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +96,13 @@ const FailureCase failure_cases[] = {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
+// Every test here starts the program in a child process.
+class StartupFailure : public ::testing::TestWithParam<FailureCase> {
+    void SetUp() override { GRAPHITE_SKIP_UNLESS_EXEC(); }
+};
+class Startup : public ::testing::Test {
+    void SetUp() override { GRAPHITE_SKIP_UNLESS_EXEC(); }
+};
 
 TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
     const FailureCase& c = GetParam();
@@ -112,7 +119,7 @@ TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
+TEST_F(Startup, VideoFailureEndsWithMessageAndCode10) {
     std::string dir = prepared_folder("no_video");
     write_rom(dir, 1048576);
     RunResult r = run_in(GRAPHITE_EXE, dir, "no-such-video-driver");
@@ -122,7 +129,7 @@ TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
 
 // Every exit, failed or not, replaces the process with the launcher, started
 // from its own directory with only its path as argument.
-TEST(Startup, LauncherStartsAfterAFatalError) {
+TEST_F(Startup, LauncherStartsAfterAFatalError) {
     std::string dir = prepared_folder("launcher");
     fs::path log = fs::path(GRAPHITE_STANDIN_DIR) / "launched.log";
     fs::remove(log);

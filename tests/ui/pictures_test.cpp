@@ -11,6 +11,7 @@
 
 #include "screen_fixture.h"
 #include "input/pad.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +206,7 @@ TEST_F(LoadPicturesTest, LoadsTheThreePicturesFromTheWorkingDirectory) {
 }
 
 TEST_F(LoadPicturesTest, AnyMissingPictureEndsTheProgramWithCodeOne) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     for (const char* missing : {"menu.png", "help.png", "splash.png"}) {
         std::string dir = make_temp_dir(std::string("pictures-without-") + missing);
         for (const char* name : {"menu.png", "help.png", "splash.png"})
