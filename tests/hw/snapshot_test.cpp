@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -386,6 +387,20 @@ TEST_F(Snapshot, Slots) {
         EXPECT_EQ(slot_delete(n), 1);
     }
     EXPECT_FALSE(fs::exists(dir + "/save/sav_5.stz"));
+}
+
+// A slot file dated after January 2038 (a clock set late, a file copied from
+// another machine) is still a slot: on a 32-bit system stat fails on it
+// unless times are 64 bits wide.
+TEST_F(Snapshot, SlotDatedAfter2038StillExists) {
+    static_assert(sizeof(time_t) >= 8, "time_t must hold dates after 2038");
+    fs::create_directories(dir + "/save");
+    ASSERT_EQ(slot_save(1), 0);
+    const timespec times[2] = {{2208988800, 0}, {2208988800, 0}};  // 2040-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/save/sav_1.stz").c_str(), times, 0), 0);
+    settings.slots[1] = {0, 0};
+    slot_refresh();
+    EXPECT_EQ(settings.slots[1].exists, 1);
 }
 
 TEST_F(Snapshot, SlotPathThatWouldNotFitIsRefused) {
