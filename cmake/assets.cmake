@@ -3,10 +3,7 @@
 # A cross build takes a generator built for the build machine
 # (GRAPHITE_HOST_GEN_ASSETS), as for the handler lists.
 if(CMAKE_CROSSCOMPILING)
-  set(GRAPHITE_HOST_GEN_ASSETS "" CACHE FILEPATH "gen-assets built for the build machine")
-  if(NOT GRAPHITE_HOST_GEN_ASSETS)
-    message(FATAL_ERROR "Cross builds need -DGRAPHITE_HOST_GEN_ASSETS=<host gen-assets>")
-  endif()
+  graphite_host_tool(GRAPHITE_HOST_GEN_ASSETS gen-assets)
   set(assets_gen_command ${GRAPHITE_HOST_GEN_ASSETS})
 else()
   add_executable(gen-assets
