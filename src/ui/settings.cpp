@@ -19,6 +19,7 @@ void settings_defaults() {
 // defaults stand.
 int settings_load() { return 1; }
 int settings_save() { return 1; }
+int settings_menu() { return 1; }
 
 void settings_init() {
     settings.screenshot_counter = 0;

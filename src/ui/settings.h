@@ -19,3 +19,4 @@ void settings_init();
 void settings_defaults();
 int settings_load();
 int settings_save();
+int settings_menu();

@@ -1,0 +1,4 @@
+#include "editor/editor.h"
+
+// Placeholder until the editor lands: returns at once.
+void comment_editor(const char*) {}

@@ -1,0 +1,4 @@
+// The comment editor.
+#pragma once
+
+void comment_editor(const char* path);
