@@ -55,10 +55,11 @@ arm_fetch_libraries() {
     echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $arm_mirror $arm_suite-updates main" \
         >>"$state/sources.list"
     arm_apt update
-    local wanted=() p
-    while read -r p; do
+    local resolved wanted=() p
+    resolved=$(arm_apt install -s --no-install-recommends "${arm_runtime_packages[@]}")
+    for p in $(awk '/^Inst /{print $2}' <<<"$resolved"); do
         [[ " ${arm_toolchain_packages[*]} " == *" $p "* ]] || wanted+=("$p")
-    done < <(arm_apt install -s --no-install-recommends "${arm_runtime_packages[@]}" | awk '/^Inst /{print $2}')
+    done
     wanted+=("${arm_dev_packages[@]}")
     echo "armel libraries: ${wanted[*]}"
     (cd "$state/debs" && arm_apt download "${wanted[@]}")
@@ -69,10 +70,9 @@ arm_fetch_libraries() {
     local link target
     while IFS= read -r -d '' link; do
         target=$(readlink "$link")
-        [[ $target == /* ]] && ln -sfnr "$arm_root.new$target" "$link"
+        if [[ $target == /* ]]; then ln -sfnr "$arm_root.new$target" "$link"; fi
     done < <(find "$arm_root.new" -type l -print0)
-    # The links now name the final folder's place relative to themselves,
-    # so the tree can move into place.
+    # Relative links stay right when the tree moves into place.
     rm -rf "$arm_root"
     mv "$arm_root.new" "$arm_root"
     echo "$stamp" >"$arm_root/.packages"
