@@ -1,10 +1,11 @@
 # The pictures, keyboard skin and help text the program reads from its
 # working directory, generated into the ready-to-run folder by every build.
-# A cross build takes a generator built for the build machine
-# (GRAPHITE_HOST_GEN_ASSETS), as for the handler lists.
+# A cross build runs the build machine's own generator, as for the handler
+# lists.
 if(CMAKE_CROSSCOMPILING)
   graphite_host_tool(GRAPHITE_HOST_GEN_ASSETS gen-assets)
-  set(assets_gen_command ${GRAPHITE_HOST_GEN_ASSETS})
+  add_executable(gen-assets IMPORTED)
+  set_target_properties(gen-assets PROPERTIES IMPORTED_LOCATION ${GRAPHITE_HOST_GEN_ASSETS})
 else()
   add_executable(gen-assets
     ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
@@ -12,7 +13,6 @@ else()
     ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
   target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(gen-assets PRIVATE PNG::PNG)
-  set(assets_gen_command gen-assets)
 endif()
 
 set(GRAPHITE_SKIN_FILES)
@@ -24,8 +24,8 @@ endforeach()
 
 add_custom_command(
   OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
-  COMMAND ${assets_gen_command} ${RUN_DIR}
-  DEPENDS ${assets_gen_command}
+  COMMAND gen-assets ${RUN_DIR}
+  DEPENDS gen-assets
   COMMENT "Drawing the background pictures and the default keyboard skin"
   VERBATIM)
 
