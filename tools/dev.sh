@@ -4,8 +4,6 @@
 # release and the sanitizer configuration.
 #   tools/dev.sh run    install, build, start build/run/graphite
 #   tools/dev.sh test   install, build both configurations, run all tests
-#   tools/dev.sh arm    install the armel cross tools, build for 32-bit ARM
-#                       in build-arm/, run all tests under qemu-arm
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -53,13 +51,15 @@ test)
     (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure) || status=1
     exit $status
     ;;
+# tools/dev.sh arm: install the armel cross tools, build for 32-bit ARM in
+# build-arm/, run all tests under qemu-arm (see tools/dev-arm.sh).
 arm)
     install_missing
     source "$root/tools/dev-arm.sh"
     arm_main
     ;;
 *)
-    echo "usage: $0 run|test|arm" >&2
+    echo "usage: $0 run|test" >&2
     exit 2
     ;;
 esac
