@@ -96,15 +96,10 @@ const FailureCase failure_cases[] = {
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
-// Every test here starts the program in a child process.
-class StartupFailure : public ::testing::TestWithParam<FailureCase> {
-    void SetUp() override { GRAPHITE_SKIP_UNLESS_EXEC(); }
-};
-class Startup : public ::testing::Test {
-    void SetUp() override { GRAPHITE_SKIP_UNLESS_EXEC(); }
-};
+class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     const FailureCase& c = GetParam();
     std::string dir = prepared_folder(c.name, c.skip_picture);
     if (c.rom_size >= 0) write_rom(dir, static_cast<size_t>(c.rom_size));
@@ -119,7 +114,8 @@ TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Startup, VideoFailureEndsWithMessageAndCode10) {
+TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("no_video");
     write_rom(dir, 1048576);
     RunResult r = run_in(GRAPHITE_EXE, dir, "no-such-video-driver");
@@ -129,7 +125,8 @@ TEST_F(Startup, VideoFailureEndsWithMessageAndCode10) {
 
 // Every exit, failed or not, replaces the process with the launcher, started
 // from its own directory with only its path as argument.
-TEST_F(Startup, LauncherStartsAfterAFatalError) {
+TEST(Startup, LauncherStartsAfterAFatalError) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("launcher");
     fs::path log = fs::path(GRAPHITE_STANDIN_DIR) / "launched.log";
     fs::remove(log);
