@@ -46,8 +46,14 @@ static bool text_mode_driver() {
     return std::strcmp(name, "caca") == 0 || std::strcmp(name, "aalib") == 0;
 }
 
+// SDL is shut down before anything is printed: a text-mode driver has the
+// terminal until then, and whatever it showed would vanish with it.
 static int video_failed() {
-    std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+    const std::string reason = SDL_GetError();
+    SDL_Quit();
+    screen_surface = nullptr;
+    window_surface = nullptr;
+    std::fprintf(stderr, "SDL: %s\n", reason.c_str());
     return 0;
 }
 
