@@ -263,7 +263,7 @@ int decode_utf8_pair(uint8_t lead, uint8_t next) {
     return 0;
 }
 
-void flip_screen() { SDL_Flip(surface_to_flip(screen_surface)); }
+void flip_screen() { present_screen(screen_surface); }
 
 void show_menu_background() { show_background(menu_picture); }
 void show_help_background() { show_background(help_picture); }

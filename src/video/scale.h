@@ -2,8 +2,10 @@
 // screen is drawn into the 320x240 screen surface as on the handheld; at
 // flip, a window N times as large receives an N x N copy of each pixel.
 #pragma once
+#include <cstdint>
 
 struct SDL_Surface;
+struct SDL_Rect;
 
 constexpr int SCREEN_WIDTH = 320;
 constexpr int SCREEN_HEIGHT = 240;
@@ -24,6 +26,15 @@ int fitting_scale(int desktop_w, int desktop_h);
 // pixel repeated n times across and every row n times down.
 void scale_frame(const SDL_Surface* src, SDL_Surface* dst, int n);
 
-// What flip_screen shows: the screen surface, scaled into the window first
-// when there is one.
-SDL_Surface* surface_to_flip(SDL_Surface* screen);
+// Scales into dst only the rows of src that changed since the last call
+// (all of them on the first call, or after dst changed) and describes the
+// window rows written as up to `max` bands; returns how many.
+int scale_changed_rows(const SDL_Surface* src, SDL_Surface* dst, int n, SDL_Rect* bands, int max);
+
+// Screen rows scaled into the window since start-up; the benchmark reports
+// how many rows a frame changes with it.
+extern uint64_t scaled_rows_total;
+
+// flip_screen: SDL_Flip of the screen surface, or, with a scaled window,
+// the changed rows scaled into it and only those shown.
+void present_screen(SDL_Surface* screen);

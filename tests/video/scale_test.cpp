@@ -52,4 +52,43 @@ TEST(DisplayScale, EachPixelBecomesAnNByNBlock) {
     SDL_FreeSurface(src);
 }
 
+// After the first frame only the rows that changed are copied, and the
+// window rows written are reported as bands for the window's update.
+TEST(DisplayScale, OnlyChangedRowsAreCopiedAndReported) {
+    SDL_Surface* src = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+    SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 960, 720, 16, 0xF800, 0x07E0, 0x001F, 0);
+    ASSERT_TRUE(src && dst);
+    auto set = [&](int x, int y, uint16_t v) {
+        reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(src->pixels) + y * src->pitch)[x] = v;
+    };
+    SDL_FillRect(src, nullptr, 0x1234);
+    SDL_Rect bands[240];
+    ASSERT_EQ(scale_changed_rows(src, dst, 3, bands, 240), 1) << "the first frame: everything";
+    EXPECT_EQ(bands[0].y, 0);
+    EXPECT_EQ(bands[0].h, 720);
+    EXPECT_EQ(bands[0].w, 960);
+    EXPECT_EQ(scale_changed_rows(src, dst, 3, bands, 240), 0) << "nothing changed";
+
+    set(5, 10, 0xFFFF);
+    set(300, 11, 0x0001);
+    set(0, 239, 0x00FF);
+    ASSERT_EQ(scale_changed_rows(src, dst, 3, bands, 240), 2);
+    EXPECT_EQ(bands[0].y, 30);
+    EXPECT_EQ(bands[0].h, 6);
+    EXPECT_EQ(bands[1].y, 717);
+    EXPECT_EQ(bands[1].h, 3);
+    // With room for one band only, it grows to cover the rows below.
+    set(1, 3, 0xAAAA);
+    set(1, 200, 0xAAAA);
+    ASSERT_EQ(scale_changed_rows(src, dst, 3, bands, 1), 1);
+    EXPECT_EQ(bands[0].y, 9);
+    EXPECT_EQ(bands[0].h, 603 - 9);
+    int wrong = 0;
+    for (int y = 0; y < 720; y++)
+        for (int x = 0; x < 960; x++) wrong += px(dst, x, y) != px(src, x / 3, y / 3);
+    EXPECT_EQ(wrong, 0) << "the window shows the whole current frame";
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+}
+
 }  // namespace
