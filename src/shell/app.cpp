@@ -119,7 +119,11 @@ static constexpr int ERROR_SLEEPS = 60;  // 3 s
 [[noreturn]] void startup_error(const char* message, int code) {
     std::fputs(message, stdout);
     std::fflush(stdout);
-    if (screen_surface) {
+    // SDL's dummy driver shows nothing to anyone: no reason to wait there.
+    char driver[16] = "";
+    const bool dummy = SDL_VideoDriverName(driver, sizeof driver) && std::strcmp(driver, "dummy") == 0;
+    const bool visible = screen_surface && !dummy;
+    if (visible) {
         std::string text = message;
         while (!text.empty() && text.back() == '\n') text.pop_back();
         for (int i = 0; i < 2; i++) {
