@@ -121,25 +121,9 @@ void set_machine(uint32_t variant) {
     cpu_events = (variant & 1) ? uint32_t(EV_STOPPED) : 0;
 }
 
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::vector<uint8_t> gunzip(const std::string& path) {
-    std::vector<uint8_t> out;
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    gzclose(f);
-    return out;
 }
 
 void gzip_to(const std::string& path, const std::vector<uint8_t>& content) {

@@ -226,29 +226,13 @@ TEST(Startup, LauncherStartsAfterAFatalError) {
 
 // ---- Leaving with the memory file, on the real executable -----------------
 
-std::vector<uint8_t> bytes_of(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
-std::vector<uint8_t> gunzip(const fs::path& p) {
-    std::vector<uint8_t> out;
-    gzFile f = gzopen(p.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    gzclose(f);
-    return out;
-}
-
 // The demo's timer count and program counter, read from a memory file.
 struct SavedDemo {
     int timer;
     uint32_t pc;
 };
 SavedDemo saved_demo(const fs::path& mem) {
-    std::vector<uint8_t> b = gunzip(mem);
+    std::vector<uint8_t> b = gunzip(mem.string());
     if (b.size() != 262292) return {-1, 0};
     const size_t pc_at = 4 + 262144 + 32 + 80;
     return {b[4 + 0x5C00] << 8 | b[4 + 0x5C01],
@@ -300,11 +284,11 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     RunResult r = run_until(dir, {}, 3.0, saved_now(fs::file_time_type::min()));
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     ASSERT_TRUE(fs::exists(fs::path(dir) / "ti92.mem.rom"));
-    const std::vector<uint8_t> demo_memory = bytes_of(mem);
+    const std::vector<uint8_t> demo_memory = read_bytes(mem.string());
     const SavedDemo first = saved_demo(mem);
     ASSERT_GT(first.timer, 0);
     char crc[9];
-    std::vector<uint8_t> rom = bytes_of(demo_rom);
+    std::vector<uint8_t> rom = read_bytes(demo_rom.string());
     std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, rom.data(), static_cast<uInt>(rom.size())));
     const fs::path aside = fs::path(dir) / (std::string("ti92.mem.") + crc);
 
@@ -314,7 +298,7 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "./ti92.mem was saved with another ROM: kept as " + std::string("./ti92.mem.") + crc +
                          ", the calculator starts from this ROM.\n");
-    EXPECT_TRUE(bytes_of(aside) == demo_memory) << "the demo's memory, whole";
+    EXPECT_TRUE(read_bytes(aside.string()) == demo_memory) << "the demo's memory, whole";
     const SavedDemo count = saved_demo(mem);
     EXPECT_LT(count.pc, 0x200100u) << "the count ROM booted: it stops right after its ten instructions";
     EXPECT_GE(count.pc, 0x200008u);
@@ -343,7 +327,7 @@ TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "./ti92.mem could not be loaded at start-up: kept as ./ti92.mem.bad.\n");
     EXPECT_TRUE(fs::is_fifo(fs::path(dir) / "ti92.mem.bad"));
-    EXPECT_EQ(gunzip(mem).size(), 262292u);
+    EXPECT_EQ(gunzip(mem.string()).size(), 262292u);
 }
 
 // Leaving with a save that fails says which file and why and ends with
@@ -368,7 +352,7 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
         const fs::path mem = fs::path(dir) / "ti92.mem";
         run_until(dir, {}, 1.5, [&](const RunResult& x) { return x.code == 0 && fs::exists(mem); });
         ASSERT_TRUE(fs::exists(mem));
-        const std::vector<uint8_t> old = bytes_of(mem);
+        const std::vector<uint8_t> old = read_bytes(mem.string());
         const fs::path victim = fs::path(dir) / "victim";
         Launch how;
         how.file_size_limit = c.limit;
@@ -392,10 +376,10 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
         if (c.code != 0) {
-            EXPECT_TRUE(bytes_of(mem) == old) << "the old file, intact";
+            EXPECT_TRUE(read_bytes(mem.string()) == old) << "the old file, intact";
         } else {
             EXPECT_EQ(read_file(victim), "victim");
-            EXPECT_EQ(gunzip(mem).size(), 262292u);
+            EXPECT_EQ(gunzip(mem.string()).size(), 262292u);
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(dir) / "ti92.mem.tmp")));
     }

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -61,4 +64,20 @@ bool make_unwritable_for_child(const std::string& folder) {
         return stat(folder.c_str(), &st) == 0 && st.st_uid != NOBODY && chmod(folder.c_str(), 0755) == 0;
     }
     return chmod(folder.c_str(), 0555) == 0 && access(folder.c_str(), W_OK) != 0;
+}
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::vector<uint8_t> gunzip(const std::string& path) {
+    std::vector<uint8_t> out;
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return out;
+    uint8_t buf[65536];
+    int n;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
+    gzclose(f);
+    return out;
 }

@@ -1,7 +1,9 @@
 // Helpers shared by the tests of every subsystem.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // A fresh, empty directory under the build tree for one test.
 std::string make_temp_dir(const std::string& name);
@@ -17,3 +19,8 @@ int run_in_child(const std::function<int()>& body, std::string* output, bool unp
 // any other user's folder loses its write permission. Returns false when
 // neither applies.
 bool make_unwritable_for_child(const std::string& folder);
+
+// A file's bytes (empty when it cannot be read), and a gzip file's content
+// as zlib's gz reader gives it.
+std::vector<uint8_t> read_bytes(const std::string& path);
+std::vector<uint8_t> gunzip(const std::string& path);
