@@ -101,7 +101,6 @@ void read_cpu_block(Reader& r) {
     cpu.dfc = r.u32();
 }
 
-
 // Beside each snapshot lies a record of the ROM it was made with, a small
 // text file named after it with ".rom" added:
 //

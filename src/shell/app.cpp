@@ -136,6 +136,11 @@ static constexpr int ERROR_SLEEPS = 60;  // 3 s
         poll_pad(&pad);
         uint32_t held = pad.buttons;
         for (int i = 0; i < ERROR_SLEEPS; i++) {
+            // Closing the window ends it too, with the error's code rather
+            // than through the pad's save-and-exit.
+            SDL_Event quit;
+            SDL_PumpEvents();
+            if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) break;
             poll_pad(&pad);
             if (pad.buttons & ~held) break;  // a button pressed since the message appeared
             held = pad.buttons;
