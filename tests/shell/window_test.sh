@@ -151,7 +151,7 @@ code=$?
 [ -f "$app/ti92.mem" ] || fail "leaving wrote no memory file"
 
 # ---- Start-up error on the screen ----------------------------------------------
-for how in key wait; do
+for how in key close wait; do
     app=$(app_folder "error-$how")
     rm -f "$app/ti92.rom"
     (cd "$app" && exec "$exe" --scale 1) >"$work/error.out" 2>&1 &
@@ -171,6 +171,10 @@ for how in key wait; do
         xdotool key x
         sleep 1
         kill -0 $pid 2>/dev/null && fail "a key press did not close the start-up error"
+    elif [ $how = close ]; then
+        kill -TERM $pid    # as a window close: ends at once, with the error's code
+        sleep 1
+        kill -0 $pid 2>/dev/null && fail "closing did not end the start-up error"
     else
         sleep 1
         kill -0 $pid 2>/dev/null || fail "the start-up error closed before its three seconds"
@@ -181,7 +185,7 @@ for how in key wait; do
     [ $code -eq 10 ] || fail "start-up error ($how) ended with code $code, not 10"
     grep -q '^\*\*Error: Cant find "./ti92.rom"!$' "$work/error.out" || fail "start-up error message missing"
 done
-echo "start-up error shown on a dark screen, closed by a key or after three seconds, code 10"
+echo "start-up error shown on a dark screen, closed by a key, a close or after three seconds, code 10"
 
 [ $status -eq 0 ] && echo "window test passed"
 exit $status
