@@ -14,10 +14,12 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
+# Only the tests need these: the program in a real window on a virtual display.
+test_packages=(xvfb xdotool imagemagick)
 
-install_missing() {
+install_missing() {  # install_missing [extra packages...]
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -59,7 +61,7 @@ run)
     exec ./graphite "$@"
     ;;
 test)
-    install_missing
+    install_missing "${test_packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release
     build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAPHITE_SANITIZE=ON
     status=0

@@ -139,7 +139,7 @@ for _ in $(seq 50); do
 done
 cp "$work/now.png" "$review/window-after-motion.png"
 if [ -n "$seen" ]; then
-    echo "key tapped after 600 motion events shown $(echo "$seen - $start" | bc) s after the burst began"
+    echo "key tapped after 600 motion events shown $(awk "BEGIN { printf \"%.2f\", $seen - $start }") s after the burst began"
 else
     fail "a key tapped after 600 motion events never showed"
 fi
@@ -154,11 +154,20 @@ code=$?
 for how in key close wait; do
     app=$(app_folder "error-$how")
     rm -f "$app/ti92.rom"
-    (cd "$app" && exec "$exe" --scale 1) >"$work/error.out" 2>&1 &
+    # The last run takes the default scale: the largest whose window fits in
+    # 80 % of the 1280x1024 display, 3.
+    scale=(--scale 1)
+    [ $how = wait ] && scale=()
+    (cd "$app" && exec "$exe" "${scale[@]}") >"$work/error.out" 2>&1 &
     pid=$!
     pids+=($pid)
     wid=$(find_window $pid)
     [ -n "$wid" ] || { fail "no window for the start-up error"; continue; }
+    if [ $how = wait ]; then
+        geometry=$(xdotool getwindowgeometry "$wid" | sed -n 's/.*Geometry: //p')
+        [ "$geometry" = "960x720" ] || fail "default window on 1280x1024 is $geometry, not 960x720"
+        import -window "$wid" "$review/window-startup-error-default-scale.png"
+    fi
     sleep 0.5
     if [ $how = key ]; then
         import -window "$wid" "$work/error.png"
