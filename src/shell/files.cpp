@@ -127,6 +127,11 @@ int write_file_replacing(const char* path, const void* data, size_t size) {
     if (path[0] == '\0') return fail(path, ENOENT);
     const std::string target = resolve_save_target(path);
     const std::string tmp = target + ".tmp";
+    // Only a regular file is ever replaced: a link to a device (/dev/null)
+    // or a folder must not turn into a file.
+    struct stat old;
+    const bool exists = stat(target.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) return fail(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
 
     // A temporary file left by an interrupted save, or planted there as a
     // link, is removed rather than written through; O_EXCL | O_NOFOLLOW then
@@ -135,8 +140,7 @@ int write_file_replacing(const char* path, const void* data, size_t size) {
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return fail(path, errno);
     // The replacement keeps the permissions the user gave the old file.
-    struct stat old;
-    if (stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) fchmod(fd, old.st_mode & 07777);
+    if (exists) fchmod(fd, old.st_mode & 07777);
 
     int error = 0;
     if (!write_all(fd, static_cast<const unsigned char*>(data), size)) error = errno;

@@ -105,6 +105,16 @@ TEST(WriteFileReplacing, FailuresKeepTheOldFileAndSayWhy) {
         {"unwritable folder", "Permission denied", true,
          [](const fs::path& f) { return save(f, "a new content"); }},
     };
+    // A link to something that is no regular file is never replaced.
+    fs::create_symlink("/dev/null", dir / "null.mem");
+    fs::create_directory(dir / "folder.mem");
+    for (const char* name : {"null.mem", "folder.mem"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(save(dir / name, "x"), 1);
+        EXPECT_FALSE(fs::exists(dir / (std::string(name) + ".tmp")));
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_FALSE(fs::exists("/dev/null.tmp"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path folder = dir / (c.unprivileged ? "closed" : "open");
