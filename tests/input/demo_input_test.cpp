@@ -91,7 +91,8 @@ TEST_F(DemoInput, EventsPressTheMappedKeyTheRomShows) {
             run_frames(2);
         }
         EXPECT_EQ(pressed(), p.positions);
-        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), p.shown);
+        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), p.shown) << "held";
+        EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), p.shown) << "last pressed";
         for (auto it = p.down.rbegin(); it != p.down.rend(); ++it) {
             SDL_Event up = *it;
             up.type = up.type == SDL_JOYBUTTONDOWN ? SDL_JOYBUTTONUP : SDL_KEYUP;
@@ -99,7 +100,8 @@ TEST_F(DemoInput, EventsPressTheMappedKeyTheRomShows) {
             run_frames(2);
         }
         EXPECT_EQ(pressed(), std::vector<int>{}) << "released";
-        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), p.shown) << "stays after the release";
+        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "NONE") << "nothing held after the release";
+        EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), p.shown) << "the last key stays";
     }
 }
 

@@ -259,10 +259,13 @@ protected:
         ASSERT_EQ(chdir(run_dir.c_str()), 0);
         load_pictures();
     }
+    // Events a poll takes one at a time but that change no button (a
+    // joystick button beyond the last one), so the queue counts the polls.
     static void push_user_events(int n) {
         for (int i = 0; i < n; i++) {
             SDL_Event e{};
-            e.type = SDL_USEREVENT;
+            e.type = SDL_JOYBUTTONUP;
+            e.jbutton.button = 30;
             ASSERT_EQ(SDL_PushEvent(&e), 0);
         }
     }
