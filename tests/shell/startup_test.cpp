@@ -142,6 +142,11 @@ TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
         EXPECT_EQ(r.out, c.expected_out);
         EXPECT_EQ(r.code, 1);
         EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem"));
+        // The end is the C library's exit, so the launcher still starts:
+        // the stand-in's own code is the one reported.
+        r = run_in(GRAPHITE_STANDIN_EXE, dir);
+        EXPECT_EQ(r.out, c.expected_out);
+        EXPECT_EQ(r.code, 42);
     }
 }
 
