@@ -20,11 +20,16 @@ namespace {
 // A held button repeats every 0.1 s in this menu.
 constexpr uint32_t REPEAT_US = 100000;
 
-// Mapping values that are not keys, and the layer each shows.
+// Mapping values that are not keys.
 constexpr int32_t UNASSIGNED = -1;
 constexpr int32_t L_MAPPING = -2;
 constexpr int32_t R_MAPPING = -3;
 constexpr int32_t LAST_KEY = TI_KEY_COUNT - 1;
+
+// The layer shown, numbered like the values that select it.
+constexpr int SHOW_STANDARD = -1;
+constexpr int SHOW_LEFT = L_MAPPING;
+constexpr int SHOW_RIGHT = R_MAPPING;
 
 constexpr int ROW_SKIN = 0;
 constexpr int ROW_LAYER = 1;
@@ -43,7 +48,7 @@ struct Row {
     int entry;
 };
 Row rows[ROWS] = {
-    // label                        entry
+    // {label}, mapping entry
     {{"Skin     :", 0, 0, 0, 0}, -1},
     {{"Mapping  :", 0, 0, 0, 0}, -1},
     {{"Up       :", 0, 0, 0, 0}, 0},
@@ -68,14 +73,14 @@ Row rows[ROWS] = {
 };
 
 // Kept between visits.
-int shown_layer = -1;  // -1 normal ("standard"), -2 L ("left"), -3 R ("right")
+int shown_layer = SHOW_STANDARD;
 int selected = ROW_LOAD;
 
 // Per visit.
 ButtonMapping work;
 bool keyboard_shown;
 
-int32_t* shown_values() { return shown_layer == L_MAPPING ? work.l : shown_layer == R_MAPPING ? work.r : work.normal; }
+int32_t* shown_values() { return shown_layer == SHOW_LEFT ? work.l : shown_layer == SHOW_RIGHT ? work.r : work.normal; }
 
 bool is_button_row(int row) { return row >= FIRST_BUTTON_ROW && row <= LAST_BUTTON_ROW; }
 
@@ -109,9 +114,9 @@ void draw_menu() {
             std::snprintf(value, sizeof value, "%.*s", static_cast<int>(len < 29 ? len : 29), name);
         } else if (i == ROW_LAYER) {
             std::snprintf(value, sizeof value, "%s",
-                          shown_layer == L_MAPPING   ? "left"
-                          : shown_layer == R_MAPPING ? "right"
-                                                     : "standard");
+                          shown_layer == SHOW_LEFT    ? "left"
+                          : shown_layer == SHOW_RIGHT ? "right"
+                                                      : "standard");
             pad_text(value, 20);
         } else if (is_button_row(i)) {
             value_text(shown_values()[rows[i].entry], value, sizeof value);
@@ -156,9 +161,9 @@ void step_skin(int d) {
 void step_layer(int d) {
     // standard -> left -> right -> standard forwards, the other way back.
     if (d > 0)
-        shown_layer = shown_layer == UNASSIGNED ? L_MAPPING : shown_layer == L_MAPPING ? R_MAPPING : UNASSIGNED;
+        shown_layer = shown_layer == SHOW_STANDARD ? SHOW_LEFT : shown_layer == SHOW_LEFT ? SHOW_RIGHT : SHOW_STANDARD;
     else
-        shown_layer = shown_layer == UNASSIGNED ? R_MAPPING : shown_layer == R_MAPPING ? L_MAPPING : UNASSIGNED;
+        shown_layer = shown_layer == SHOW_STANDARD ? SHOW_RIGHT : shown_layer == SHOW_RIGHT ? SHOW_LEFT : SHOW_STANDARD;
     sync_layer_buttons();
 }
 
@@ -180,7 +185,7 @@ Outcome activate(int d, MenuInput* in) {
             menu_pause();
         }
         work = button_mapping;
-        shown_layer = UNASSIGNED;
+        shown_layer = SHOW_STANDARD;
         menu_input_forget(in);
     } else if (selected == ROW_SAVE) {
         apply_working_copy();
