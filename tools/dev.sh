@@ -12,6 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
+# The real-window checks: an X server, key input and screenshots.
+packages+=(xvfb xdotool imagemagick)
 
 install_missing() {
     local missing=()
