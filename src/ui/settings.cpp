@@ -15,15 +15,16 @@ Settings settings;
 
 namespace {
 
-// Only this much of the base directory goes into the file's path, so that
-// "/ti92.cfg" always fits the 128-byte buffer.
+// At most this much of the base directory goes into the file's path.
 constexpr size_t BASE_DIR_PART = 119;
+constexpr char FILE_NAME[] = "/ti92.cfg";
+using SettingsPath = char[BASE_DIR_PART + sizeof FILE_NAME];
 
-// The settings file's path; false for a base directory longer than the part
-// that fits, which is refused rather than cut into another file's name.
-bool settings_path(char (&out)[128]) {
+// The settings file's path; false for a longer base directory, which is
+// refused rather than cut short into the name of some other file.
+bool settings_path(SettingsPath& out) {
     if (std::strlen(settings.base_dir) > BASE_DIR_PART) return false;
-    std::snprintf(out, sizeof out, "%s/ti92.cfg", settings.base_dir);
+    std::snprintf(out, sizeof out, "%s%s", settings.base_dir, FILE_NAME);
     return true;
 }
 
@@ -70,7 +71,7 @@ void settings_defaults() {
 }
 
 int settings_load() {
-    char path[128];
+    SettingsPath path;
     if (!settings_path(path)) return 1;
     FILE* f = fopen_regular(path);
     if (!f) return 1;
@@ -83,7 +84,7 @@ int settings_load() {
 }
 
 int settings_save() {
-    char path[128];
+    SettingsPath path;
     if (!settings_path(path)) return 1;
     char text[256];
     int n = std::snprintf(text, sizeof text,

@@ -39,8 +39,6 @@ constexpr int SKIP_MAX = 25;
 constexpr int MODE_COUNT = 4;
 constexpr const char* mode_names[MODE_COUNT] = {"normal", "width", "x125", "max"};
 
-int settings_selection = SAVE;
-
 void load_working_copy() {
     work = {settings.psp_reverse_analog, settings.psp_skip_max_frame, settings.ti92_view_fps,
             settings.ti92_render_mode};
@@ -138,6 +136,8 @@ Change change_item(int d, MenuInput* in) {
 }
 
 }  // namespace
+
+int settings_selection = SAVE;
 
 int settings_menu() {
     MenuInput in;
