@@ -174,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"FiftyThreeFromTheLeftEdge", 0, 0, 60, {{53, 0, 0}, {7, 0, 10}}},
                       LayoutCase{"ThirtyThreeFromX120BackToTheMargin", 120, 0, 40, {{33, 120, 0}, {7, 120, 10}}},
                       LayoutCase{"StopsWhenTheNextRowWouldReach230", 0, 220, 60, {{53, 0, 220}}},
-                      LayoutCase{"FirstGlyphAlwaysDrawn", 0, 230, 2, {{1, 0, 230}}},
+                      LayoutCase{"RowAt230IsTheLastWholeRow", 0, 230, 60, {{53, 0, 230}}},
+                      LayoutCase{"FirstGlyphAlwaysDrawn", 0, 231, 2, {{1, 0, 231}}},
                       LayoutCase{"OneGlyphPerRowNearTheRightEdge", 312, 0, 3, {{1, 312, 0}, {1, 312, 10}, {1, 312, 20}}},
                       LayoutCase{"EmptyStringDrawsNothing", 0, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });
