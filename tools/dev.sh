@@ -12,6 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
+# The window test drives a real window under Xvfb and looks at it.
+packages+=(xvfb xauth xdotool imagemagick)
 
 install_missing() {
     local missing=()

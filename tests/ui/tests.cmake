@@ -26,3 +26,12 @@ target_compile_definitions(test_ui_exit PRIVATE GRAPHITE_UI_STANDIN_DIR="${UI_ST
 add_dependencies(test_ui_exit assets)
 gtest_discover_tests(test_ui_exit TEST_PREFIX "ui_exit." DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+
+# The menus in a real window under Xvfb, driven with desktop keys; skipped
+# (code 77) where the X tools or the demo ROM are missing. Pictures of the
+# screens are kept in review/ for a person to look at.
+add_test(NAME ui_menu_window
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/menu_window_test.sh $<TARGET_FILE:graphite> ${RUN_DIR}
+          ${CMAKE_BINARY_DIR}/test-tmp/menu-window ${CMAKE_BINARY_DIR}/review)
+set_tests_properties(ui_menu_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
