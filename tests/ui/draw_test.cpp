@@ -18,6 +18,7 @@ std::vector<uint16_t> expected_screen(std::vector<uint16_t> base, const std::vec
     for (const Placed& g : glyphs)
         for (int r = 0; r < 10; r++)
             for (int k = 0; k < 6; k++) {
+                if (g.y + r >= 240 || g.x + k >= 320) continue;  // cut at the screen's edge
                 uint16_t& px = base[static_cast<size_t>((g.y + r) * 320 + g.x + k)];
                 px = ScreenTest::glyph_bit(g.code, r, k) ? fg : clear(g.x + k, g.y + r, px);
             }
