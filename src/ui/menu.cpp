@@ -307,12 +307,12 @@ int main_menu() {
         menu_input_next(&in, &pad);
 
         uint32_t b = pad.buttons;
-        for (int i = 0; i < MAIN_MENU_ITEMS; i++) {
-            if (item_hit(&main_menu_items[i], &pad) == 0) continue;
-            menu_selection = i;
+        int side;
+        const int hit = first_item_hit(main_menu_items, MAIN_MENU_ITEMS, &pad, &side);
+        if (hit >= 0) {
+            menu_selection = hit;
             // A tap activates; a drag that ends on an item only selects it.
             if (pad.pointer_state & POINTER_TAP) b = BTN_X;
-            break;
         }
 
         if (pad.buttons & BTN_RTRIGGER) {

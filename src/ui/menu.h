@@ -17,6 +17,9 @@ void set_item_box(MenuItem* item, int x, int y, int h);
 // 0 when the pointer is outside the item; inside, 1 on its right half and
 // -1 on its left half (so a tap can step a value either way).
 int item_hit(const MenuItem* item, const PadState* pad);
+// The first of `count` items the pointer is on, or -1; `side` gets its
+// item_hit result.
+int first_item_hit(const MenuItem* items, int count, const PadState* pad, int* side);
 // Fills the string out with blanks to exactly n characters (longer strings
 // are cut), so a shorter value drawn over a longer one wipes it.
 void pad_text(char* buffer, size_t n);

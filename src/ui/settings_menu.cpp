@@ -150,14 +150,13 @@ int settings_menu() {
         menu_input_next(&in, &pad);
 
         uint32_t b = pad.buttons;
-        for (int i = 0; i < SETTINGS_ITEMS; i++) {
-            const int hit = item_hit(&items[i], &pad);
-            if (hit == 0) continue;
-            settings_selection = i;
+        int side;
+        const int hit = first_item_hit(items, SETTINGS_ITEMS, &pad, &side);
+        if (hit >= 0) {
+            settings_selection = hit;
             // A tap on the left half of a value steps it down, on the right
             // half up.
-            if (pad.pointer_state & POINTER_TAP) b |= hit < 0 ? BTN_LEFT : BTN_RIGHT;
-            break;
+            if (pad.pointer_state & POINTER_TAP) b |= side < 0 ? BTN_LEFT : BTN_RIGHT;
         }
 
         if (pad.buttons & BTN_RTRIGGER) {

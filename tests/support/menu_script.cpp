@@ -107,6 +107,15 @@ void script_tap(std::vector<ScriptAction>& out, int joy_button, uint32_t at, uin
     out.push_back({ScriptAction::RELEASE, at + hold, joy_button});
 }
 
+std::vector<ScriptAction> script_taps(std::initializer_list<int> buttons, uint32_t from, uint32_t step) {
+    std::vector<ScriptAction> out;
+    for (int b : buttons) {
+        script_tap(out, b, from);
+        from += step;
+    }
+    return out;
+}
+
 void script_watch(void (*watcher)(uint32_t)) { watch = watcher; }
 void script_watch_sleep(void (*watcher)(uint32_t)) { watch_sleep = watcher; }
 uint32_t script_now_ms() { return now_ms; }

@@ -5,6 +5,7 @@
 // Sleeps through the platform seam advance the same clock without waiting.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 struct ScriptAction {
@@ -32,6 +33,8 @@ void script_watch(void (*watcher)(uint32_t now_ms));
 // Called at every sleep through the platform, before the clock moves on:
 // what a screen shows during its one-second messages.
 void script_watch_sleep(void (*watcher)(uint32_t us));
+// Buttons tapped one after another: the first at `from`, then every `step`.
+std::vector<ScriptAction> script_taps(std::initializer_list<int> buttons, uint32_t from, uint32_t step);
 uint32_t script_now_ms();
 uint64_t script_slept_us();   // total asked of the platform's sleep
 bool script_done();           // every action has fired

@@ -1,7 +1,6 @@
 // The help viewer: loading, scrolling by line and page, the pointer's
 // zones, and the shipped help text.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -20,8 +19,7 @@ class HelpTest : public MenuTest {
 public:
     void SetUp() override {
         MenuTest::SetUp();
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        ASSERT_EQ(chdir(make_temp_dir(std::string("help_") + info->name()).c_str()), 0);
+        enter_test_dir();
     }
     static void write_help(const std::string& text) { std::ofstream("help.txt", std::ios::binary) << text; }
     static void write_numbered(int n) {

@@ -17,20 +17,8 @@ namespace {
 
 using A = ScriptAction;
 
-uint32_t run_menu(std::vector<ScriptAction> actions) {
-    script_start(std::move(actions));
-    EXPECT_EQ(main_menu(), 1);
-    return script_now_ms();
-}
-
 std::vector<ScriptAction> taps(std::initializer_list<int> buttons, uint32_t step = 1500) {
-    std::vector<ScriptAction> out;
-    uint32_t t = 100;
-    for (int b : buttons) {
-        script_tap(out, b, t);
-        t += step;
-    }
-    return out;
+    return script_taps(buttons, 100, step);
 }
 
 uint32_t rom_long(uint32_t offset) {
@@ -49,7 +37,7 @@ TEST_F(MenuMachine, RTriggerFromAnyItemAndResetEntryResetTheProcessorAndReturn) 
         const std::vector<uint8_t> before = ram_copy();
         menu_selection = c.item;
         MessageProbe::watch(180, 110, rgb(255, 0, 0));
-        EXPECT_LT(run_menu(taps({c.button, JOY_A})), 1500u) << c.item;  // A is never needed
+        EXPECT_LT(run_main_menu(taps({c.button, JOY_A})), 1500u) << c.item;  // A is never needed
         EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"Reset TI-92 !"}) << c.item;
         EXPECT_EQ(get_pc(), reset_pc) << c.item;
         EXPECT_EQ(cpu.mask, 7);
@@ -68,12 +56,12 @@ TEST_F(MenuMachine, RightStepsTheSlotWithoutLoadingAndBLoadsIt) {
     menu_selection = ITEM_LOAD_SLOT;
     slot_selection = 4;
     MessageProbe::watch(120, 100, rgb(144, 144, 0));
-    run_menu(taps({JOY_RIGHT, JOY_A}, 200));
+    run_main_menu(taps({JOY_RIGHT, JOY_A}, 200));
     EXPECT_EQ(slot_selection, 0);
     EXPECT_TRUE(ram_copy() == later) << "RIGHT loaded the slot";
     EXPECT_TRUE(MessageProbe::seen.empty());
 
-    EXPECT_LT(run_menu(taps({JOY_B, JOY_A})), 1500u);  // loaded: back to the calculator
+    EXPECT_LT(run_main_menu(taps({JOY_B, JOY_A})), 1500u);  // loaded: back to the calculator
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"File loaded !"});
     EXPECT_TRUE(ram_copy() == saved);
 }
@@ -82,7 +70,7 @@ TEST_F(MenuMachine, SaveShowsTheSlotTimeAndDeleteEmptiesIt) {
     menu_selection = ITEM_SAVE_SLOT;
     slot_selection = 3;
     MessageProbe::watch(120, 100, rgb(144, 144, 0));
-    EXPECT_GE(run_menu(taps({JOY_B, JOY_A})), 1600u);  // stays in the menu after saving
+    EXPECT_GE(run_main_menu(taps({JOY_B, JOY_A})), 1600u);  // stays in the menu after saving
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"File saved !"});
 
     struct stat st;
@@ -97,7 +85,7 @@ TEST_F(MenuMachine, SaveShowsTheSlotTimeAndDeleteEmptiesIt) {
 
     menu_selection = ITEM_DELETE_SLOT;
     MessageProbe::seen.clear();
-    run_menu(taps({JOY_X, JOY_A}));
+    run_main_menu(taps({JOY_X, JOY_A}));
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"File deleted !"});
     EXPECT_FALSE(fs::exists("save/sav_3.stz"));
     draw_main_menu();
@@ -127,7 +115,7 @@ TEST_F(MenuMachine, SlotFailuresAreReportedAndTheMenuStays) {
         menu_selection = c.item;
         slot_selection = c.slot;
         MessageProbe::watch(120, 100, rgb(255, 0, 0));
-        EXPECT_GE(run_menu(taps({JOY_X, JOY_A})), 1600u) << c.message;
+        EXPECT_GE(run_main_menu(taps({JOY_X, JOY_A})), 1600u) << c.message;
         EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{c.message});
         script_stop();
     }
@@ -139,11 +127,11 @@ TEST_F(MenuMachine, HardResetNeedsXInItsDialog) {
     menu_selection = ITEM_HARD_RESET;
     MessageProbe::watch(180, 110, rgb(255, 0, 0));
     // Any other button declines: the menu stays until A.
-    EXPECT_GE(run_menu(taps({JOY_X, JOY_B, JOY_A}, 300)), 700u);
+    EXPECT_GE(run_main_menu(taps({JOY_X, JOY_B, JOY_A}, 300)), 700u);
     EXPECT_TRUE(MessageProbe::seen.empty());
     EXPECT_EQ(get_pc(), pc);
 
-    run_menu(taps({JOY_X, JOY_X, JOY_A}, 300));
+    run_main_menu(taps({JOY_X, JOY_X, JOY_A}, 300));
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"Hard Reset TI-92 !"});
     EXPECT_EQ(get_pc(), rom_long(4) & 0xFFFFFF);  // the ROM's own reset vector
 }

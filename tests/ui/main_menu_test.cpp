@@ -17,20 +17,8 @@ namespace {
 
 using A = ScriptAction;
 
-// Runs the menu on the script; the result and the script time it returned.
-uint32_t run_menu(std::vector<ScriptAction> actions) {
-    script_start(std::move(actions));
-    EXPECT_EQ(main_menu(), 1);
-    return script_now_ms();
-}
-
 std::vector<ScriptAction> taps(std::initializer_list<int> buttons, uint32_t from = 100, uint32_t step = 100) {
-    std::vector<ScriptAction> out;
-    for (int b : buttons) {
-        script_tap(out, b, from);
-        from += step;
-    }
-    return out;
+    return script_taps(buttons, from, step);
 }
 
 time_t local_time(int year, int month, int day, int h, int m, int s) {
@@ -111,7 +99,7 @@ TEST_F(MenuTest, UpAndDownWrapAroundAndAOrSelectReturn) {
             std::vector<ScriptAction> actions;
             uint32_t t = 100;
             for (int b : seq) script_tap(actions, b, t), t += 100;
-            EXPECT_GE(run_menu(actions), t - 100);  // only the last tap leaves
+            EXPECT_GE(run_main_menu(actions), t - 100);  // only the last tap leaves
             EXPECT_EQ(menu_selection, c.to) << c.from;
         }
     }
@@ -120,13 +108,13 @@ TEST_F(MenuTest, UpAndDownWrapAroundAndAOrSelectReturn) {
 TEST_F(MenuTest, LeftAndRightOnSlotEntriesStepTheSlotWithoutActing) {
     menu_selection = ITEM_LOAD_SLOT;
     slot_selection = 4;
-    run_menu(taps({JOY_RIGHT, JOY_A}));
+    run_main_menu(taps({JOY_RIGHT, JOY_A}));
     EXPECT_EQ(slot_selection, 0);
     menu_selection = ITEM_DELETE_SLOT;
-    run_menu(taps({JOY_LEFT, JOY_LEFT, JOY_A}));
+    run_main_menu(taps({JOY_LEFT, JOY_LEFT, JOY_A}));
     EXPECT_EQ(slot_selection, 3);
     menu_selection = ITEM_SAVE_SLOT;
-    run_menu(taps({JOY_RIGHT, JOY_A}));
+    run_main_menu(taps({JOY_RIGHT, JOY_A}));
     EXPECT_EQ(slot_selection, 4);
     EXPECT_EQ(script_slept_us(), 0u);  // no message: nothing loaded, saved or deleted
 }
@@ -135,10 +123,10 @@ TEST_F(MenuTest, EmptySlotIsReportedByLoadAndDelete) {
     MessageProbe::watch(120, 100, rgb(144, 144, 0));
     slot_selection = 2;
     menu_selection = ITEM_LOAD_SLOT;
-    run_menu(taps({JOY_B, JOY_A}, 100, 1500));
+    run_main_menu(taps({JOY_B, JOY_A}, 100, 1500));
     menu_selection = ITEM_DELETE_SLOT;
     MessageProbe::seen.clear();
-    run_menu(taps({JOY_X, JOY_A}, 100, 1500));
+    run_main_menu(taps({JOY_X, JOY_A}, 100, 1500));
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"Slot is empty !"});
     EXPECT_EQ(menu_selection, ITEM_DELETE_SLOT);
 }
@@ -174,7 +162,7 @@ TEST_F(MenuTest, XHeldWithDownMovesInsteadOfActivating) {
     // Hard Reset, then Back to TI-92 and Exit pass under X: activating any
     // of them would open a dialog or leave the menu.
     menu_selection = ITEM_HARD_RESET;
-    const uint32_t left = run_menu({{A::PRESS, 100, JOY_DOWN},
+    const uint32_t left = run_main_menu({{A::PRESS, 100, JOY_DOWN},
                                     {A::PRESS, 120, JOY_X},
                                     {A::RELEASE, 200, JOY_X},
                                     {A::RELEASE, 250, JOY_DOWN},
@@ -195,7 +183,7 @@ TEST_F(MenuTest, TapActivatesAndDragOnlySelects) {
 
     // A drag from the blank right of the screen onto "Back to TI-92" and
     // lifted there: selected, and the menu stays until A.
-    uint32_t left = run_menu({{A::TOUCH, 100, 0, 300, by},
+    uint32_t left = run_main_menu({{A::TOUCH, 100, 0, 300, by},
                               {A::TOUCH, 150, 0, bx, by},
                               {A::LIFT, 200, 0},
                               {A::PRESS, 600, JOY_A},
@@ -205,7 +193,7 @@ TEST_F(MenuTest, TapActivatesAndDragOnlySelects) {
 
     // A tap on it selects and activates: back to the calculator at once.
     menu_selection = ITEM_HELP;
-    left = run_menu({{A::TOUCH, 100, 0, bx, by}, {A::LIFT, 150, 0}, {A::PRESS, 1000, JOY_A}});
+    left = run_main_menu({{A::TOUCH, 100, 0, bx, by}, {A::LIFT, 150, 0}, {A::PRESS, 1000, JOY_A}});
     EXPECT_EQ(menu_selection, ITEM_BACK);
     EXPECT_LT(left, 200u);
 }
@@ -215,14 +203,14 @@ TEST_F(MenuTest, TapOnSlotEntryActsLikeX) {
     MessageProbe::watch(120, 100, rgb(144, 144, 0));
     slot_selection = 3;
     const int x = main_menu_items[ITEM_LOAD_SLOT].x1 - 1, y = centre_y(ITEM_LOAD_SLOT);
-    run_menu({{A::TOUCH, 100, 0, x, y}, {A::LIFT, 150, 0}, {A::PRESS, 1500, JOY_A}, {A::RELEASE, 1550, JOY_A}});
+    run_main_menu({{A::TOUCH, 100, 0, x, y}, {A::LIFT, 150, 0}, {A::PRESS, 1500, JOY_A}, {A::RELEASE, 1550, JOY_A}});
     EXPECT_EQ(slot_selection, 3);  // not stepped, though tapped on the right half
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"Slot is empty !"});
 }
 
 TEST_F(MenuTest, ScreenshotEntryArmsTheCountdownAndReturns) {
     menu_selection = ITEM_SCREENSHOT;
-    EXPECT_LT(run_menu(taps({JOY_X, JOY_A}, 100, 1000)), 1000u);
+    EXPECT_LT(run_main_menu(taps({JOY_X, JOY_A}, 100, 1000)), 1000u);
     EXPECT_EQ(screenshot_countdown, 10);
 }
 
@@ -232,7 +220,7 @@ TEST_F(MenuTest, CommentPathThatDoesNotFitIsRefused) {
     MessageProbe::watch(180, 110, rgb(255, 0, 0));
     std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", std::string(116, 'd').c_str());
     menu_selection = ITEM_COMMENTS;
-    run_menu(taps({JOY_X, JOY_A}, 100, 1500));
+    run_main_menu(taps({JOY_X, JOY_A}, 100, 1500));
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"Can't load file !"});
 }
 

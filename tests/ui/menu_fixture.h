@@ -8,6 +8,7 @@
 
 #include "screen_fixture.h"
 #include "support/menu_script.h"
+#include "ui/menu.h"
 
 // Reads the text each message pause leaves on screen at one place, in one
 // colour (the cells after it read as blanks and are dropped).
@@ -29,6 +30,13 @@ struct MessageProbe {
         seen.push_back(s);
     }
 };
+
+// Runs the main menu on the script; the script time when it returned.
+inline uint32_t run_main_menu(std::vector<ScriptAction> actions) {
+    script_start(std::move(actions));
+    EXPECT_EQ(main_menu(), 1);
+    return script_now_ms();
+}
 
 class MenuTest : public ScreenTest {
 public:

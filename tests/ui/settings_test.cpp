@@ -1,6 +1,5 @@
 // The settings file (reader, writer, path) and the settings menu.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,25 +15,14 @@ namespace {
 
 using A = ScriptAction;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-void write_file(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
 class SettingsTest : public MenuTest {
 public:
     void SetUp() override {
         MenuTest::SetUp();
-        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir = make_temp_dir(std::string("settings_") + info->name());
-        ASSERT_EQ(chdir(dir.c_str()), 0);
+        enter_test_dir();
         std::snprintf(settings.base_dir, sizeof settings.base_dir, ".");
         settings_defaults();
     }
-    std::string dir;
 };
 
 // The four user settings, in the file's order.
@@ -75,7 +63,7 @@ TEST_F(SettingsTest, ReaderIsLenientAboutCaseLineEndsAndUnknownNames) {
     for (const ReadCase& c : cases) {
         settings_defaults();
         settings.skip_countdown = 5;
-        write_file("ti92.cfg", c.file);
+        write_file_text("ti92.cfg", c.file);
         EXPECT_EQ(settings_load(), 0) << c.what;
         EXPECT_EQ(current(), c.expected) << c.what;
         EXPECT_EQ(settings.skip_countdown, 0) << c.what;
@@ -90,7 +78,7 @@ TEST_F(SettingsTest, MissingFileKeepsTheRecordAndStartUpReadsTheFileOverTheDefau
     EXPECT_EQ(settings_load(), 1);
     fs::remove("ti92.cfg");
 
-    write_file("ti92.cfg", "ti92_render_mode=1\n");
+    write_file_text("ti92.cfg", "ti92_render_mode=1\n");
     settings.screenshot_counter = 4;
     settings_init();
     EXPECT_EQ(current(), (Values{0, 1, 0, 0}));
@@ -99,20 +87,20 @@ TEST_F(SettingsTest, MissingFileKeepsTheRecordAndStartUpReadsTheFileOverTheDefau
 }
 
 TEST_F(SettingsTest, SaveWritesExactlyFourLinesInOrder) {
-    write_file("ti92.cfg", "# mine\nti92_view_fps=1\npsp_skip_max_frame=7\nTI92_RENDER_MODE=2\nextra=1\n");
+    write_file_text("ti92.cfg", "# mine\nti92_view_fps=1\npsp_skip_max_frame=7\nTI92_RENDER_MODE=2\nextra=1\n");
     ASSERT_EQ(settings_load(), 0);
     ASSERT_EQ(settings_save(), 0);
-    EXPECT_EQ(read_file("ti92.cfg"),
+    EXPECT_EQ(read_file_text("ti92.cfg"),
               "psp_reverse_analog=0\nti92_render_mode=2\nti92_view_fps=1\npsp_skip_max_frame=7\n");
     EXPECT_FALSE(fs::exists("ti92.cfg.tmp"));
 }
 
 TEST_F(SettingsTest, FailedSaveLeavesTheOldFile) {
-    write_file("ti92.cfg", "ti92_render_mode=1\n");
+    write_file_text("ti92.cfg", "ti92_render_mode=1\n");
     fs::create_directory("ti92.cfg.tmp");  // the write beside it fails, even for root
     settings.ti92_view_fps = 1;
     EXPECT_EQ(settings_save(), 1);
-    EXPECT_EQ(read_file("ti92.cfg"), "ti92_render_mode=1\n");
+    EXPECT_EQ(read_file_text("ti92.cfg"), "ti92_render_mode=1\n");
 }
 
 TEST_F(SettingsTest, BaseDirectoryLongerThanItsShareOfThePathIsRefused) {
@@ -129,7 +117,7 @@ TEST_F(SettingsTest, BaseDirectoryLongerThanItsShareOfThePathIsRefused) {
 
     std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", too_long.c_str());
     EXPECT_EQ(settings_save(), 1);
-    write_file(too_long + "/ti92.cfg", "ti92_view_fps=1\n");
+    write_file_text(too_long + "/ti92.cfg", "ti92_view_fps=1\n");
     EXPECT_EQ(settings_load(), 1);
     EXPECT_EQ(settings.ti92_view_fps, 0);
     EXPECT_FALSE(fs::exists(fits + "/ti92.cfg"));
@@ -143,13 +131,7 @@ void run_settings(std::vector<ScriptAction> actions) {
 }
 
 std::vector<ScriptAction> taps(std::initializer_list<int> buttons, uint32_t step = 100) {
-    std::vector<ScriptAction> out;
-    uint32_t t = 100;
-    for (int b : buttons) {
-        script_tap(out, b, t);
-        t += step;
-    }
-    return out;
+    return script_taps(buttons, 100, step);
 }
 
 enum { SWAP, SKIP, FPS, VIDEO_MODE, SAVE, RESET, BACK };
@@ -286,7 +268,7 @@ TEST_F(SettingsTest, SaveEntryAppliesWritesAndReports) {
     // fps on, down to "Save settings", save, then A: the save applied it.
     run_settings(taps({JOY_RIGHT, JOY_DOWN, JOY_DOWN, JOY_X, JOY_A}, 1500));
     EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"File saved !"});
-    EXPECT_EQ(read_file("ti92.cfg"), "psp_reverse_analog=0\nti92_render_mode=3\nti92_view_fps=1\npsp_skip_max_frame=0\n");
+    EXPECT_EQ(read_file_text("ti92.cfg"), "psp_reverse_analog=0\nti92_render_mode=3\nti92_view_fps=1\npsp_skip_max_frame=0\n");
     EXPECT_EQ(settings.ti92_view_fps, 1);
 
     script_stop();

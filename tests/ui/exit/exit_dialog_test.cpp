@@ -12,6 +12,7 @@
 #include "hw/snapshot.h"
 #include "menu_machine.h"
 #include "shell/app.h"
+#include "support/test_support.h"
 #include "ui/menu.h"
 #include "ui/settings.h"
 
@@ -20,13 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using A = ScriptAction;
-
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class ExitDialog : public MenuMachine {
 protected:
@@ -55,7 +49,7 @@ protected:
     }
     void expect_launcher_started() {
         const std::string standin = GRAPHITE_UI_STANDIN_DIR;
-        EXPECT_EQ(read_file(launch_log), fs::canonical(standin).string() + "\n" + standin + "/gp2xmenu\n0\n");
+        EXPECT_EQ(read_file_text(launch_log.string()), fs::canonical(standin).string() + "\n" + standin + "/gp2xmenu\n0\n");
     }
     fs::path launch_log;
 };
@@ -84,7 +78,7 @@ TEST_F(ExitDialog, BWritesTheSettingsAndTheMemoryThenEnds) {
     const std::vector<uint8_t> memory = ram_copy();
     EXPECT_EXIT(run_program_menu(answering(JOY_B)), testing::ExitedWithCode(42), "");
     expect_launcher_started();
-    EXPECT_EQ(read_file("ti92.cfg"),
+    EXPECT_EQ(read_file_text("ti92.cfg"),
               "psp_reverse_analog=0\nti92_render_mode=3\nti92_view_fps=1\npsp_skip_max_frame=2\n");
     // The memory file restores the calculator's RAM as it was.
     std::fill(ram, ram + ram_size, 0);
