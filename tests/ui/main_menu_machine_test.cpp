@@ -7,6 +7,7 @@
 
 #include "cpu/cpu.h"
 #include "hw/snapshot.h"
+#include "input/keys.h"
 #include "menu_machine.h"
 #include "ui/menu.h"
 #include "ui/settings.h"
@@ -23,6 +24,24 @@ std::vector<ScriptAction> taps(std::initializer_list<int> buttons, uint32_t step
 
 uint32_t rom_long(uint32_t offset) {
     return static_cast<uint32_t>(rom[offset] << 24 | rom[offset + 1] << 16 | rom[offset + 2] << 8 | rom[offset + 3]);
+}
+
+std::string first_highlight;
+void record_highlight(uint32_t) {
+    if (first_highlight.empty()) {
+        const std::string s = ScreenTest::text_at(10, 90, 12, map_rgb(0, 255, 255));
+        if (s == "Load Program") first_highlight = s;
+    }
+}
+
+TEST_F(MenuMachine, FirstTickAfterStartUpOpensTheMenuOnLoadProgram) {
+    open_main_menu = main_menu;
+    script_start(taps({JOY_A}, 0));
+    script_watch(record_highlight);
+    run_frames(1);
+    EXPECT_EQ(first_highlight, "Load Program");
+    EXPECT_TRUE(script_done());  // A was needed to go on
+    EXPECT_EQ(menu_selection, ITEM_LOAD_PROGRAM);
 }
 
 TEST_F(MenuMachine, RTriggerFromAnyItemAndResetEntryResetTheProcessorAndReturn) {
