@@ -1,11 +1,19 @@
 # The pictures, keyboard skin and help text the program reads from its
 # working directory, generated into the ready-to-run folder by every build.
-add_executable(gen-assets
-  ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
-  ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
-  ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
-target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(gen-assets PRIVATE PNG::PNG)
+# A cross build runs the build machine's own generator, as for the handler
+# lists.
+if(CMAKE_CROSSCOMPILING)
+  graphite_host_tool(GRAPHITE_HOST_GEN_ASSETS gen-assets)
+  add_executable(gen-assets IMPORTED)
+  set_target_properties(gen-assets PROPERTIES IMPORTED_LOCATION ${GRAPHITE_HOST_GEN_ASSETS})
+else()
+  add_executable(gen-assets
+    ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
+    ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
+    ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
+  target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(gen-assets PRIVATE PNG::PNG)
+endif()
 
 set(GRAPHITE_SKIN_FILES)
 foreach(n 1 2 3 4 5)

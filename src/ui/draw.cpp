@@ -8,8 +8,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
+
 #include "input/pad.h"
 #include "shell/app.h"
+#include "shell/files.h"
+#include "video/scale.h"
 
 SDL_Surface* screen_surface;
 SDL_Surface* menu_picture;
@@ -97,8 +101,25 @@ SDL_Surface* normalise_picture(SDL_Surface* loaded) {
     return out;
 }
 
+}  // namespace
+
+SDL_Surface* load_regular_picture(const char* path) {
+    // Opened as a regular file first: IMG_Load on a FIFO would wait for a
+    // writer forever, and a device would feed it endless bytes.
+    FILE* f = fopen_regular(path);
+    if (!f) return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(f, 1);
+    if (!rw) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return IMG_Load_RW(rw, 1);
+}
+
+namespace {
+
 SDL_Surface* load_picture(const char* path) {
-    SDL_Surface* loaded = IMG_Load(path);
+    SDL_Surface* loaded = load_regular_picture(path);
     if (!loaded) app_exit(1);
     return normalise_picture(loaded);
 }
@@ -245,7 +266,7 @@ int decode_utf8_pair(uint8_t lead, uint8_t next) {
     return 0;
 }
 
-void flip_screen() { SDL_Flip(screen_surface); }
+void flip_screen() { present_screen(screen_surface); }
 
 void show_menu_background() { show_background(menu_picture); }
 void show_help_background() { show_background(help_picture); }

@@ -11,7 +11,7 @@
 // Where the demo ROM keeps its font, and where it writes its text: lines of
 // 8 pixel rows, columns of 8 pixels.
 constexpr long DEMO_FONT_OFFSET = 0x800;
-constexpr int LINE_TITLE = 1, LINE_TIMER = 4, LINE_KEY = 6, LINE_ON = 8, LINE_FAULTS = 10;
+constexpr int LINE_TITLE = 1, LINE_TIMER = 4, LINE_KEY = 6, LINE_LAST = 7, LINE_ON = 8, LINE_FAULTS = 10;
 constexpr int COL_VALUE = 10;
 
 class DemoMachine : public testing::Test {

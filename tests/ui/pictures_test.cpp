@@ -11,6 +11,7 @@
 
 #include "screen_fixture.h"
 #include "input/pad.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +206,7 @@ TEST_F(LoadPicturesTest, LoadsTheThreePicturesFromTheWorkingDirectory) {
 }
 
 TEST_F(LoadPicturesTest, AnyMissingPictureEndsTheProgramWithCodeOne) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     for (const char* missing : {"menu.png", "help.png", "splash.png"}) {
         std::string dir = make_temp_dir(std::string("pictures-without-") + missing);
         for (const char* name : {"menu.png", "help.png", "splash.png"})
@@ -257,10 +259,13 @@ protected:
         ASSERT_EQ(chdir(run_dir.c_str()), 0);
         load_pictures();
     }
+    // Events a poll takes one at a time but that change no button (a
+    // joystick button beyond the last one), so the queue counts the polls.
     static void push_user_events(int n) {
         for (int i = 0; i < n; i++) {
             SDL_Event e{};
-            e.type = SDL_USEREVENT;
+            e.type = SDL_JOYBUTTONUP;
+            e.jbutton.button = 30;
             ASSERT_EQ(SDL_PushEvent(&e), 0);
         }
     }
