@@ -22,6 +22,7 @@
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
+#include "input/keys.h"
 #include "link/link.h"
 #include "ui/draw.h"
 #include "ui/settings.h"
@@ -176,6 +177,9 @@ int main(int argc, char** argv) {
         lcd_set_base(ram);
         link_open("");  // no link device
         hw_set_pacing(false);
+        // Button polling runs, but the main menu, which opens at the first
+        // tick and waits for the user, is left out.
+        open_main_menu = [] { return 1; };
     }
     hard_reset();
 

@@ -153,8 +153,10 @@ void put_glyph(int x, int y, uint16_t fg, bool draw_fg, int code, ClearColour cl
 }
 
 // The layout shared by the three text calls: glyphs left to right from
-// (x, y), back to x one row down when the pen reaches 314, stopping when
-// it reaches row 230.
+// (x, y), back to x one row down when the pen reaches 314. The text stops
+// when it would wrap onto row 230 or below; a row started at 230, the last
+// whole row of the screen, is drawn whole (the help viewer's 24th row),
+// and one started lower shows only its first glyph.
 template <typename DrawOne>
 void lay_out_text(int x, int y, const char* text, bool pair_decoding, DrawOne draw_one) {
     const Font& f = *current_font;
@@ -174,8 +176,9 @@ void lay_out_text(int x, int y, const char* text, bool pair_decoding, DrawOne dr
         if (pen_x >= SCREEN_W - f.width) {
             pen_x = x;
             pen_y += f.height;
+            if (pen_y >= SCREEN_H - f.height) break;
         }
-        if (pen_y >= SCREEN_H - f.height) break;
+        if (pen_y > SCREEN_H - f.height) break;
     }
 }
 

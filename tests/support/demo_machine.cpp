@@ -45,8 +45,13 @@ void DemoMachine::SetUp() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     dir = make_temp_dir(std::string(info->test_suite_name()) + "_" + info->name());
     fs::copy(run, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // What a person's runs in build/run/ may have left there stays out:
+    // every test starts from the built-in settings and empty slots.
     fs::remove(fs::path(dir) / "ti92.mem");
     fs::remove(fs::path(dir) / "default.kbd");
+    fs::remove(fs::path(dir) / "ti92.cfg");
+    fs::remove_all(fs::path(dir) / "save");
+    fs::create_directory(fs::path(dir) / "save");
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
     std::ifstream rom(fs::path(dir) / "ti92.rom", std::ios::binary);

@@ -25,8 +25,9 @@ protected:
     std::vector<uint8_t> font;  // 64 glyphs of 8 rows, from the ROM image
     static int menu_openings;
 
-    // Copies build/run/ (without a memory file or button mapping) into a
-    // fresh folder, makes it the working directory and boots the machine.
+    // Copies build/run/ (without a memory file, settings, button mapping or
+    // slots) into a fresh folder, makes it the working directory and boots
+    // the machine.
     // Skips the test when the demo ROM was not built.
     void SetUp() override;
     void TearDown() override;

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -80,4 +82,22 @@ std::vector<uint8_t> gunzip(const std::string& path) {
     while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
     gzclose(f);
     return out;
+}
+
+std::string read_file_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file_text(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string enter_test_dir() {
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string dir = make_temp_dir(std::string(info->test_suite_name()) + "_" + info->name());
+    EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
+    return dir;
 }

@@ -24,3 +24,11 @@ bool make_unwritable_for_child(const std::string& folder);
 // as zlib's gz reader gives it.
 std::vector<uint8_t> read_bytes(const std::string& path);
 std::vector<uint8_t> gunzip(const std::string& path);
+
+// A fresh directory named after the running test, made the working
+// directory; its path.
+std::string enter_test_dir();
+// A whole file as bytes ("" when it cannot be read), and a file replaced by
+// the given bytes.
+std::string read_file_text(const std::string& path);
+void write_file_text(const std::string& path, const std::string& text);
