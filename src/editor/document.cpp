@@ -255,7 +255,7 @@ void document_clear() {
     Document& d = document;
     // Every entry is released, record and text, so a cleared table holds
     // only absent lines and nothing of the old document can come back.
-    for (int i = 0; i < d.max_lines; i++) {
+    for (int i = 0; d.lines && i < MAX_LINES; i++) {
         free_text_line(d.lines[i]);
         d.lines[i] = nullptr;
     }
@@ -285,9 +285,9 @@ void editor_init() {
         d.paragraph = static_cast<char*>(std::malloc(FIRST_PARAGRAPH_SIZE + 1));
         if (!d.lines || !d.paragraph) std::abort();
         d.paragraph_size = FIRST_PARAGRAPH_SIZE;
-        d.max_line_length = MAX_LINE_LENGTH;
-        d.max_lines = MAX_LINES;
     }
+    d.max_line_length = MAX_LINE_LENGTH;
+    d.max_lines = MAX_LINES;
     clipboard_clear();
     document_new("");
     // The palette needs the screen's pixel format; the document alone does not.
