@@ -106,12 +106,12 @@ void run_command(const uint8_t*& p, const uint8_t* end) {
         case 22: new_line(); break;
         case 23: clear_line(); break;
         case 24: reformat_paragraph(); break;
-        case 25: {
-            // Far into virtual space, where typing pads the line.
-            const int steps = arg() * 9;
-            for (int k = 0; k < steps; k++) cursor_right();
+        case 25:
+            // Far into virtual space, as held RIGHT or a vertical move
+            // from a longer line leaves the cursor.
+            document.cursor_column = arg() * 9;
+            clamp_column(true);
             break;
-        }
         case 26: {
             // Round trip through the file.
             document_save(save_path.c_str());

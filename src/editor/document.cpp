@@ -253,9 +253,10 @@ void clipboard_clear() {
 
 void document_clear() {
     Document& d = document;
-    // Every entry is released, record and text, so a cleared table holds
+    // Every line is released, record and text, so a cleared table holds
     // only absent lines and nothing of the old document can come back.
-    for (int i = 0; d.lines && i < MAX_LINES; i++) {
+    // Entries from count on are always absent.
+    for (int i = 0; d.lines && i < d.count; i++) {
         free_text_line(d.lines[i]);
         d.lines[i] = nullptr;
     }
