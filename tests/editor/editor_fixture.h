@@ -15,6 +15,12 @@
 // Stands for an absent line in what lines() returns.
 inline const std::string ABSENT = "<absent>";
 
+inline void write_file(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+inline std::string read_file(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class DocumentTest : public ::testing::Test {
 protected:
     std::string dir;
@@ -26,13 +32,6 @@ protected:
         path = dir + "/comment.txt";
     }
 
-    static void write_file(const std::string& p, const std::string& bytes) {
-        std::ofstream(p, std::ios::binary) << bytes;
-    }
-    static std::string read_file(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
     void load(const std::string& bytes) {
         write_file(path, bytes);
         ASSERT_EQ(document_load(path.c_str()), 0);

@@ -81,11 +81,8 @@ protected:
         screen_surface = nullptr;  // gone with SDL
     }
 
-    void write(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
-    std::string read() const {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    void write(const std::string& bytes) const { write_file(path, bytes); }
+    std::string read() const { return read_file(path); }
     bool exists() const { return access(path.c_str(), F_OK) == 0; }
 
     // Runs the editor on `path` through the actions, which must end with a
