@@ -1,4 +1,5 @@
 // Cursor movement, the selection, the clipboard and the editing commands.
+#include "editor/editor.h"
 #include "editor_fixture.h"
 #include "input/pad.h"
 
@@ -312,6 +313,38 @@ TEST_F(CommandTest, ClearLineAndReformat) {
     reformat_paragraph();
     EXPECT_EQ(lines(), (Lines{"abc def", ABSENT, ABSENT}));
     EXPECT_EQ(document.cursor_column, 5);
+}
+
+}  // namespace
+
+namespace {
+
+struct CodeCase {
+    int code;
+    Lines expected;
+    int line, column;  // the cursor afterwards
+};
+
+TEST_F(CommandTest, KeyboardCodesTypeOrEdit) {
+    const CodeCase cases[] = {
+        {'Q', {"one", "twQo", "three"}, 1, 3},
+        {127, {"one", "tw\x7fo", "three"}, 1, 3},
+        {182, {"one", "to", "three"}, 1, 1},     // BACKSPACE
+        {172, {"one", "to", "three"}, 1, 1},     // DEL, also backwards
+        {179, {"one", "", "three"}, 1, 0},       // CLEAR
+        {164, {"one", "two", "three"}, 0, 0},    // HOME
+        {183, {"one", "tw", "o", "three"}, 2, 0},  // ENTER
+        {200, {"one", "two", "three"}, 1, 2},    // anything else
+        {31, {"one", "two", "three"}, 1, 2},
+    };
+    for (const CodeCase& c : cases) {
+        set_lines({"one", "two", "three"});
+        put_cursor(1, 2);
+        keyboard_code(c.code);
+        EXPECT_EQ(lines(), c.expected) << c.code;
+        EXPECT_EQ(document.cursor_line, c.line) << c.code;
+        EXPECT_EQ(document.cursor_column, c.column) << c.code;
+    }
 }
 
 }  // namespace
