@@ -288,6 +288,16 @@ TEST_F(CommandTest, BackspaceAtAParagraphStartJoinsTheParagraphs) {
     backspace();
     ASSERT_EQ(document_save(path.c_str()), 0);
     EXPECT_EQ(read_file(path), "first" + para + "\r\n\r\n\r\n");
+
+    // At the start of a paragraph's last wrapped line the blank between the
+    // lines goes, and the next paragraph stays apart.
+    load(para + "\r\nnext\r\n");
+    const std::string first = line(0), second = line(1);
+    ASSERT_EQ(first + " " + second, para);
+    put_cursor(1, 0);
+    backspace();
+    ASSERT_EQ(document_save(path.c_str()), 0);
+    EXPECT_EQ(read_file(path), first + second + "\r\nnext\r\n\r\n\r\n");
 }
 
 TEST_F(CommandTest, TypingAtTheEndOfAFullLineFlowsIntoTheNext) {
