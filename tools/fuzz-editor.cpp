@@ -47,7 +47,12 @@ uint8_t no_pointer(int* x, int* y) {
         }                                                                          \
     } while (0)
 
-void check_line(const TextLine* t, int max_len) {
+// The checks run after every command over the whole document; they carry
+// no coverage instrumentation, so they neither slow the search down nor
+// steer it.
+#define UNGUIDED __attribute__((no_sanitize("coverage")))
+
+UNGUIDED void check_line(const TextLine* t, int max_len) {
     if (!t) return;
     CHECK(t->len <= t->capacity);
     CHECK(t->len <= max_len);
@@ -60,7 +65,7 @@ void check_line(const TextLine* t, int max_len) {
     CHECK(std::memchr(t->text, 0, t->len) == nullptr);
 }
 
-void check_invariants() {
+UNGUIDED void check_invariants() {
     const Document& d = document;
     CHECK(d.count >= 1 && d.count <= d.max_lines && d.max_lines <= MAX_LINES);
     for (int i = 0; i < d.count; i++) check_line(d.lines[i], d.max_line_length);
