@@ -8,6 +8,7 @@
 
 #include "editor/editor.h"
 #include "editor/screen.h"
+#include "shell/platform.h"
 #include "editor_fixture.h"
 #include "input/pad.h"
 #include "support/menu_script.h"
@@ -145,6 +146,26 @@ TEST_F(EditorLoopTest, HeldRightMovesAtOnceThenEvery150Milliseconds) {
     // last act; polls come every 5 ms, so every 155 ms up to the release.
     EXPECT_EQ(document.cursor_column, 1 + (1100 - 100 - 1) / 155);
     EXPECT_EQ(read(), std::string(50, 'x') + "\r\n");
+}
+
+// The script's clock, seen 350 ms later from script time 400 on: one slow
+// drawing pass.
+uint32_t (*script_clock)();
+uint32_t clock_with_a_slow_pass() {
+    const uint32_t t = script_clock();
+    return t >= 400 ? t + 350 : t;
+}
+
+TEST_F(EditorLoopTest, AfterASlowPassAHeldButtonRepeatsFast) {
+    write(std::string(200, 'x') + "\r\n");
+    script_start(leave_at({{ScriptAction::PRESS, 100, JOY_RIGHT}, {ScriptAction::RELEASE, 1100, JOY_RIGHT}}, 1400));
+    script_clock = platform.ticks_ms;
+    platform.ticks_ms = clock_with_a_slow_pass;
+    comment_editor(path.c_str());
+    // Acts at 100 and 255, then after the gap of more than 300 ms every
+    // 15 ms (a poll more than 10 ms after the last act) until the release.
+    EXPECT_GE(document.cursor_column, 2 + 1 + (1100 - 400) / 15 - 2);
+    EXPECT_LE(document.cursor_column, 2 + 1 + (1100 - 400) / 15 + 2);
 }
 
 TEST_F(EditorLoopTest, KeyboardTypesAndSelectOrStartHidesIt) {
