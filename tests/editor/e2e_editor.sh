@@ -1,80 +1,110 @@
-#!/usr/bin/env bash
-# The comment editor in a real window under Xvfb, driven with desktop keys:
-# a prepared comment file opens wrapped, "a" (the A button) deletes the
-# character under the cursor, Escape (SELECT) leaves, and the file then
-# holds the edited paragraph with CR LF line ends. A screenshot of the
-# editor is kept for review.
-#   e2e_editor.sh RUN_DIR REVIEW_DIR COMMAND...
-# COMMAND runs in a copy of RUN_DIR; it is the editor alone
-# (editor-window comment.txt) or the emulator, whose main menu opens by
-# itself at start-up and is then led to its "Comments" entry.
+#!/bin/bash
+# The comment editor as a person uses it: a real X window (Xvfb), desktop
+# keys through xdotool. A prepared two-paragraph comment.txt opens wrapped;
+# "a" (the A button) deletes the character under the cursor, Escape
+# (SELECT) leaves, and the file then holds the edited text with CR LF line
+# ends. A picture of the editor is kept for review.
+#
+# usage: e2e_editor.sh editor EDITOR_WINDOW RUN_DIR WORK_DIR REVIEW_DIR
+#        e2e_editor.sh menu GRAPHITE RUN_DIR WORK_DIR REVIEW_DIR
+# "editor" runs the editor alone; "menu" starts the emulator, whose main
+# menu opens by itself at start-up on "Load Program", goes down to
+# "Comments", and after the editor ends the program through "Exit".
+# Ends with 77 (skipped) where the X tools (or, for "menu", the demo ROM)
+# are missing.
 set -u
-run_dir=$1
-review_dir=$2
-shift 2
 
-for tool in Xvfb xdotool import; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed; the editor's window test needs Xvfb, xdotool and ImageMagick"
-        exit 77
+SKIP=77
+mode=$1
+exe=$(realpath "$2") run_dir=$(realpath "$3") work=$(realpath -m "$4") review=$(realpath -m "$5")
+
+if [ "${INSIDE_XVFB:-}" != 1 ]; then
+    for tool in xvfb-run Xvfb xdotool import convert; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
+            exit $SKIP
+        fi
+    done
+    if [ "$mode" = menu ] && [ ! -f "$run_dir/ti92.rom" ]; then
+        echo "SKIPPED: no demo ROM in $run_dir (m68k cross tools missing)"
+        exit $SKIP
     fi
-done
+    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
+fi
 
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
+fail() {
+    echo "FAILED: $*"
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    exit 1
 }
-trap cleanup EXIT
 
+rm -rf "$work"
+mkdir -p "$work" "$review"
 cp -r "$run_dir"/. "$work"/
-rm -f "$work"/comment.txt "$work"/ti92.mem
+rm -rf "$work"/ti92.mem* "$work"/ti92.cfg "$work"/comment.txt
 para="The comment editor keeps free text beside the calculator. This paragraph is long enough to wrap over several lines of fifty-three columns."
 printf '%s\r\nSecond paragraph.\r\n' "$para" > "$work/comment.txt"
 
-display=
-for n in $(seq 91 140); do
-    if [ ! -e "/tmp/.X$n-lock" ]; then
-        Xvfb ":$n" -screen 0 320x240x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        sleep 1
-        if kill -0 "$xvfb_pid" 2>/dev/null; then display=":$n"; break; fi
-        xvfb_pid=
-    fi
-done
-[ -n "$display" ] || { echo "FAIL: no X display could be started"; exit 1; }
-export DISPLAY=$display SDL_VIDEODRIVER=x11 SDL_VIDEO_X11_WMCLASS=graphite-e2e
-
-cd "$work"
-"$@" >"$work/app.log" 2>&1 &
-app_pid=$!
-
-window=$(timeout 20 xdotool search --sync --class graphite-e2e | head -1)
-[ -n "$window" ] || { echo "FAIL: no window appeared"; cat "$work/app.log"; exit 1; }
-xdotool windowfocus --sync "$window" 2>/dev/null || true
-key() { xdotool key --delay 200 "$@"; sleep 0.6; }
-
-if [ "${E2E_THROUGH_MENU:-0}" = 1 ]; then
-    sleep 2          # the main menu opens at the first tick, on "Load Program"
-    key Down x       # "Comments"
+class=graphite-editor-test
+if [ "$mode" = menu ]; then
+    (cd "$work" && SDL_VIDEO_X11_WMCLASS=$class exec "$exe" --scale 1) &
+else
+    (cd "$work" && SDL_VIDEO_X11_WMCLASS=$class exec "$exe" comment.txt) &
 fi
-sleep 1
-key a                # delete the "T"
-import -window root "$review_dir/editor.png"
-key Escape           # leave: the edited file is saved
+pid=$!
+
+wid=$(timeout 20 xdotool search --sync --classname "$class" | head -n 1)
+[ -n "$wid" ] || fail "the program's window did not appear"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+keys() { xdotool key --delay 80 "$@"; }
+capture() { import -window "$wid" "$1" 2>/dev/null; }
+
+# Waits until the editor's first text row (y 0-9, above every menu row)
+# holds the cyan text.
+wait_editor() {
+    for _ in $(seq 100); do
+        capture "$work/window.png"
+        local p
+        p=$(convert "$work/window.png" -crop 300x10+1+0 +repage \
+            -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' -format '%[fx:int(1000*mean)]' info: 2>/dev/null || echo 0)
+        [ "$p" -ge 10 ] && return 0
+        sleep 0.2
+    done
+    capture "$review/editor-failed.png"
+    fail "the editor did not show the comment (see $review/editor-failed.png)"
+}
+
+if [ "$mode" = menu ]; then
+    sleep 1  # the menu's first opening
+    keys Down x
+fi
+wait_editor
+keys a
+sleep 0.5
+capture "$review/editor-$mode.png"
+keys Escape
 
 expected=$(printf '%s\r\nSecond paragraph.\r\n\r\n\r\n' "${para:1}")
-for _ in $(seq 1 50); do
-    [ "$(cat comment.txt 2>/dev/null)" = "$expected" ] && break
+for _ in $(seq 50); do
+    [ "$(cat "$work/comment.txt")" = "$expected" ] && break
     sleep 0.2
 done
-if [ "$(cat comment.txt)" != "$expected" ]; then
-    echo "FAIL: comment.txt holds:"
-    od -c comment.txt | head -20
-    exit 1
+[ "$(cat "$work/comment.txt")" = "$expected" ] || fail "comment.txt holds: $(od -c "$work/comment.txt" | head -12)"
+
+if [ "$mode" = menu ]; then
+    # Back in the menu on "Comments": down to "Exit", X, X.
+    sleep 0.5
+    keys Down Down Down Down Down Down x
+    sleep 0.5
+    keys x
 fi
-echo "comment.txt as expected; screenshot in $review_dir/editor.png"
-exit 0
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end"
+wait "$pid"
+code=$?
+pid=
+[ "$code" -eq 0 ] || fail "exit code $code, not 0"
+echo "PASSED; picture for review in $review/editor-$mode.png"

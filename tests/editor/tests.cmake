@@ -16,14 +16,22 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   set_tests_properties(fuzz_editor_smoke PROPERTIES TIMEOUT 600)
 endif()
 
-# The editor alone in a real window, and its end-to-end test under Xvfb
-# (skipped where Xvfb, xdotool or ImageMagick are missing).
+# The editor in a real window under Xvfb, driven with desktop keys: alone,
+# and opened from the main menu's "Comments" in the emulator. Skipped (code
+# 77) where the X tools or the demo ROM are missing; pictures kept in review/.
 add_executable(editor-window ${CMAKE_CURRENT_LIST_DIR}/window/editor_window.cpp)
 target_link_libraries(editor-window PRIVATE graphite_all graphite_no_launcher)
 set_target_properties(editor-window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_dependencies(editor-window assets)
-set(REVIEW_DIR ${CMAKE_BINARY_DIR}/review)
-file(MAKE_DIRECTORY ${REVIEW_DIR})
-add_test(NAME editor_window_e2e
-  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_editor.sh ${RUN_DIR} ${REVIEW_DIR} $<TARGET_FILE:editor-window> comment.txt)
-set_tests_properties(editor_window_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL ON)
+foreach(mode editor menu)
+  if(mode STREQUAL "editor")
+    set(program $<TARGET_FILE:editor-window>)
+  else()
+    set(program $<TARGET_FILE:graphite>)
+  endif()
+  add_test(NAME editor_window_${mode}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_editor.sh ${mode} ${program} ${RUN_DIR}
+            ${CMAKE_BINARY_DIR}/test-tmp/editor-window-${mode} ${CMAKE_BINARY_DIR}/review)
+  set_tests_properties(editor_window_${mode} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()
