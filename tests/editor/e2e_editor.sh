@@ -1,9 +1,10 @@
 #!/bin/bash
 # The comment editor as a person uses it: a real X window (Xvfb), desktop
 # keys through xdotool. A prepared two-paragraph comment.txt opens wrapped;
-# "a" (the A button) deletes the character under the cursor, Escape
-# (SELECT) leaves, and the file then holds the edited text with CR LF line
-# ends. A picture of the editor is kept for review.
+# "a" (the A button) deletes the character under the cursor, Return and
+# Escape show and hide the on-screen keyboard, Escape (SELECT) leaves, and
+# the file then holds the edited text with CR LF line ends. Pictures of the
+# editor, with and without the keyboard, are kept for review.
 #
 # usage: e2e_editor.sh editor EDITOR_WINDOW RUN_DIR WORK_DIR REVIEW_DIR
 #        e2e_editor.sh menu GRAPHITE RUN_DIR WORK_DIR REVIEW_DIR
@@ -82,6 +83,13 @@ wait_editor
 keys a
 sleep 0.5
 capture "$review/editor-$mode.png"
+# Return (START) shows the on-screen keyboard over the text; Escape (SELECT
+# on the keyboard) hides it again, and Escape once more leaves.
+keys Return
+sleep 0.5
+capture "$review/editor-keyboard-$mode.png"
+keys Escape
+sleep 0.3
 keys Escape
 
 expected=$(printf '%s\r\nSecond paragraph.\r\n\r\n\r\n' "${para:1}")
@@ -107,4 +115,4 @@ wait "$pid"
 code=$?
 pid=
 [ "$code" -eq 0 ] || fail "exit code $code, not 0"
-echo "PASSED; picture for review in $review/editor-$mode.png"
+echo "PASSED; pictures for review in $review/editor-$mode.png and editor-keyboard-$mode.png"

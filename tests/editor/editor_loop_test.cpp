@@ -10,6 +10,7 @@
 #include "editor/screen.h"
 #include "shell/platform.h"
 #include "editor_fixture.h"
+#include "input/osk.h"
 #include "input/pad.h"
 #include "support/menu_script.h"
 #include "ui/screen_fixture.h"
@@ -185,6 +186,21 @@ TEST_F(EditorLoopTest, KeyboardTypesAndSelectOrStartHidesIt) {
     EXPECT_GT(FakeKeyboard::dpad_polls, 0);
     EXPECT_EQ(line(0), "he llo");
     EXPECT_EQ(read(), "he llo\r\n\r\n\r\n");
+}
+
+TEST_F(EditorLoopTest, TheOnScreenKeyboardTypesItsCharacters) {
+    editor_keyboard = real_keyboard;
+    attach_keyboard(screen_surface);
+    // Its first page: B picks the right-hand character of the cell the
+    // d-pad points at, "5" in the centre and "2" below it.
+    std::vector<ScriptAction> a = taps({{JOY_START, 100}, {JOY_B, 300}});
+    a.push_back({ScriptAction::PRESS, 500, JOY_DOWN});
+    script_tap(a, JOY_B, 550);
+    a.push_back({ScriptAction::RELEASE, 700, JOY_DOWN});
+    script_tap(a, JOY_SELECT, 900);
+    run(leave_at(a, 1100));
+    EXPECT_EQ(line(0), "52");
+    EXPECT_EQ(read(), "52\r\n\r\n\r\n");
 }
 
 TEST_F(EditorLoopTest, SwipeOutsideTheShownKeyboardStillScrolls) {
