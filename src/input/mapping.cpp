@@ -12,6 +12,7 @@
 #include "input/keys.h"
 #include "input/osk.h"
 #include "input/pad.h"
+#include "shell/files.h"
 #include "ui/menu.h"
 #include "ui/settings.h"
 
@@ -173,33 +174,24 @@ int input_tick() {
 }
 
 int save_mapping(const char* path) {
-    // The new file is written beside the old one and renamed over it only
-    // once it is complete, so a full disk or a failed write never leaves a
-    // truncated mapping behind.
-    const std::string tmp = std::string(path) + ".tmp";
-    FILE* f = std::fopen(tmp.c_str(), "w");
-    if (!f) return 1;
-    bool ok = true;
+    std::string text;
+    char line[64];
     for (int layer = 0; layer < 3; ++layer) {
         const int32_t* values = layer_of(button_mapping, layer);
-        for (int e = 0; e < MAPPING_ENTRIES; ++e)
-            if (std::fprintf(f, "%s%s=%d\n", layer_prefix[layer], entry_names[e], values[e]) < 0) ok = false;
+        for (int e = 0; e < MAPPING_ENTRIES; ++e) {
+            std::snprintf(line, sizeof line, "%s%s=%d\n", layer_prefix[layer], entry_names[e], values[e]);
+            text += line;
+        }
     }
-    if (std::fflush(f) != 0) ok = false;
-    if (ok && fsync(fileno(f)) != 0) ok = false;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok && std::rename(tmp.c_str(), path) != 0) ok = false;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        return 1;
-    }
-    return 0;
+    return write_file_replacing(path, text.data(), text.size());
 }
 
 int load_mapping(const char* path) {
     l_layer_active = 0;
     r_layer_active = 0;
-    FILE* f = std::fopen(path, "r");
+    // A regular file only: a FIFO would block the start, a device such as
+    // /dev/zero would never end.
+    FILE* f = fopen_regular(path);
     if (!f) return 1;
 
     ButtonMapping work = default_mapping;
@@ -222,7 +214,11 @@ int load_mapping(const char* path) {
                 if (strcasecmp(line + plen, entry_names[e]) == 0) layer_of(work, layer)[e] = value;
         }
     }
+    // A read that failed part-way is a failure: the layers stay as they were
+    // rather than taking a partial mapping.
+    const bool read_failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (read_failed) return 1;
     button_mapping = work;
     l_layer_active = 0;
     r_layer_active = 0;

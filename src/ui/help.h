@@ -1,0 +1,4 @@
+// The help viewer.
+#pragma once
+
+int help_viewer();

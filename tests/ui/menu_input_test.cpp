@@ -1,0 +1,102 @@
+// The shared menu rhythm: which polls a menu loop gets to act on.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <vector>
+
+#include "support/menu_script.h"
+#include "ui/menu_input.h"
+
+namespace {
+
+class MenuInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+        ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr);
+        script_alarm(20);  // a wait that never ends fails instead of hanging
+    }
+    void TearDown() override {
+        alarm(0);
+        script_stop();
+        SDL_Quit();
+    }
+    // Times (script ms) of the polls handed to the loop until `until_ms`.
+    static std::vector<uint32_t> acted_times(MenuInput& in, uint32_t until_ms, std::vector<uint32_t>* sets = nullptr) {
+        std::vector<uint32_t> times;
+        PadState pad;
+        while (script_now_ms() < until_ms) {
+            menu_input_next(&in, &pad);
+            times.push_back(pad.time / 1000);
+            if (sets) sets->push_back(pad.buttons);
+        }
+        return times;
+    }
+};
+
+TEST_F(MenuInputTest, HeldButtonActsAtOnceThenEveryInterval) {
+    for (uint32_t interval : {150000u, 100000u}) {
+        script_start({{ScriptAction::PRESS, 1000, JOY_DOWN}, {ScriptAction::RELEASE, 1480, JOY_DOWN}});
+        MenuInput in;
+        menu_input_begin(&in, interval);
+        // Idle before the press: the loop is woken every interval to redraw.
+        std::vector<uint32_t> sets;
+        std::vector<uint32_t> t = acted_times(in, 1700, &sets);
+        std::vector<uint32_t> held;
+        for (size_t i = 0; i < t.size(); ++i)
+            if (sets[i] == BTN_DOWN) held.push_back(t[i]);
+        ASSERT_GE(held.size(), 3u) << interval;
+        EXPECT_LE(held[0], 1010u);  // at once
+        for (size_t i = 1; i < held.size(); ++i) {
+            EXPECT_GT(held[i] - held[i - 1], interval / 1000) << interval;
+            EXPECT_LE(held[i] - held[i - 1], interval / 1000 + 5) << interval;
+        }
+        EXPECT_EQ(held.size(), 1 + 480 / (interval / 1000 + 5)) << interval;
+        script_stop();
+    }
+}
+
+TEST_F(MenuInputTest, PointerActivityActsOnEveryPoll) {
+    script_start({{ScriptAction::TOUCH, 500, 0, 40, 50}, {ScriptAction::LIFT, 600, 0}});
+    MenuInput in;
+    menu_input_begin(&in);
+    PadState pad;
+    int pointer_polls = 0;
+    while (script_now_ms() < 600) {
+        menu_input_next(&in, &pad);
+        if (pad.pointer_state & POINTER_DOWN) ++pointer_polls;
+    }
+    // One poll every 5 ms while touching, each handed to the loop.
+    EXPECT_GE(pointer_polls, 19);
+}
+
+TEST_F(MenuInputTest, BeginWaitsForReleaseAndForgetRestartsTheSet) {
+    script_start({{ScriptAction::PRESS, 0, JOY_B}, {ScriptAction::RELEASE, 300, JOY_B}});
+    MenuInput in;
+    menu_input_begin(&in);
+    EXPECT_GE(script_now_ms(), 300u);  // B from before the menu is not acted on
+
+    // A held after a sub-screen: remembered, it waits the interval; forgotten,
+    // it acts on the next poll.
+    script_add({{ScriptAction::PRESS, 0, JOY_A}});
+    PadState pad;
+    menu_input_next(&in, &pad);
+    ASSERT_EQ(pad.buttons, uint32_t{BTN_A});
+    uint32_t first = script_now_ms();
+    menu_input_next(&in, &pad);
+    EXPECT_GT(script_now_ms() - first, 150u);
+    menu_input_forget(&in);
+    first = script_now_ms();
+    menu_input_next(&in, &pad);
+    EXPECT_LE(script_now_ms() - first, 5u);
+    EXPECT_EQ(pad.buttons, uint32_t{BTN_A});
+}
+
+TEST_F(MenuInputTest, PauseSleepsOneSecondThroughThePlatform) {
+    script_start({});
+    menu_pause();
+    EXPECT_EQ(script_slept_us(), 1000000u);
+}
+
+}  // namespace
