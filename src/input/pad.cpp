@@ -260,3 +260,5 @@ void update_button_edges() {
 }
 
 bool pad_fast_forward() { return fast_forward_held; }
+
+bool pad_quit_signalled() { return quit_signalled != 0; }
