@@ -42,28 +42,24 @@ if(M68K_GCC AND M68K_OBJCOPY)
       VERBATIM)
     list(APPEND workload_roms ${out}.rom)
   endforeach()
-  # Ten instructions at 0x200008, for the instruction count itself.
+  # An image from one assembly file: code at 0x200000 (the reset's two
+  # longs first, entry at 0x200008), padded to 1 MiB.
+  function(add_asm_image name what)
+    set(out ${CMAKE_BINARY_DIR}/bench/${name})
+    add_custom_command(OUTPUT ${out}.rom
+      COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
+              -Wl,--build-id=none ${WORKLOAD_DIR}/${name}.S -o ${out}.elf
+      COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000 ${out}.elf ${out}.rom
+      DEPENDS ${WORKLOAD_DIR}/${name}.S
+      COMMENT "Building the ${what} image"
+      VERBATIM)
+  endfunction()
+  # Ten instructions, for the instruction count itself.
+  add_asm_image(count "instruction-count")
   set(count_rom ${CMAKE_BINARY_DIR}/bench/count.rom)
-  add_custom_command(OUTPUT ${count_rom}
-    COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
-            -Wl,--build-id=none ${WORKLOAD_DIR}/count.S -o ${CMAKE_BINARY_DIR}/bench/count.elf
-    COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000
-            ${CMAKE_BINARY_DIR}/bench/count.elf ${count_rom}
-    DEPENDS ${WORKLOAD_DIR}/count.S
-    COMMENT "Building the instruction-count image"
-    VERBATIM)
-  list(APPEND workload_roms ${count_rom})
   # A still screen: drawn once, then STOP with the interrupts running.
-  set(still_rom ${CMAKE_BINARY_DIR}/bench/still.rom)
-  add_custom_command(OUTPUT ${still_rom}
-    COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
-            -Wl,--build-id=none ${WORKLOAD_DIR}/still.S -o ${CMAKE_BINARY_DIR}/bench/still.elf
-    COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000
-            ${CMAKE_BINARY_DIR}/bench/still.elf ${still_rom}
-    DEPENDS ${WORKLOAD_DIR}/still.S
-    COMMENT "Building the still-screen image"
-    VERBATIM)
-  list(APPEND workload_roms ${still_rom})
+  add_asm_image(still "still-screen")
+  list(APPEND workload_roms ${count_rom} ${CMAKE_BINARY_DIR}/bench/still.rom)
   add_custom_target(bench-workload ALL DEPENDS ${workload_roms})
 
   if(GRAPHITE_TESTS)
