@@ -169,6 +169,10 @@ extern const uint8_t* cpu_window_end;
 // passes that were left are banked and still count towards the next tick.
 extern int32_t cpu_budget;
 extern int32_t cpu_budget_banked;
+// Set by a relative branch whose target lies outside the branch window: the
+// program counter is mapped again right after that instruction, before the
+// tick or any event can look at it, as if the branch had done it itself.
+extern bool cpu_branch_out;
 
 inline void cpu_end_budget() {
     cpu_budget_banked += cpu_budget;

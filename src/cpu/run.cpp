@@ -146,6 +146,15 @@ inline void check_fetch() {
         set_pc(get_pc() & 0xFFFFFF);
 }
 
+// After a branch out of its window: the target address through set_pc,
+// reduced to 24 bits as every jump is.
+inline void finish_branch_out() {
+    if (cpu_branch_out) [[unlikely]] {
+        cpu_branch_out = false;
+        set_pc(get_pc() & 0xFFFFFF);
+    }
+}
+
 // One instruction: fetch the opcode through pc_ptr, dispatch.
 [[gnu::always_inline]] inline void fetch_and_dispatch() {
     const uint8_t* p = cpu.pc_ptr;
@@ -175,6 +184,7 @@ void grant_budget(int32_t left) {
     // taken after this pass's decrement: -1 means the tick is due now.
     int32_t left = cpu_budget + cpu_budget_banked;
     cpu_budget = cpu_budget_banked = 0;
+    finish_branch_out();
     if (left < 0) {
         tick_counter = tick_period;
         hw_tick();
@@ -205,6 +215,7 @@ void cpu_step() {
     cpu_budget = cpu_budget_banked = 0;
     fetch_and_dispatch();
     cpu_budget = cpu_budget_banked = 0;
+    finish_branch_out();
     tick();
     if (cpu_events) service_events();
 }

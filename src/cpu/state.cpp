@@ -24,6 +24,7 @@ const uint8_t* cpu_fetch_end;
 uintptr_t cpu_fetch_span;
 int32_t cpu_budget;
 int32_t cpu_budget_banked;
+bool cpu_branch_out;
 
 // The next instruction's bytes when it would run past the end of its host
 // buffer; each byte is mapped on its own, exactly as data reads map them.

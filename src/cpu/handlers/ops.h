@@ -333,12 +333,14 @@ inline bool privilege_violation() {
 // A relative branch: pc_ptr = base + disp. A target outside the branch
 // window is only a position relative to the current one: nothing is read
 // there, because the budget ends with this instruction and the run loop
-// maps the program counter again before the next fetch (see check_fetch).
+// maps the program counter again first thing after it (cpu_branch_out).
 [[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
     cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]]
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+        cpu_branch_out = true;
         cpu_end_budget();
+    }
 }
 
 // An absolute jump: within the buffer of the current window and inside its
