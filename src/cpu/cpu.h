@@ -132,15 +132,16 @@ extern const uint32_t quick_table[8];
 extern const uint32_t areg_byte_step[8];
 
 // Bounded instruction fetch. set_pc records the host buffer the program
-// counter lies in. Relative branches whose target stays inside
-// [cpu_fetch_start, cpu_fetch_limit] only move pc_ptr: from there at least
-// FETCH_GUARD_BYTES of the buffer follow, as many as the longest budget of
-// sequential instructions can read. Any other target goes through set_pc,
-// which ends the budget when it lands closer to the end than that. The run
-// loop checks pc_ptr only when its budget runs out (see run.cpp), and near
-// the end of a buffer grants only as many passes as fit before it. Near the end of a buffer set_pc copies the
-// next instruction's bytes into a small scratch buffer and runs from there,
-// so a fetch never reads outside a host buffer.
+// counter lies in. Relative branches whose target stays inside the branch
+// window [cpu_fetch_start, cpu_fetch_limit] only move pc_ptr: from there at
+// least FETCH_GUARD_BYTES of the buffer follow, as many as the longest
+// budget of sequential instructions can read. A target outside it is mapped
+// through set_pc after the instruction (cpu_branch_out); set_pc itself ends
+// the budget when it lands closer to the end than the guard. The run loop
+// checks pc_ptr only when its budget runs out (see run.cpp), and near the
+// end of a buffer grants only as many passes as fit before it. At the very
+// end set_pc copies the next instruction's bytes into a small scratch
+// buffer and runs from there, so a fetch never reads outside a host buffer.
 constexpr int MAX_INSTRUCTION_BYTES = 10;
 constexpr int32_t MAX_BUDGET = 640;
 constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;

@@ -222,16 +222,21 @@ void cpu_step() {
 
 /* The run loop.
  *
- * Per instruction it does the least it can: load the opcode word through
- * pc_ptr, call the handler from the dispatch table, and count down one
- * value, cpu_budget. Everything else waits until the budget runs out:
+ * Per instruction the machine does the least it can: count down one value,
+ * cpu_budget, load the next opcode's two bytes through pc_ptr and jump to
+ * its handler through raw_dispatch_table (dispatch_table indexed by the
+ * bytes as loaded, so no byte swap comes first). The handlers do this
+ * themselves at their end (cpu_run_next), so instructions run from handler
+ * to handler and pc_ptr reaches each one in a register; the loop below only
+ * starts such a chain and takes over when its budget is spent. Everything
+ * else waits for that:
  *
  *   - the hardware tick: the budget never exceeds the passes left before
  *     the next tick, and the passes it did not cover are banked;
  *   - events: whatever raises a bit in cpu_events during a handler (status
  *     register writes, STOP, address errors, interrupt requests from the
  *     register file) goes through cpu_signal, which banks the rest of the
- *     budget and sets it to 0, so the loop stops after that instruction as
+ *     budget and sets it to 0, so the chain stops after that instruction as
  *     if it had tested cpu_events itself; while events stay pending the
  *     budget is 0 and every pass stops;
  *   - the fetch bound: instructions are read straight from the host buffer
@@ -240,10 +245,11 @@ void cpu_step() {
  *     instructions' bytes follow pc_ptr inside its buffer or the budget is
  *     cut so the loop looks at pc_ptr again in time (see cpu.h).
  *
- * When the budget runs out, budget_spent ticks if the tick is due,
- * services events in the order of cpu_step, and grants the next budget.
- * The observable order is that of cpu_step: fetch and dispatch, the tick
- * after every tick_period + 1 passes, then events.
+ * When the budget runs out, budget_spent finishes a branch out of its
+ * window, ticks if the tick is due, services events in the order of
+ * cpu_step, and grants the next budget. The observable order is that of
+ * cpu_step: fetch and dispatch, the tick after every tick_period + 1
+ * passes, then events.
  *
  * Kept out of line even under link-time optimisation, so that profiles can
  * measure the run loop on its own. */
