@@ -41,6 +41,7 @@ if(GRAPHITE_TESTS)
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:m68k-conformance> -DDATA=${GRAPHITE_SHARED_DATA}/cpu-tests/68000
               -DEXPECT=${M68K_CONFORMANCE_EXPECT} -DRULES_ONLY=${rules_only}
+              "-DEMULATOR=${GRAPHITE_EMULATOR_WORDS}"
               -P ${CMAKE_SOURCE_DIR}/cmake/conformance_test.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900
       SKIP_REGULAR_EXPRESSION "SKIPPED: conformance data not found")

@@ -15,6 +15,7 @@
 #include "hw/snapshot.h"
 #include "hw_fixture.h"
 #include "shell/app.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 #include <unistd.h>
 #include "ui/settings.h"
@@ -560,6 +561,7 @@ const Damage damages[] = {
 };
 
 TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     set_machine(31);
     ASSERT_EQ(state_save((dir + "/good").c_str()), 0);
     const std::vector<uint8_t> good = read_bytes(dir + "/good");

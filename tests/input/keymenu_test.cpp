@@ -19,6 +19,7 @@
 #include "input/keys.h"
 #include "input/osk.h"
 #include "shell/platform.h"
+#include "support/child_process.h"
 #include "support/menu_script.h"
 #include "support/skin_files.h"
 #include "support/test_support.h"
@@ -379,6 +380,7 @@ TEST_F(KeyMenuTest, SkinRowStepsThroughTheSkinsWithWrapAndReloads) {
 }
 
 TEST_F(KeyMenuTest, ASkinThatCannotBeLoadedEndsTheProgram) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     ASSERT_TRUE(write_flat_skin(dir, "broken", "keys3_t.png"));  // sorted first
     start_keyboard();
     ASSERT_EQ(std::string(skin_name(current_skin())), "default/");

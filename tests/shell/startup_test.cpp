@@ -175,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(failure_case
 // The keyboard skin is loaded with the display, before the ROM is looked
 // at: a skin missing a picture, or no skin at all, ends the program there.
 TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     struct {
         const char* name;
         const char* remove;  // under graphics/
@@ -234,6 +235,7 @@ TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
 // Anything but "--scale 1" to "--scale 6" prints the usage line and ends
 // with code 2, before anything starts (not even the launcher).
 TEST(Startup, BadArgumentsPrintUsageAndEndWithCode2) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("usage");
     const std::vector<std::vector<std::string>> cases = {
         {"--scale", "0"}, {"--scale", "7"}, {"--scale"}, {"--scale", "3x"}, {"--scale", "-1"},
@@ -316,6 +318,7 @@ bool saved(const fs::path& mem, fs::file_time_type after) {
 // demo's memory is never restored under the other ROM and never lost, and
 // renamed back by hand it loads under the demo ROM again.
 TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     if (!fs::exists(demo_rom) || !fs::exists(count_rom)) GTEST_SKIP() << "the demo ROM or the count ROM was not built";
     const std::string dir = demo_folder("rom_change");
     const fs::path mem = fs::path(dir) / "ti92.mem";
@@ -360,6 +363,7 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
 // Special files where the memory file and the mapping belong do not hold
 // up the start; the FIFO memory file is moved aside at the first save.
 TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     if (!fs::exists(demo_rom)) GTEST_SKIP() << "the demo ROM was not built";
     const std::string dir = demo_folder("fifos");
     const fs::path mem = fs::path(dir) / "ti92.mem";
@@ -376,6 +380,7 @@ TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
 // code 1; the old memory file stays as it was. A planted temporary link is
 // not written through.
 TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     if (!fs::exists(demo_rom)) GTEST_SKIP() << "the demo ROM was not built";
     struct Case {
         const char* what;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/demo_machine.h"
 #include "support/test_support.h"
 
@@ -211,6 +212,7 @@ protected:
 };
 
 TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     // The main menu may open first; A leaves it (and in the calculator
     // only presses a key).
     bool calculator = false;
