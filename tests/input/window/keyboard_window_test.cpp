@@ -127,6 +127,7 @@ protected:
     std::vector<uint8_t> font;
 
     void SetUp() override {
+        GRAPHITE_SKIP_UNLESS_EXEC();
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!have(tool))
                 GTEST_SKIP() << tool << " not found: the real-window check of the on-screen keyboard is skipped";
@@ -212,7 +213,6 @@ protected:
 };
 
 TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
-    GRAPHITE_SKIP_UNLESS_EXEC();
     // The main menu may open first; A leaves it (and in the calculator
     // only presses a key).
     bool calculator = false;
