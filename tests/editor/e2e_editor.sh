@@ -26,6 +26,8 @@ if [ "${INSIDE_XVFB:-}" != 1 ]; then
             exit $SKIP
         fi
     done
+    source "$(dirname "$0")/../support/program_runs.sh"
+    skip_unless_program_runs "$exe"
     if [ "$mode" = menu ] && [ ! -f "$run_dir/ti92.rom" ]; then
         echo "SKIPPED: no demo ROM in $run_dir (m68k cross tools missing)"
         exit $SKIP
