@@ -179,9 +179,11 @@ TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
         const char* name;
         const char* remove;  // under graphics/
         const char* expected_out;
+        bool fifo = false;   // a FIFO put where the picture was
     } cases[] = {
         {"skin_without_keys5_s", "default/keys5_s.png", "can't load image ./graphics/default/keys5_s.png\n"},
         {"no_skin", nullptr, "no keyboard skin in ./graphics/ directory !\n"},
+        {"skin_picture_is_a_fifo", "default/keys1.png", "can't load image ./graphics/default/keys1.png\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +195,9 @@ TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
             for (const auto& e : fs::directory_iterator(graphics))
                 if (e.path().filename() != "default") fs::remove_all(e.path());
             ASSERT_TRUE(fs::remove(graphics / c.remove));
+            if (c.fifo) {
+                ASSERT_EQ(mkfifo((graphics / c.remove).c_str(), 0600), 0);
+            }
         } else {
             fs::remove_all(graphics);
             fs::create_directory(graphics);
