@@ -66,7 +66,10 @@ RunResult run_in(const std::string& exe, const std::string& cwd, const Launch& h
         if (how.as_nobody && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
             _exit(126);
-        alarm(60);  // a start-up that hangs fails the test instead of stalling it
+        // A start-up that hangs fails the test instead of stalling it (SDL
+        // may have left SIGALRM ignored, and the program would inherit that).
+        signal(SIGALRM, SIG_DFL);
+        alarm(60);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : how.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
