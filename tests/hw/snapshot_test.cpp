@@ -565,6 +565,7 @@ TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
     set_machine(31);
     ASSERT_EQ(state_save((dir + "/good").c_str()), 0);
     const std::vector<uint8_t> good = read_bytes(dir + "/good");
+    signal(SIGALRM, SIG_DFL);
     alarm(30);  // a FIFO that blocks fails the test instead of hanging it
     int n = 0;
     for (const Damage& d : damages) {

@@ -180,6 +180,7 @@ TEST(OpenRegularFile, RefusesEverythingButRegularFiles) {
         {dir / "plain", true},       {dir / "link", true},        {dir / "folder", false},
         {dir / "fifo", false},       {"/dev/zero", false},        {dir / "missing", false},
     };
+    signal(SIGALRM, SIG_DFL);
     alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());
