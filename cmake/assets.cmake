@@ -16,9 +16,11 @@ else()
 endif()
 
 set(GRAPHITE_SKIN_FILES)
-foreach(n 1 2 3 4 5)
-  foreach(v "" "_t" "_s")
-    list(APPEND GRAPHITE_SKIN_FILES ${RUN_DIR}/graphics/default/keys${n}${v}.png)
+foreach(skin default sunlight)
+  foreach(n 1 2 3 4 5)
+    foreach(v "" "_t" "_s")
+      list(APPEND GRAPHITE_SKIN_FILES ${RUN_DIR}/graphics/${skin}/keys${n}${v}.png)
+    endforeach()
   endforeach()
 endforeach()
 
@@ -26,7 +28,7 @@ add_custom_command(
   OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
   COMMAND gen-assets ${RUN_DIR}
   DEPENDS gen-assets
-  COMMENT "Drawing the background pictures and the default keyboard skin"
+  COMMENT "Drawing the background pictures and the keyboard skins"
   VERBATIM)
 
 add_custom_command(

@@ -172,6 +172,44 @@ TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The keyboard skin is loaded with the display, before the ROM is looked
+// at: a skin missing a picture, or no skin at all, ends the program there.
+TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
+    struct {
+        const char* name;
+        const char* remove;  // under graphics/
+        const char* expected_out;
+    } cases[] = {
+        {"skin_without_keys5_s", "default/keys5_s.png", "can't load image ./graphics/default/keys5_s.png\n"},
+        {"no_skin", nullptr, "no keyboard skin in ./graphics/ directory !\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = prepared_folder(c.name);
+        write_rom(dir, 1048576);
+        const fs::path graphics = fs::path(dir) / "graphics";
+        if (c.remove) {
+            // Only the default skin, without one of its pictures.
+            for (const auto& e : fs::directory_iterator(graphics))
+                if (e.path().filename() != "default") fs::remove_all(e.path());
+            ASSERT_TRUE(fs::remove(graphics / c.remove));
+        } else {
+            fs::remove_all(graphics);
+            fs::create_directory(graphics);
+            std::ofstream(graphics / "not-a-folder.png") << "x";
+        }
+        RunResult r = run_in(GRAPHITE_EXE, dir);
+        EXPECT_EQ(r.out, c.expected_out);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem"));
+        // The end is the C library's exit, so the launcher still starts:
+        // the stand-in's own code is the one reported.
+        r = run_in(GRAPHITE_STANDIN_EXE, dir);
+        EXPECT_EQ(r.out, c.expected_out);
+        EXPECT_EQ(r.code, 42);
+    }
+}
+
 TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
     GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("no_video");

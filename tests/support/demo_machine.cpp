@@ -89,12 +89,14 @@ void DemoMachine::run_frames(uint64_t n) {
     ASSERT_GE(lcd_frames_total, frame_target) << "the machine stopped producing display frames";
 }
 
-std::string DemoMachine::text_at(int line, int col, int len) const {
+std::string DemoMachine::text_at(int line, int col, int len) const { return demo_text(lcd_plane, font, line, col, len); }
+
+std::string demo_text(const uint8_t* plane, const std::vector<uint8_t>& font, int line, int col, int len) {
     std::string out;
     for (int c = col; c < col + len; c++) {
         uint8_t cell[8];
         for (int r = 0; r < 8; r++) {
-            const uint8_t* px = lcd_plane + (line * 8 + r) * LCD_WIDTH + c * 8;
+            const uint8_t* px = plane + (line * 8 + r) * LCD_WIDTH + c * 8;
             uint8_t b = 0;
             for (int i = 0; i < 8; i++) b = static_cast<uint8_t>(b << 1 | (px[i] != 0));
             cell[r] = b;

@@ -14,6 +14,11 @@ constexpr long DEMO_FONT_OFFSET = 0x800;
 constexpr int LINE_TITLE = 1, LINE_TIMER = 4, LINE_KEY = 6, LINE_LAST = 7, LINE_ON = 8, LINE_FAULTS = 10;
 constexpr int COL_VALUE = 10;
 
+// The demo's text in `len` cells from column `col` of text line `line` of
+// a plane of 128 rows of 240 pixels (nonzero = dark), read with the ROM's
+// 64-glyph font; trailing blanks dropped, '~' for a cell matching no glyph.
+std::string demo_text(const uint8_t* plane, const std::vector<uint8_t>& font, int line, int col, int len);
+
 class DemoMachine : public testing::Test {
 protected:
     std::string dir;          // the test's own copy of the ready-to-run folder
