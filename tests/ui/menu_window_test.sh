@@ -10,28 +10,12 @@
 # Ends with 77 (skipped) where the X tools or the demo ROM are missing.
 set -u
 
-SKIP=77
 exe=$(realpath "$1") run_dir=$(realpath "$2") work=$(realpath -m "$3") review=$(realpath -m "$4")
 
-if [ "${INSIDE_XVFB:-}" != 1 ]; then
-    for tool in xvfb-run Xvfb xdotool import convert identify gzip; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
-            exit $SKIP
-        fi
-    done
-    if [ ! -f "$run_dir/ti92.rom" ]; then
-        echo "SKIPPED: no demo ROM in $run_dir (m68k cross tools missing)"
-        exit $SKIP
-    fi
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
-fi
-
-fail() {
-    echo "FAILED: $*"
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
+source "$(dirname "$0")/../support/window_session.sh"
+WINDOW_TOOLS="xdotool import convert identify gzip"
+WINDOW_ROM_DIR=$run_dir
+window_session "$0" "$@"
 
 # A fresh copy of the ready-to-run folder, without anything a run writes.
 rm -rf "$work"
