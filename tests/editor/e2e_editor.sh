@@ -42,29 +42,12 @@ wid=$(timeout 20 xdotool search --sync --classname "$class" | head -n 1)
 [ -n "$wid" ] || fail "the program's window did not appear"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 keys() { xdotool key --delay 80 "$@"; }
-capture() { import -window "$wid" "$1" 2>/dev/null; }
-
-# Waits until the rectangle (x y w h) of the window holds cyan text: the
-# menu's highlighted entry, or the editor's text.
-wait_cyan() {
-    for _ in $(seq 100); do
-        capture "$work/window.png"
-        local p
-        p=$(convert "$work/window.png" -crop "$3x$4+$1+$2" +repage \
-            -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' -format '%[fx:int(1000*mean)]' info: 2>/dev/null || echo 0)
-        [ "$p" -ge 10 ] && return 0
-        sleep 0.2
-    done
-    capture "$review/editor-failed.png"
-    fail "$5 (see $review/editor-failed.png)"
-}
-
 if [ "$mode" = menu ]; then
-    wait_cyan 10 90 72 10 "the main menu did not open at start-up on Load Program"
+    wait_cyan 10 90 72 10 some "the main menu did not open at start-up on Load Program"
     keys Down x
 fi
 # The editor's first text row (y 0-9) lies above every menu row.
-wait_cyan 1 0 300 10 "the editor did not show the comment"
+wait_cyan 1 0 300 10 some "the editor did not show the comment"
 keys a
 sleep 0.5
 capture "$review/editor-$mode.png"
@@ -91,13 +74,5 @@ if [ "$mode" = menu ]; then
     sleep 0.5
     keys x
 fi
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-wait "$pid"
-code=$?
-pid=
-[ "$code" -eq 0 ] || fail "exit code $code, not 0"
+wait_exit "after leaving"
 echo "PASSED; pictures for review in $review/editor-$mode.png and editor-keyboard-$mode.png"

@@ -29,3 +29,42 @@ fail() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     exit 1
 }
+
+# The window (its id in `wid`) as a PNG file.
+capture() { import -window "$wid" "$1" 2>/dev/null; }
+
+# Share of cyan pixels (the menus' highlight, the help and comment text) in a
+# rectangle of the window, in percent.
+cyan_percent() {
+    local shot="$work/window.png"
+    capture "$shot" || { echo 0; return; }
+    convert "$shot" -crop "$3x$4+$1+$2" +repage \
+        -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0
+}
+
+# Waits until the rectangle holds cyan text (or, with "none", holds none).
+wait_cyan() {
+    local x=$1 y=$2 w=$3 h=$4 want=${5:-some} what=$6
+    for _ in $(seq 100); do
+        local p
+        p=$(cyan_percent "$x" "$y" "$w" "$h")
+        if [ "$want" = some ] && [ "$p" -ge 5 ]; then return 0; fi
+        if [ "$want" = none ] && [ "$p" -lt 1 ]; then return 0; fi
+        sleep 0.2
+    done
+    capture "$review/failed.png"
+    fail "$what (see $review/failed.png)"
+}
+
+# Waits for the program (`pid`) to end, and fails unless it ended with code 0.
+wait_exit() {
+    for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end $1"
+    wait "$pid"
+    local code=$?
+    pid=
+    [ "$code" -eq 0 ] || fail "exit code $code, not 0"
+}
