@@ -29,9 +29,12 @@ bool name_ok(const char* name) {
 
 bool room_for(int bytes) { return transfer.queue_len + bytes <= LINK_QUEUE_BYTES; }
 
+// The last packet's start goes too: a resend request right after the
+// queue was emptied then re-reads nothing instead of pointing past its end.
 void clear_queue() {
     transfer.queue_len = 0;
     transfer.read_pos = 0;
+    transfer.last_start = 0;
 }
 
 // The next backup chunk: a full one while more than a chunk remains, else

@@ -115,6 +115,23 @@ TEST_F(TransferTest, ResendRequestRereadsTheLastPacket) {
     EXPECT_EQ(calc_reads(), END);
 }
 
+TEST_F(TransferTest, ResendAfterTheQueueWasEmptiedRereadsNothing) {
+    ASSERT_EQ(load_program(file("v.92p", calc_file("v", 0x0C, counting(4))).c_str()), 0);
+    calc_reads();
+    calc_writes(CALC_ACK);  // empties the queue
+    testing::internal::CaptureStdout();
+    calc_writes(CALC_RESEND);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(transfer.read_pos, 0);
+    EXPECT_TRUE(calc_reads().empty());
+    calc_writes(CALC_CTS);
+    calc_reads();
+    calc_writes(CALC_ACK);
+    calc_reads();
+    calc_writes(CALC_RESEND);  // after the end was read: nothing, and the port is the device's
+    EXPECT_EQ(transfer_active, 0);
+}
+
 TEST_F(TransferTest, UnexpectedPacketsGetNoAnswer) {
     ASSERT_EQ(load_program(file("v.92p", calc_file("v", 0x0C, counting(4))).c_str()), 0);
     calc_reads();
