@@ -11,7 +11,8 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
-          binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
+          binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev
+          libtifiles-dev libticalcs-dev libticables-dev socat)
 
 install_missing() {
     local missing=()
