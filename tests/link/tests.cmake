@@ -12,3 +12,22 @@ if(TIFILES_FOUND AND TARGET test_link)
 else()
   message(STATUS "libtifiles (tifiles2) not found: the tests on its calculator files are skipped")
 endif()
+
+# End to end in a real window (Xvfb, keys sent with xdotool): the browser
+# picks a library-made variable file, the demo ROM receives it, and the
+# memory file written at exit holds its data. Skipped where the tools are
+# missing.
+if(TARGET test_link)
+  add_executable(graphite-e2e-browser ${CMAKE_CURRENT_SOURCE_DIR}/link/e2e_browser_main.cpp)
+  target_link_libraries(graphite-e2e-browser PRIVATE graphite_all graphite_no_launcher)
+  set_target_properties(graphite-e2e-browser PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  add_dependencies(test_link graphite-e2e-browser)
+  set(maker "")
+  if(TIFILES_FOUND)
+    set(maker $<TARGET_FILE:tifiles-maker>)
+  endif()
+  add_test(NAME link_browser_e2e
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/browser_e2e.sh
+            $<TARGET_FILE:graphite-e2e-browser> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}")
+  set_tests_properties(link_browser_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
+endif()

@@ -1,0 +1,40 @@
+// The emulator as the user runs it, except for its main menu: the first
+// opening (at start-up) is the file browser on 92/, as "Load Program"
+// opens it, and the next one (SELECT) saves the calculator's memory and
+// exits, as the exit dialog's "save and exit" does. Driven from outside
+// in a real window by the end-to-end link test.
+#include <cstdio>
+#include <cstdlib>
+
+#include "hw/snapshot.h"
+#include "input/keys.h"
+#include "shell/app.h"
+#include "ui/browser.h"
+#include "ui/settings.h"
+
+namespace {
+
+int openings;
+
+int stand_in_menu() {
+    if (openings++ == 0) {
+        int r = browse_and_load(1);
+        std::printf("browse_and_load: %d\n", r);
+        std::fflush(stdout);
+        return 1;
+    }
+    memory_file_save();
+    app_exit(0);
+}
+
+}  // namespace
+
+int main() {
+    settings_init();
+    if (!video_init()) {
+        std::printf("**Error: Could not initialize video.\n");
+        app_exit(10);
+    }
+    open_main_menu = stand_in_menu;
+    emulator_init();
+}
