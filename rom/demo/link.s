@@ -5,9 +5,9 @@
 | first), and for headers (0x06) and data (0x15) the data and their
 | 16-bit sum (low byte first). The demo answers as a calculator does:
 |
-|   variable:  header -> ACK, CTS; data -> ACK; end of transmission
+|   variable:  header -> ACK, CTS; data -> ACK; end of transmission -> ACK
 |   backup:    first header (its size) -> ACK; each size-0 header ->
-|              ACK, CTS; each chunk -> ACK; end of transmission
+|              ACK, CTS; each chunk -> ACK; end of transmission -> ACK
 |
 | A packet whose sum is wrong is asked for again with 89 56 00 01.
 | The received bytes are kept in RAM from DATA_BUF on.
@@ -157,6 +157,7 @@ checksum:
         bra     send
 
 | A complete packet without data: only the end of transmission matters.
+| It is acknowledged, as a computer on a cable waits for that.
 packet_plain:
         cmpi.b  #CMD_EOT,rx_head + 1
         bne   9f
@@ -165,10 +166,12 @@ packet_plain:
         move.b  #ST_VAR_DONE,state
         bra   2f
 1:      cmpi.b  #ST_BACKUP,state
-        bne   9f
+        bne   3f
         move.b  #ST_BACKUP_DONE,state
 2:      st      dirty
-        st      replied
+3:      moveq   #CMD_ACK,%d0
+        moveq   #0,%d1
+        bra     send
 9:      rts
 
 | A complete packet with data and a good sum.

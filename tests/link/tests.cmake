@@ -4,7 +4,7 @@
 # links it.
 pkg_check_modules(TIFILES QUIET IMPORTED_TARGET tifiles2)
 if(TIFILES_FOUND AND TARGET test_link)
-  add_executable(tifiles-maker ${CMAKE_CURRENT_SOURCE_DIR}/link/tifiles_maker.c)
+  add_executable(tifiles-maker ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/tifiles_maker.c)
   target_link_libraries(tifiles-maker PRIVATE PkgConfig::TIFILES)
   set_target_properties(tifiles-maker PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
   add_dependencies(test_link tifiles-maker)
@@ -18,7 +18,7 @@ endif()
 # memory file written at exit holds its data. Skipped where the tools are
 # missing.
 if(TARGET test_link)
-  add_executable(graphite-e2e-browser ${CMAKE_CURRENT_SOURCE_DIR}/link/e2e_browser_main.cpp)
+  add_executable(graphite-e2e-browser ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/graphite_stand_in_menu.cpp)
   target_link_libraries(graphite-e2e-browser PRIVATE graphite_all graphite_no_launcher)
   set_target_properties(graphite-e2e-browser PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
   add_dependencies(test_link graphite-e2e-browser)
@@ -27,7 +27,47 @@ if(TARGET test_link)
     set(maker $<TARGET_FILE:tifiles-maker>)
   endif()
   add_test(NAME link_browser_e2e
-    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/browser_e2e.sh
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/browser_e2e.sh
             $<TARGET_FILE:graphite-e2e-browser> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}")
   set_tests_properties(link_browser_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
+endif()
+
+# A real computer-side peer: the desktop link software's protocol library
+# sends a variable through its gray serial cable model, whose port is a
+# pseudo-terminal joined by socat to the emulator's link device.
+# The cable library's pkg-config file asks for libusb's development files,
+# which nothing here needs: the libraries are found directly.
+find_path(TILP_INCLUDE_DIR ticalcs.h PATH_SUFFIXES tilp2)
+find_library(TICALCS_LIBRARY ticalcs2)
+find_library(TICABLES_LIBRARY ticables2)
+find_library(TIFILES_LIBRARY tifiles2)
+pkg_check_modules(GLIB QUIET IMPORTED_TARGET glib-2.0)
+if(TILP_INCLUDE_DIR AND TICALCS_LIBRARY AND TICABLES_LIBRARY AND TIFILES_LIBRARY AND GLIB_FOUND
+   AND TARGET test_link)
+  add_executable(ticalcs-peer ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/ticalcs_peer.c)
+  target_include_directories(ticalcs-peer PRIVATE ${TILP_INCLUDE_DIR})
+  target_link_libraries(ticalcs-peer PRIVATE ${TICALCS_LIBRARY} ${TICABLES_LIBRARY} ${TIFILES_LIBRARY} PkgConfig::GLIB)
+  set_target_properties(ticalcs-peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  add_dependencies(test_link ticalcs-peer)
+  set(peer $<TARGET_FILE:ticalcs-peer>)
+else()
+  set(peer "")
+  message(STATUS "libticalcs (ticalcs2, ticables2) not found: the link peer test is skipped")
+endif()
+if(TARGET ticalcs-peer)
+  add_library(serial-shim SHARED ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/serial_shim.c)
+  target_link_libraries(serial-shim PRIVATE dl)
+  set_target_properties(serial-shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  add_dependencies(test_link serial-shim)
+endif()
+
+if(TARGET test_link)
+  set(peer_args "" "")
+  if(TARGET ticalcs-peer)
+    set(peer_args $<TARGET_FILE:ticalcs-peer> $<TARGET_FILE:serial-shim>)
+  endif()
+  add_test(NAME link_peer_e2e
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
+            $<TARGET_FILE:graphite-e2e-browser> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}" ${peer_args})
+  set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A real computer on the link: the desktop link software's protocol library
+# sends a variable through its gray serial cable model into the running
+# emulator. socat joins two pseudo-terminals, one linked as dev/ti, the
+# other bind-mounted over the cable's serial port (/dev/ttyS0) in a private
+# mount namespace; a preloaded shim lets the cable library take that
+# pseudo-terminal for a serial port. The demo ROM receives the variable:
+# the library reports success, the LCD shows it (screenshot kept), and the
+# memory file written at exit holds its data.
+#   peer_e2e.sh EXE RUN_DIR REVIEW_DIR TIFILES_MAKER PEER SHIM
+# Exit 77 (skipped) where something it needs is missing.
+set -uo pipefail
+exe=$1 run_dir=$2 review=$3 maker=${4:-} peer=${5:-} shim=${6:-}
+source "$(dirname "$0")/session.sh"
+
+need Xvfb xdotool import gzip od socat unshare mount
+[ -n "$peer" ] && [ -x "$peer" ] && [ -f "$shim" ] || skip "no link peer (libticalcs not found at configure time)"
+[ -n "$maker" ] && [ -x "$maker" ] || skip "no libtifiles helper (tifiles2 not found at configure time)"
+[ "$(id -u)" -eq 0 ] || skip "not root: no private mount namespace for the serial port"
+unshare -m --propagation private true 2>/dev/null || skip "private mount namespaces not permitted here"
+[ -c /dev/ttyS0 ] || skip "no /dev/ttyS0 node to put the pseudo-terminal over"
+prepare_folder
+"$maker" var "$work/92/abc.92p" abc 0x12 10 || fail "the helper wrote no file"
+
+socat pty,raw,echo=0,link="$work/dev/ti" pty,raw,echo=0,link="$work/cable" &
+bg_pids+=($!)
+for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; sleep 0.1; done
+[ -e "$work/cable" ] || fail "socat made no pseudo-terminals"
+
+start_display
+start_emulator calculator
+cable_tty=$(readlink -f "$work/cable")
+timeout 60 unshare -m --propagation private bash -c \
+    'mount --bind "$1" /dev/ttyS0 && LD_PRELOAD="$2" exec "$3" "$4"' \
+    peer "$cable_tty" "$shim" "$peer" "$work/92/abc.92p" >"$work/peer.log" 2>&1
+peer_status=$?
+grep "send_var" "$work/peer.log"
+[ "$peer_status" -eq 0 ] || fail "the link library did not send the variable: $(grep -v CRITICAL "$work/peer.log")"
+sleep 1
+screenshot peer-send-var.png
+save_and_exit
+
+# The library sends the name with its folder, "main\abc"; the ROM keeps 8 characters.
+file_hex=$(hex_of "$work/92/abc.92p")
+expect_in_memory "${file_hex:164:$(( ${#file_hex} - 168 ))}" "6d61696e5c616263"
+echo "PASSED"
