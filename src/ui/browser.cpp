@@ -14,6 +14,7 @@
 #include "input/pad.h"
 #include "link/transfer.h"
 #include "ui/draw.h"
+#include "ui/menu.h"
 #include "ui/menu_input.h"
 #include "ui/settings.h"
 
@@ -167,10 +168,14 @@ void draw_browser(const BrowserVisit* v) {
     const uint16_t selected_colour = map_rgb(0, 255, 255), other_colour = map_rgb(128, 128, 255);
     for (int k = 0; k < lines_drawn(v); k++) {
         int i = v->top + k;
+        // The name cut to 30 characters and padded with blanks to 30.
         char text[LINE_CHARS + 1];
-        std::snprintf(text, sizeof text, "%s", browser_listing.order[i]->name);
-        for (size_t n = std::strlen(text); n < LINE_CHARS; n++) text[n] = ' ';
-        text[LINE_CHARS] = '\0';
+        const char* name = browser_listing.order[i]->name;
+        size_t n = std::strlen(name);
+        if (n > LINE_CHARS) n = LINE_CHARS;
+        std::memcpy(text, name, n);
+        text[n] = '\0';
+        pad_text(text, LINE_CHARS);
         draw_text_on_background(0, 15 + 10 * k, text, i == browser_selected ? selected_colour : other_colour);
     }
     if (v->keyboard_shown) {

@@ -71,3 +71,12 @@ if(TARGET test_link)
             $<TARGET_FILE:graphite-e2e-browser> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}" ${peer_args})
   set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
+
+# The helpers stand beside third-party libraries that are not built with
+# the sanitizers (and the shim is preloaded into them): they never are.
+foreach(helper tifiles-maker ticalcs-peer serial-shim)
+  if(TARGET ${helper})
+    target_compile_options(${helper} PRIVATE -fno-sanitize=all)
+    target_link_options(${helper} PRIVATE -fno-sanitize=all)
+  endif()
+endforeach()
