@@ -6,8 +6,9 @@
 | 16-bit sum (low byte first). The demo answers as a calculator does:
 |
 |   variable:  header -> ACK, CTS; data -> ACK; end of transmission -> ACK
-|   backup:    first header (its size) -> ACK; each size-0 header ->
-|              ACK, CTS; each chunk -> ACK; end of transmission -> ACK
+|   backup:    first header (its size) -> ACK; each later header (size 0,
+|              or the chunk's size from a computer on a cable) -> ACK,
+|              CTS; each chunk -> ACK; end of transmission -> ACK
 |
 | A packet whose sum is wrong is asked for again with 89 56 00 01.
 | The received bytes are kept in RAM from DATA_BUF on.
@@ -201,8 +202,8 @@ header:
         move.b  (%a0),%d0
         cmpi.b  #TYPE_BACKUP,4(%a0)
         bne   variable
-        tst.l   %d0
-        beq   ack_cts                   | a size-0 header: the next chunk
+        cmpi.b  #ST_BACKUP,state        | while a backup comes in, a backup
+        beq   ack_cts                   | header announces its next chunk
         move.l  %d0,var_size            | the first header of a backup
         move.b  #ST_BACKUP,state
         bsr     start_data

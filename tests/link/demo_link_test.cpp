@@ -59,6 +59,12 @@ TEST_F(DemoLinkTest, ReceivesABackup) {
     EXPECT_EQ(transfer_active, 0);
     EXPECT_EQ(link_text(), "BACKUP 2500");
     EXPECT_EQ(ram_bytes(DEMO_DATA, data.size()), data);
+    // Another one after it, empty: its first header announces size 0.
+    write_bytes("92/none.92b", calc_file("", 0, {}));
+    ASSERT_EQ(load_program("92/none.92b"), 0);
+    run_transfer();
+    EXPECT_EQ(transfer_active, 0);
+    EXPECT_EQ(link_text(), "BACKUP 0");
 }
 
 TEST_F(DemoLinkTest, RefusedFileLeavesTheMachineRunning) {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A real computer on the link: the desktop link software's protocol library
-# sends a variable through its gray serial cable model into the running
-# emulator. socat joins two pseudo-terminals, one linked as dev/ti, the
+# sends a backup and a variable through its gray serial cable model into
+# the running emulator. socat joins two pseudo-terminals, one linked as dev/ti, the
 # other bind-mounted over the cable's serial port (/dev/ttyS0) in a private
 # mount namespace; a preloaded shim lets the cable library take that
-# pseudo-terminal for a serial port. The demo ROM receives the variable:
-# the library reports success, the LCD shows it (screenshot kept), and the
-# memory file written at exit holds its data.
+# pseudo-terminal for a serial port. The demo ROM receives both: the
+# library reports success, the LCD shows each (screenshots kept), and the
+# memory file written at exit holds the variable's data.
 #   peer_e2e.sh EXE RUN_DIR REVIEW_DIR TIFILES_MAKER PEER SHIM
 # Exit 77 (skipped) where something it needs is missing.
 set -uo pipefail
@@ -30,13 +30,21 @@ for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; s
 start_display
 start_emulator calculator
 cable_tty=$(readlink -f "$work/cable")
-timeout 60 unshare -m --propagation private bash -c \
-    'mount --bind "$1" /dev/ttyS0 && LD_PRELOAD="$2" exec "$3" "$4"' \
-    peer "$cable_tty" "$shim" "$peer" "$work/92/abc.92p" >"$work/peer.log" 2>&1
-peer_status=$?
-grep "send_var" "$work/peer.log"
-[ "$peer_status" -eq 0 ] || fail "the link library did not send the variable: $(grep -v CRITICAL "$work/peer.log")"
-sleep 1
+send() {  # the peer, with the pseudo-terminal over its serial port
+    timeout 60 unshare -m --propagation private bash -c \
+        'mount --bind "$1" /dev/ttyS0 && LD_PRELOAD="$2" exec "$3" "$4"' \
+        peer "$cable_tty" "$shim" "$peer" "$1" >"$work/peer.log" 2>&1
+    local status=$?
+    grep "send_" "$work/peer.log"
+    [ "$status" -eq 0 ] || fail "the link library did not send $1: $(grep -v CRITICAL "$work/peer.log")"
+    sleep 1
+}
+# A backup first (the library announces each chunk with a header of its
+# own), then the variable, whose data the memory file must hold.
+"$maker" backup "$work/92/all.92b" 2500 || fail "the helper wrote no backup"
+send "$work/92/all.92b"
+screenshot peer-send-backup.png
+send "$work/92/abc.92p"
 screenshot peer-send-var.png
 save_and_exit
 
