@@ -1,4 +1,4 @@
-// m68k-bench [--bare] ROM: runs a 1 MiB image as the calculator's ROM from a
+// m68k-bench [--bare] [--scale N] ROM: runs a 1 MiB image as the calculator's ROM from a
 // hard reset until the processor stops with all interrupts masked
 // (STOP #$2700), then reports the instructions executed, the CRC-32 of RAM,
 // the 16 result bytes at 0x100, the seconds taken and the MIPS.
@@ -22,10 +22,12 @@
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
+#include "input/keys.h"
 #include "link/link.h"
 #include "ui/draw.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
+#include "video/scale.h"
 
 namespace {
 
@@ -59,28 +61,85 @@ bool read_rom(const char* path, std::vector<uint8_t>& image) {
 
 // The front end's display pieces that lcd_frame draws into, without the
 // pictures and skins of the full start-up.
-bool bring_up_display() {
+bool bring_up_display(int scale) {
     if (!SDL_getenv("SDL_VIDEODRIVER")) SDL_putenv(const_cast<char*>("SDL_VIDEODRIVER=dummy"));
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) return false;
     SDL_JoystickEventState(SDL_ENABLE);
     SDL_JoystickOpen(0);
-    screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
-    if (!screen_surface) return false;
+    SDL_Surface* video = SDL_SetVideoMode(320 * scale, 240 * scale, 16, 0);
+    if (!video) return false;
+    display_scale = scale;
+    screen_surface = video;
+    if (scale > 1) {
+        window_surface = video;
+        const SDL_PixelFormat* vf = video->format;
+        screen_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, vf->Rmask, vf->Gmask, vf->Bmask, 0);
+        if (!screen_surface) return false;
+    }
     const SDL_PixelFormat* f = screen_surface->format;
     lcd_surface = SDL_CreateRGBSurface(0, 240, 128, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
     return lcd_surface && lcd_init();
 }
 
-void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] ROM\n"); }
+void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] [--scale N] ROM\n"); }
+
+template <class F>
+double microseconds_each(int times, F body) {
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < times; i++) body();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count() / times;
+}
+
+// The display's two costs per drawn frame, timed alone on the machine's
+// last LCD image.
+void time_display_costs(int scale) {
+    constexpr int FRAMES = 3000;
+    SDL_Surface* window = window_surface;
+    window_surface = nullptr;  // flips without the copy
+    auto frame_in_mode = [](int mode) {
+        settings.ti92_render_mode = mode;
+        return microseconds_each(FRAMES, [] {
+            for (int i = 0; i < LCD_SAMPLES_PER_FRAME; i++) lcd_frame();
+        });
+    };
+    frame_in_mode(RENDER_MODE_MAX);  // warm up
+    const double nothing_drawn = frame_in_mode(7);
+    const double drawn = frame_in_mode(RENDER_MODE_MAX);
+    std::printf("frame conversion us %.1f\n", drawn - nothing_drawn);
+    window_surface = window;
+    if (!window) return;
+    // The copy at the rate of change of the run just made: as many rows
+    // changed per frame as the run's frames changed on average.
+    const double rows = lcd_frames_drawn ? double(scaled_rows_total) / double(lcd_frames_drawn) : 0;
+    const int changed = static_cast<int>(rows + 0.5);
+    SDL_Rect bands[240];
+    auto copy_with_changes = [&](int k) {
+        return microseconds_each(FRAMES, [&] {
+            for (int y = 0; y < k; y++)
+                static_cast<uint16_t*>(screen_surface->pixels)[y * screen_surface->pitch / 2] ^= 1;
+            scale_changed_rows(screen_surface, window, scale, bands, 240);
+        });
+    };
+    std::printf("rows changed per drawn frame %.1f\n", rows);
+    std::printf("scaled copy x%d us %.1f (%d rows changed), %.1f (none), %.1f (all 240)\n", scale,
+                copy_with_changes(changed), changed, copy_with_changes(0), copy_with_changes(240));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
     bool bare = false;
+    int scale = 1;
     const char* rom_path = nullptr;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
+        } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            scale = std::atoi(argv[++i]);
+            if (scale < 1 || scale > MAX_DISPLAY_SCALE) {
+                usage();
+                return 2;
+            }
         } else if (argv[i][0] == '-' || rom_path) {
             usage();
             return 2;
@@ -111,13 +170,16 @@ int main(int argc, char** argv) {
     cpu_init();
     std::memcpy(rom, image.data(), ROM_BYTES);
     if (!bare) {
-        if (!bring_up_display()) {
+        if (!bring_up_display(scale)) {
             std::fprintf(stderr, "cannot open the display: %s\n", SDL_GetError());
             return 1;
         }
         lcd_set_base(ram);
         link_open("");  // no link device
         hw_set_pacing(false);
+        // Button polling runs, but the main menu, which opens at the first
+        // tick and waits for the user, is left out.
+        open_main_menu = [] { return 1; };
     }
     hard_reset();
 
@@ -147,5 +209,6 @@ int main(int argc, char** argv) {
                     static_cast<unsigned long long>(lcd_frames_drawn));
     std::printf("seconds %.3f\n", seconds);
     std::printf("mips %.1f\n", seconds > 0 ? instructions / seconds / 1e6 : 0.0);
+    if (!bare && scale > 1) time_display_costs(scale);
     return 0;
 }

@@ -1,16 +1,26 @@
 # The pictures, keyboard skin and help text the program reads from its
 # working directory, generated into the ready-to-run folder by every build.
-add_executable(gen-assets
-  ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
-  ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
-  ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
-target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(gen-assets PRIVATE PNG::PNG)
+# A cross build runs the build machine's own generator, as for the handler
+# lists.
+if(CMAKE_CROSSCOMPILING)
+  graphite_host_tool(GRAPHITE_HOST_GEN_ASSETS gen-assets)
+  add_executable(gen-assets IMPORTED)
+  set_target_properties(gen-assets PROPERTIES IMPORTED_LOCATION ${GRAPHITE_HOST_GEN_ASSETS})
+else()
+  add_executable(gen-assets
+    ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
+    ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
+    ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
+  target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(gen-assets PRIVATE PNG::PNG)
+endif()
 
 set(GRAPHITE_SKIN_FILES)
-foreach(n 1 2 3 4 5)
-  foreach(v "" "_t" "_s")
-    list(APPEND GRAPHITE_SKIN_FILES ${RUN_DIR}/graphics/default/keys${n}${v}.png)
+foreach(skin default sunlight)
+  foreach(n 1 2 3 4 5)
+    foreach(v "" "_t" "_s")
+      list(APPEND GRAPHITE_SKIN_FILES ${RUN_DIR}/graphics/${skin}/keys${n}${v}.png)
+    endforeach()
   endforeach()
 endforeach()
 
@@ -18,7 +28,7 @@ add_custom_command(
   OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
   COMMAND gen-assets ${RUN_DIR}
   DEPENDS gen-assets
-  COMMENT "Drawing the background pictures and the default keyboard skin"
+  COMMENT "Drawing the background pictures and the keyboard skins"
   VERBATIM)
 
 add_custom_command(

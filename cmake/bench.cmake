@@ -52,18 +52,41 @@ if(M68K_GCC AND M68K_OBJCOPY)
 
   if(GRAPHITE_TESTS)
     enable_testing()
+    # Cross builds: the checks run the programs in the emulator and compare
+    # with the build machine's benchmark (see check_workload.cmake).
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" bench_emulator)
+    set(bench_reference)
+    if(CMAKE_CROSSCOMPILING)
+      graphite_host_tool(GRAPHITE_HOST_M68K_BENCH m68k-bench)
+      set(bench_reference ${GRAPHITE_HOST_M68K_BENCH})
+    endif()
     # Correctness only: the short workload, run by the emulated processor
-    # alone and by the whole machine, must leave the host's results.
-    add_test(NAME m68k_bench_workload_bare
-      COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=1
-              -DHOST=$<TARGET_FILE:bench-workload-host-short>
-              -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
-              -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
-    add_test(NAME m68k_bench_workload_machine
-      COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=0
-              -DHOST=$<TARGET_FILE:bench-workload-host-short>
-              -DROM=${CMAKE_BINARY_DIR}/bench/workload-short.rom
-              -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+    # alone and by the whole machine, must leave the host's results. A cross
+    # build also runs the whole workload (about 300 million instructions)
+    # in each mode, to match the build machine's figures over all of it.
+    set(bench_tests workload-short=m68k_bench_workload)
+    if(CMAKE_CROSSCOMPILING)
+      list(APPEND bench_tests workload-full=m68k_bench_full_same_as_build_machine)
+    endif()
+    foreach(entry IN LISTS bench_tests)
+      string(REPLACE "=" ";" entry ${entry})
+      list(GET entry 0 image)
+      list(GET entry 1 prefix)
+      string(REPLACE "workload-" "bench-workload-host-" host ${image})
+      foreach(mode IN ITEMS bare machine)
+        set(bare 0)
+        if(mode STREQUAL "bare")
+          set(bare 1)
+        endif()
+        add_test(NAME ${prefix}_${mode}
+          COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=${bare}
+                  -DHOST=$<TARGET_FILE:${host}> -DROM=${CMAKE_BINARY_DIR}/bench/${image}.rom
+                  "-DEMULATOR=${bench_emulator}" "-DREFERENCE=${bench_reference}"
+                  -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
+        set_tests_properties(${prefix}_${mode} PROPERTIES
+          ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 900)
+      endforeach()
+    endforeach()
     # The count includes the final STOP and none of the STOP-wait passes.
     foreach(mode IN ITEMS bare machine)
       set(flag)
@@ -75,7 +98,5 @@ if(M68K_GCC AND M68K_OBJCOPY)
         PASS_REGULAR_EXPRESSION "^instructions 10\n"
         ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
     endforeach()
-    set_tests_properties(m68k_bench_workload_bare m68k_bench_workload_machine PROPERTIES
-      ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
   endif()
 endif()

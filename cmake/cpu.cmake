@@ -5,10 +5,7 @@
 # A cross build (the handheld) cannot run a generator built for the target:
 # it takes one built for the build machine through GRAPHITE_HOST_GEN_HANDLERS.
 if(CMAKE_CROSSCOMPILING)
-  set(GRAPHITE_HOST_GEN_HANDLERS "" CACHE FILEPATH "gen-handlers built for the build machine")
-  if(NOT GRAPHITE_HOST_GEN_HANDLERS)
-    message(FATAL_ERROR "Cross builds need -DGRAPHITE_HOST_GEN_HANDLERS=<host gen-handlers>")
-  endif()
+  graphite_host_tool(GRAPHITE_HOST_GEN_HANDLERS gen-handlers)
   set(cpu_gen_command ${GRAPHITE_HOST_GEN_HANDLERS})
   set(cpu_gen_depends ${GRAPHITE_HOST_GEN_HANDLERS})
 else()

@@ -29,13 +29,22 @@ set(M68K_CONFORMANCE_EXPECT "R1=33153,R2=1500,R3=0,R4=0,R5=821")
 
 if(GRAPHITE_TESTS)
   enable_testing()
-  add_test(NAME m68k_conformance_rules
-    COMMAND m68k-conformance --rules-only --expect ${M68K_CONFORMANCE_EXPECT}
-            ${GRAPHITE_SHARED_DATA}/cpu-tests/68000)
-  add_test(NAME m68k_conformance
-    COMMAND m68k-conformance --expect ${M68K_CONFORMANCE_EXPECT}
-            ${GRAPHITE_SHARED_DATA}/cpu-tests/68000)
-  set_tests_properties(m68k_conformance m68k_conformance_rules PROPERTIES TIMEOUT 900)
+  # Skipped, with a line saying where the data goes, when the checkout has
+  # no recorded cases beside it (an error under CI).
+  foreach(kind IN ITEMS rules full)
+    set(name m68k_conformance)
+    set(rules_only 0)
+    if(kind STREQUAL "rules")
+      set(name m68k_conformance_rules)
+      set(rules_only 1)
+    endif()
+    add_test(NAME ${name}
+      COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:m68k-conformance> -DDATA=${GRAPHITE_SHARED_DATA}/cpu-tests/68000
+              -DEXPECT=${M68K_CONFORMANCE_EXPECT} -DRULES_ONLY=${rules_only}
+              -P ${CMAKE_SOURCE_DIR}/cmake/conformance_test.cmake)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900
+      SKIP_REGULAR_EXPRESSION "SKIPPED: conformance data not found")
+  endforeach()
 endif()
 
 # The fuzzers, for clang builds (CC=clang CXX=clang++ in a build

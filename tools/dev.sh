@@ -2,8 +2,10 @@
 # Installs what the build needs (Debian 12), builds, and either starts the
 # emulator from its ready-to-run folder or runs every test in both the
 # release and the sanitizer configuration.
-#   tools/dev.sh run    install, build, start build/run/graphite
-#   tools/dev.sh test   install, build both configurations, run all tests
+#   tools/dev.sh run [ARGS]  install, build the program and its run folder
+#                            only, start build/run/graphite ARGS (e.g. --scale 2)
+#   tools/dev.sh test        install, build everything in both configurations,
+#                            run all tests
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -11,12 +13,14 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 2)
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
-          binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev
-          libtifiles-dev libticalcs-dev libticables-dev socat)
+          binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
+# Only the tests need these: the program in a real window on a virtual display,
+# and the desktop link software's libraries with socat as peers on the link.
+test_packages=(xvfb xauth xdotool imagemagick libtifiles-dev libticalcs-dev libticables-dev socat)
 
-install_missing() {
+install_missing() {  # install_missing [extra packages...]
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "${packages[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     if ((${#missing[@]})); then
@@ -28,22 +32,37 @@ install_missing() {
     fi
 }
 
-build() {  # build DIR [cmake options...]
+configure() {  # configure DIR [cmake options...]
     local dir=$1
     shift
     cmake -S "$root" -B "$dir" "$@"
-    cmake --build "$dir" -j"$jobs"
+}
+
+build() {  # build DIR [cmake options...]
+    configure "$@"
+    cmake --build "$1" -j"$jobs"
+}
+
+# The program and what its run folder needs (pictures, skins, help text and,
+# with the m68k cross tools, the demo ROM); no tests, tools or benchmarks.
+build_run_folder() {
+    configure build -DCMAKE_BUILD_TYPE=Release
+    local targets=(graphite assets)
+    # (the listing is read whole: grep -q would cut the pipe short)
+    [[ $(cmake --build build --target help) == *' demo_rom'* ]] && targets+=(demo_rom)
+    cmake --build build -j"$jobs" --target "${targets[@]}"
 }
 
 case "${1:-}" in
 run)
+    shift
     install_missing
-    build build -DCMAKE_BUILD_TYPE=Release
+    build_run_folder
     cd build/run
-    exec ./graphite
+    exec ./graphite "$@"
     ;;
 test)
-    install_missing
+    install_missing "${test_packages[@]}"
     build build -DCMAKE_BUILD_TYPE=Release
     build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAPHITE_SANITIZE=ON
     status=0
@@ -51,8 +70,15 @@ test)
     (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure) || status=1
     exit $status
     ;;
+# tools/dev.sh arm: install the armel cross tools, build for 32-bit ARM in
+# build-arm/, run all tests under qemu-arm (see tools/dev-arm.sh).
+arm)
+    install_missing
+    source "$root/tools/dev-arm.sh"
+    arm_main
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run [--scale N] | test | arm" >&2
     exit 2
     ;;
 esac

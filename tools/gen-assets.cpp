@@ -1,11 +1,12 @@
 // Draws the program's pictures at build time: the three full-screen
-// backgrounds (menu, help, splash) and the default on-screen keyboard skin,
-// all with the emulator's own 6x10 font and keyboard layout.
+// backgrounds (menu, help, splash) and the on-screen keyboard skins, all
+// with the emulator's own 6x10 font and keyboard layout.
 //
 //   gen-assets OUTDIR
 //
-// writes OUTDIR/menu.png, help.png, splash.png and OUTDIR/graphics/default/
-// keysN.png, keysN_t.png and keysN_s.png for N = 1..5.
+// writes OUTDIR/menu.png, help.png, splash.png and, for each skin (default,
+// sunlight), OUTDIR/graphics/SKIN/keysN.png, keysN_t.png and keysN_s.png
+// for N = 1..5.
 #include <png.h>
 #include <sys/stat.h>
 
@@ -233,10 +234,39 @@ struct CellStyle {
     Rgb label[OSK_PLACES];
 };
 
-const CellStyle plain_style = {
-    {74, 80, 96}, {50, 55, 68}, {112, 120, 140}, {{255, 206, 92}, {112, 200, 255}, {242, 242, 242}, {132, 230, 132}}};
-const CellStyle lit_style = {
-    {255, 214, 96}, {236, 164, 40}, {255, 244, 196}, {{40, 24, 0}, {40, 24, 0}, {40, 24, 0}, {40, 24, 0}}};
+// One skin: how its resting and lit caps look, the glow around a lit cap,
+// the colour between the caps, and the opacity of the translucent picture
+// drawn over the calculator's screen (caps, then labels).
+struct SkinStyle {
+    const char* dir;
+    CellStyle plain, lit;
+    Rgb glow;
+    Rgb gap;
+    int translucent_face, translucent_label;
+};
+
+const SkinStyle skins[] = {
+    // "default": dark caps with coloured labels, for indoor screens; over
+    // the calculator's screen the caps are about 60% opaque.
+    {"default",
+     {{74, 80, 96}, {50, 55, 68}, {112, 120, 140}, {{255, 206, 92}, {112, 200, 255}, {242, 242, 242}, {132, 230, 132}}},
+     {{255, 214, 96}, {236, 164, 40}, {255, 244, 196}, {{40, 24, 0}, {40, 24, 0}, {40, 24, 0}, {40, 24, 0}}},
+     {255, 190, 60},
+     {26, 29, 36},
+     150,
+     235},
+    // "sunlight": high contrast for a screen read in daylight: near-white
+    // caps with black borders and dark labels, lit caps black with white
+    // labels, and nearly opaque caps over the calculator's screen so glare
+    // does not wash the labels out.
+    {"sunlight",
+     {{255, 255, 255}, {226, 226, 226}, {0, 0, 0}, {{150, 0, 0}, {0, 0, 170}, {0, 0, 0}, {0, 100, 0}}},
+     {{0, 0, 0}, {0, 0, 0}, {255, 230, 0}, {{255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}}},
+     {255, 230, 0},
+     {0, 0, 0},
+     215,
+     255},
+};
 
 // Label origins inside a cell for a label of width w (pixels).
 void label_origin(int place, int w, int& x, int& y) {
@@ -275,16 +305,17 @@ void draw_cell(Canvas& c, int ox, int oy, const OskCell& cell, const CellStyle& 
 // The keyboard of one page; `face_a` below 255 gives the translucent
 // picture drawn over the calculator's screen, its caps at about 60% opacity
 // and its labels nearly opaque so they stay legible over the LCD.
-Canvas keyboard_picture(int page, int face_a) {
+Canvas keyboard_picture(const SkinStyle& skin, int page, bool translucent) {
     Canvas c(KBD, KBD);
+    const int face_a = translucent ? skin.translucent_face : 255;
+    const int label_a = translucent ? skin.translucent_label : 255;
     for (int row = 0; row < OSK_GRID; row++)
         for (int col = 0; col < OSK_GRID; col++)
-            draw_cell(c, col * CELL, row * CELL, osk_layout[page][row][col], plain_style, face_a,
-                      face_a == 255 ? 255 : 235);
+            draw_cell(c, col * CELL, row * CELL, osk_layout[page][row][col], skin.plain, face_a, label_a);
     // The rounded corners between the caps.
     for (int y = 0; y < KBD; y++)
         for (int x = 0; x < KBD; x++)
-            if (c.at(x, y)[3] == 0) c.set(x, y, {26, 29, 36}, face_a);
+            if (c.at(x, y)[3] == 0) c.set(x, y, skin.gap, face_a);
     return c;
 }
 
@@ -292,9 +323,9 @@ Canvas keyboard_picture(int page, int face_a) {
 // 43 row), so its cell sits 7 col, 7 row pixels into the square. Around the
 // lit cap a soft glow fades out; everything else stays transparent so the
 // neighbouring cells show through.
-Canvas keyboard_selection(int page) {
+Canvas keyboard_selection(const SkinStyle& skin, int page) {
     Canvas c(3 * HIGHLIGHT, 3 * HIGHLIGHT);
-    const Rgb glow = {255, 190, 60};
+    const Rgb glow = skin.glow;
     for (int row = 0; row < OSK_GRID; row++)
         for (int col = 0; col < OSK_GRID; col++) {
             int sx = col * HIGHLIGHT, sy = row * HIGHLIGHT;
@@ -308,7 +339,7 @@ Canvas keyboard_selection(int page) {
                     double d = std::sqrt(dx * dx + dy * dy);
                     if (d > 0 && d < 4) square.blend(x, y, glow, static_cast<int>(170 * (1 - d / 4)));
                 }
-            draw_cell(square, lx, ly, osk_layout[page][row][col], lit_style, 255, 255);
+            draw_cell(square, lx, ly, osk_layout[page][row][col], skin.lit, 255, 255);
             for (int y = 0; y < HIGHLIGHT; y++)
                 for (int x = 0; x < HIGHLIGHT; x++) std::memcpy(c.at(sx + x, sy + y), square.at(x, y), 4);
         }
@@ -323,19 +354,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string out = argv[1];
-    bool ok = make_dir(out) && make_dir(out + "/graphics") && make_dir(out + "/graphics/default");
+    bool ok = make_dir(out) && make_dir(out + "/graphics");
+    for (const SkinStyle& skin : skins) ok = ok && make_dir(out + "/graphics/" + skin.dir);
     if (!ok) {
-        std::fprintf(stderr, "gen-assets: cannot create %s/graphics/default\n", out.c_str());
+        std::fprintf(stderr, "gen-assets: cannot create the skin folders under %s/graphics\n", out.c_str());
         return 1;
     }
     ok = write_png(out + "/menu.png", draw_menu_picture(), false) && write_png(out + "/help.png", draw_help_picture(), false) &&
          write_png(out + "/splash.png", draw_splash_picture(), false);
     // Pages 0-4; page 5 shares page 0's pictures.
-    for (int page = 0; ok && page < OSK_PAGES - 1; page++) {
-        std::string stem = out + "/graphics/default/" + osk_page_picture[page];
-        ok = write_png(stem + ".png", keyboard_picture(page, 255), false) &&
-             write_png(stem + "_t.png", keyboard_picture(page, 150), true) &&
-             write_png(stem + "_s.png", keyboard_selection(page), true);
-    }
+    for (const SkinStyle& skin : skins)
+        for (int page = 0; ok && page < OSK_PAGES - 1; page++) {
+            std::string stem = out + "/graphics/" + skin.dir + "/" + osk_page_picture[page];
+            ok = write_png(stem + ".png", keyboard_picture(skin, page, false), false) &&
+                 write_png(stem + "_t.png", keyboard_picture(skin, page, true), true) &&
+                 write_png(stem + "_s.png", keyboard_selection(skin, page), true);
+        }
     return ok ? 0 : 1;
 }

@@ -5,6 +5,9 @@
    the emulated run must reproduce. Every int is 32 bits on both. */
 #include "workload.h"
 
+#include <stddef.h>
+#include <stdint.h>
+
 #ifndef WORKLOAD_ROUNDS
 #define WORKLOAD_ROUNDS 1400
 #endif
@@ -24,8 +27,8 @@ static short mat_a[8][8], mat_b[8][8];
 static int mat_c[8][8];
 static char text[64];
 
-void* memcpy(void* dst, const void* src, unsigned long n);
-void* memset(void* dst, int c, unsigned long n);
+void* memcpy(void* dst, const void* src, size_t n);
+void* memset(void* dst, int c, size_t n);
 
 static u32 next_random(void) {
     rng = rng * 1103515245u + 12345u;
@@ -48,7 +51,7 @@ static u32 crc_update(u32 crc, const u8* p, u32 n) {
 
 /* Word-at-a-time copy of aligned blocks, bytes for the rest. */
 static void copy_block(u8* dst, const u8* src, u32 n) {
-    if ((((unsigned long)dst | (unsigned long)src) & 3) == 0) {
+    if ((((uintptr_t)dst | (uintptr_t)src) & 3) == 0) {
         u32* d = (u32*)dst;
         const u32* s = (const u32*)src;
         for (; n >= 16; n -= 16) {
@@ -232,13 +235,13 @@ void workload(u32* result) {
 
 #ifndef WORKLOAD_HOSTED
 /* The 68000 image has no C library; these are what the compiler may call. */
-void* memcpy(void* dst, const void* src, unsigned long n) {
+void* memcpy(void* dst, const void* src, size_t n) {
     u8* d = dst;
     const u8* s = src;
     while (n--) *d++ = *s++;
     return dst;
 }
-void* memset(void* dst, int c, unsigned long n) {
+void* memset(void* dst, int c, size_t n) {
     u8* d = dst;
     while (n--) *d++ = (u8)c;
     return dst;

@@ -51,6 +51,7 @@
         .equ    LINE_RULE,    2
         .equ    LINE_TIMER,   4
         .equ    LINE_KEY,     6
+        .equ    LINE_LAST,    7
         .equ    LINE_ON,      8
         .equ    LINE_FAULTS,  10
         .equ    COL_LABEL,    2
@@ -170,6 +171,9 @@ irq_keys:
         not.b   %d0                     | 1 = down
         move.b  (%a0),%d3
         move.b  %d0,(%a0)+
+        cmp.b   %d0,%d3
+        beq   4f                        | the row as before
+        st      dirty                   | the keys held have changed
         not.b   %d3
         and.b   %d0,%d3                 | newly down
         beq   4f
@@ -180,7 +184,6 @@ irq_keys:
         sub.b   %d4,%d0
         move.b  %d1,last_row
         move.b  %d0,last_col
-        st      dirty
 4:      rol.w   #1,%d2                  | next row
         addq.w  #1,%d1
         cmpi.w  #10,%d1
@@ -217,6 +220,9 @@ draw_static:
         lea     label_key,%a0
         moveq   #LINE_KEY,%d0
         bsr   draw_label
+        lea     label_last,%a0
+        moveq   #LINE_LAST,%d0
+        bsr   draw_label
         lea     label_on,%a0
         moveq   #LINE_ON,%d0
         bsr   draw_label
@@ -241,34 +247,22 @@ draw_status:
         moveq   #LINE_FAULTS,%d1
         bsr   draw_number
 
-        lea     key_buf,%a1
-        move.b  last_row,%d0
-        cmpi.b  #NO_KEY,%d0
-        bne   1f
-        lea     text_none,%a0
-        bra   3f
-1:      cmpi.b  #ON_KEY,%d0
-        bne   2f
-        lea     text_on,%a0
-        bra   3f
-2:      addi.b  #'0',%d0                | "row,column name"
-        move.b  %d0,(%a1)+
-        move.b  #',',(%a1)+
-        move.b  last_col,%d0
-        addi.b  #'0',%d0
-        move.b  %d0,(%a1)+
-        move.b  #' ',(%a1)+
-        moveq   #0,%d0
-        move.b  last_row,%d0
-        lsl.w   #3,%d0
-        add.b   last_col,%d0
-        mulu.w  #NAME_BYTES,%d0
-        lea     key_names,%a0
-        adda.w  %d0,%a0
-3:      move.b  (%a0)+,(%a1)+           | copy the name with its NUL
-        bne   3b
-        lea     key_buf,%a0
+        bsr   held_key                  | KEY: the keys held now
+        bsr   key_text
+        cmpi.b  #2,%d7
+        blt   1f
+        move.b  #'+',(%a1)+             | more than one held
+        clr.b   (%a1)
+1:      lea     key_buf,%a0
         moveq   #LINE_KEY,%d0
+        moveq   #COL_VALUE,%d1
+        moveq   #KEY_FIELD,%d3
+        bsr   draw_string
+        move.b  last_row,%d0            | LAST: the last key pressed
+        move.b  last_col,%d1
+        bsr   key_text
+        lea     key_buf,%a0
+        moveq   #LINE_LAST,%d0
         moveq   #COL_VALUE,%d1
         moveq   #KEY_FIELD,%d3
         bsr   draw_string
@@ -281,6 +275,68 @@ draw_status:
         moveq   #COL_VALUE,%d1
         moveq   #4,%d3
         bra   draw_string
+
+| The first key held now, by row then column, in d0.b (row) and d1.b
+| (column); NO_KEY when none is, ON_KEY when only ON is. d7.b: how many
+| keyboard keys are held.
+held_key:
+        movem.l %d3-%d5/%a0,-(%sp)
+        lea     prev_rows,%a0
+        moveq   #0,%d7
+        moveq   #0,%d3                  | row
+1:      move.b  (%a0)+,%d4
+        moveq   #7,%d5                  | bit 7 is column 0
+2:      btst    %d5,%d4
+        beq   3f
+        tst.b   %d7
+        bne   4f
+        move.b  %d3,%d0
+        moveq   #7,%d1
+        sub.b   %d5,%d1
+4:      addq.b  #1,%d7
+3:      dbra    %d5,2b
+        addq.w  #1,%d3
+        cmpi.w  #10,%d3
+        blt   1b
+        tst.b   %d7
+        bne   5f
+        move.b  #NO_KEY,%d0
+        tst.b   on_down
+        beq   5f
+        move.b  #ON_KEY,%d0
+5:      movem.l (%sp)+,%d3-%d5/%a0
+        rts
+
+| The text of key d0.b, d1.b into key_buf: "row,column NAME", or NONE or
+| ON for the two special codes. a1 ends on the text's NUL.
+key_text:
+        lea     key_buf,%a1
+        cmpi.b  #NO_KEY,%d0
+        bne   1f
+        lea     text_none,%a0
+        bra   3f
+1:      cmpi.b  #ON_KEY,%d0
+        bne   2f
+        lea     text_on,%a0
+        bra   3f
+2:      move.b  %d0,%d2
+        addi.b  #'0',%d2
+        move.b  %d2,(%a1)+
+        move.b  #',',(%a1)+
+        move.b  %d1,%d2
+        addi.b  #'0',%d2
+        move.b  %d2,(%a1)+
+        move.b  #' ',(%a1)+
+        andi.w  #0xFF,%d0
+        lsl.w   #3,%d0
+        add.b   %d1,%d0
+        mulu.w  #NAME_BYTES,%d0
+        lea     key_names,%a0
+        adda.w  %d0,%a0
+3:      move.b  (%a0)+,(%a1)+           | copy the name with its NUL
+        bne   3b
+        subq.l  #1,%a1
+        rts
 
 | d0.w as five decimal digits at the value column of line d1.
 draw_number:
@@ -354,6 +410,7 @@ draw_char:
 title:          .asciz  "GRAPHITE DEMO"
 label_timer:    .asciz  "TIMER"
 label_key:      .asciz  "KEY"
+label_last:     .asciz  "LAST"
 label_on:       .asciz  "ON KEY"
 label_faults:   .asciz  "FAULTS"
 text_none:      .asciz  "NONE"

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "hw/io.h"
 #include "hw/memory.h"
 #include "shell/app.h"
+#include "shell/files.h"
 #include "ui/settings.h"
 
 // Uncompressed snapshot, all numbers little-endian:
@@ -99,17 +101,146 @@ void read_cpu_block(Reader& r) {
     cpu.dfc = r.u32();
 }
 
-// Reads exactly n bytes; false on a short stream or a damaged one.
-bool read_fully(gzFile f, uint8_t* p, size_t n) {
-    while (n > 0) {
-        unsigned chunk = n > (1u << 30) ? (1u << 30) : static_cast<unsigned>(n);
-        int got = gzread(f, p, chunk);
-        if (got <= 0) return false;
-        p += got;
-        n -= static_cast<size_t>(got);
-    }
+// Beside each snapshot lies a record of the ROM it was made with, a small
+// text file named after it with ".rom" added:
+//
+//   rom_crc32=<8 hex digits>   CRC-32 of the ROM image
+//   rom_size=<bytes>
+//   file_crc32=<8 hex digits>  CRC-32 of the snapshot file itself
+//   file_size=<bytes>
+//
+// RAM contents only make sense to the ROM that wrote them: another ROM would
+// run into the old system's data and freeze. The file fields tie the record
+// to one snapshot, so a record that no longer describes the file beside it
+// (the snapshot was replaced by hand, or by an older program) counts as no
+// record, and such a snapshot loads as it always did.
+struct RomRecord {
+    uint32_t rom_crc = 0, rom_size = 0, file_crc = 0, file_size = 0;
+};
+
+uint32_t running_rom_crc() {
+    return static_cast<uint32_t>(crc32(0L, rom, rom_size));
+}
+
+uint32_t crc_of(const std::string& bytes) {
+    return static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+}
+
+std::string record_path(const char* snapshot) { return std::string(snapshot) + ".rom"; }
+
+bool parse_record(const std::string& text, RomRecord& r) {
+    unsigned rc, rs, fc, fsz;
+    if (std::sscanf(text.c_str(), "rom_crc32=%8x rom_size=%u file_crc32=%8x file_size=%u", &rc, &rs, &fc,
+                    &fsz) != 4)
+        return false;
+    r = {rc, rs, fc, fsz};
     return true;
 }
+
+void write_record(const char* snapshot, const std::string& file) {
+    char text[128];
+    int n = std::snprintf(text, sizeof text, "rom_crc32=%08x\nrom_size=%u\nfile_crc32=%08x\nfile_size=%u\n",
+                          running_rom_crc(), rom_size, crc_of(file), static_cast<unsigned>(file.size()));
+    // The snapshot itself is saved; a record that cannot be written leaves
+    // a stale one, which no longer matches the file and so is ignored.
+    write_file_replacing(record_path(snapshot).c_str(), text, static_cast<size_t>(n));
+}
+
+// gzip framing (window bits 15 + 16) for deflate and inflate.
+constexpr int GZIP_WINDOW = 15 + 16;
+// Far above any compressed snapshot (incompressible RAM grows by well under
+// 1 %), so a huge file is refused without being read whole.
+constexpr size_t MAX_SNAPSHOT_FILE = 4u << 20;
+
+bool gzip_compress(const std::vector<uint8_t>& in, std::string& out) {
+    z_stream zs{};
+    if (deflateInit2(&zs, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return false;
+    out.resize(deflateBound(&zs, static_cast<uLong>(in.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(in.data());
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    int ret = deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return ret == Z_STREAM_END;
+}
+
+// The whole stream must arrive: it inflates to exactly `want` bytes, ends
+// with the gzip trailer whose CRC-32 and length zlib checks, and nothing
+// follows it. Anything short, damaged, longer or not gzip at all is refused.
+bool gzip_expand(const std::string& in, std::vector<uint8_t>& out, size_t want) {
+    z_stream zs{};
+    if (inflateInit2(&zs, GZIP_WINDOW) != Z_OK) return false;
+    out.assign(want + 1, 0);  // one spare byte shows a stream that is too long
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = static_cast<uInt>(in.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    int ret;
+    do {
+        ret = inflate(&zs, Z_NO_FLUSH);
+    } while (ret == Z_OK && zs.avail_out > 0);
+    bool ok = ret == Z_STREAM_END && zs.total_out == want && zs.avail_in == 0;
+    inflateEnd(&zs);
+    out.resize(want);
+    return ok;
+}
+
+enum class Loaded { OK, MISSING, REFUSED, OTHER_ROM };
+
+Loaded load_snapshot(const char* path, uint32_t* other_rom_crc) {
+    std::string file;
+    if (!read_regular_file(path, MAX_SNAPSHOT_FILE, file)) {
+        struct stat st;
+        return stat(path, &st) != 0 && errno == ENOENT ? Loaded::MISSING : Loaded::REFUSED;
+    }
+    std::string text;
+    RomRecord rec;
+    if (read_regular_file(record_path(path).c_str(), 256, text) && parse_record(text, rec) &&
+        rec.file_size == file.size() && rec.file_crc == crc_of(file) &&
+        (rec.rom_crc != running_rom_crc() || rec.rom_size != rom_size)) {
+        if (other_rom_crc) *other_rom_crc = rec.rom_crc;
+        return Loaded::OTHER_ROM;
+    }
+
+    // The whole record is staged first: anything wrong with the file changes
+    // nothing in the machine.
+    std::vector<uint8_t> staged;
+    if (!gzip_expand(file, staged, HEADER_BYTES + ram_size + TRAILER_BYTES)) return Loaded::REFUSED;
+    Reader r{staged.data()};
+    if (r.u32() != ram_size) return Loaded::REFUSED;
+
+    std::memcpy(ram, r.p, ram_size);
+    r.p += ram_size;
+    std::memcpy(io_ports, r.p, REGISTER_BYTES);
+    r.p += REGISTER_BYTES;
+    read_cpu_block(r);
+    timer_reload = static_cast<uint8_t>(r.u32());
+    cpu_events = r.u32();
+
+    apply_sr();
+    set_pc(cpu.pc_base & 0xFFFFFF);
+    io_update_lcd_start();
+    return Loaded::OK;
+}
+
+// Moves a snapshot the program will not load out of the way, its record
+// with it, so that no later save replaces it. A snapshot reached through a
+// symbolic link is moved within its own folder; the link stays.
+int move_snapshot_aside(const char* path, const char* suffix, std::string& moved_to) {
+    if (move_aside(resolve_save_target(path).c_str(), suffix, moved_to) != 0) return 1;
+    std::string rec = record_path(path);
+    std::string rec_to = moved_to + ".rom";
+    renameat2(AT_FDCWD, rec.c_str(), AT_FDCWD, rec_to.c_str(), RENAME_NOREPLACE);
+    return 0;
+}
+
+// Set when start-up found a memory file it could not load: the first save
+// of the run moves that file aside before writing a new one.
+bool memory_file_refused;
 
 }  // namespace
 
@@ -128,68 +259,46 @@ int state_save(const char* path) {
     w.u32(timer_reload);
     w.u32(cpu_events);
 
-    // The snapshot goes to a temporary file beside the target and replaces
-    // it only once it is complete and on the disk, so neither a failed save
-    // nor a power cut during one costs the previous snapshot.
-    std::string tmp = std::string(path) + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return 1;
-    int gz_fd = dup(fd);
-    gzFile f = gz_fd < 0 ? nullptr : gzdopen(gz_fd, "wb");
-    bool ok = f != nullptr;
-    if (!f && gz_fd >= 0) close(gz_fd);
-    if (f) {
-        ok = gzwrite(f, w.out.data(), static_cast<unsigned>(w.out.size())) ==
-             static_cast<int>(w.out.size());
-        ok = (gzclose(f) == Z_OK) && ok;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && std::rename(tmp.c_str(), path) == 0;
-    if (!ok) {
-        std::remove(tmp.c_str());
-        return 1;
-    }
+    // Compressed in memory, then written through the one replacing writer:
+    // neither a failed save nor a power cut during one costs the previous
+    // snapshot.
+    std::string gz;
+    if (!gzip_compress(w.out, gz)) return 1;
+    if (write_file_replacing(path, gz.data(), gz.size()) != 0) return 1;
+    write_record(path, gz);
     return 0;
 }
 
-int state_load(const char* path) {
-    gzFile f = gzopen(path, "rb");
-    if (!f) return 1;
-    uint8_t header[HEADER_BYTES];
-    if (!read_fully(f, header, sizeof header)) {
-        gzclose(f);
-        return 1;
-    }
-    Reader hr{header};
-    if (hr.u32() != ram_size) {
-        gzclose(f);
-        return 1;
-    }
-    // The whole record is staged first: a stream that ends early, or whose
-    // checksum fails, changes nothing.
-    std::vector<uint8_t> staged(ram_size + TRAILER_BYTES);
-    bool ok = read_fully(f, staged.data(), staged.size());
-    if (ok) {
-        // Reading on lets zlib check the stream's trailer where it has one:
-        // a record whose checksum fails is refused as well.
-        uint8_t extra;
-        ok = gzread(f, &extra, 1) >= 0;
-    }
-    ok = (gzclose(f) == Z_OK) && ok;
-    if (!ok) return 1;
+int state_load(const char* path) { return load_snapshot(path, nullptr) == Loaded::OK ? 0 : 1; }
 
-    std::memcpy(ram, staged.data(), ram_size);
-    std::memcpy(io_ports, staged.data() + ram_size, REGISTER_BYTES);
-    Reader r{staged.data() + ram_size + REGISTER_BYTES};
-    read_cpu_block(r);
-    timer_reload = static_cast<uint8_t>(r.u32());
-    cpu_events = r.u32();
-
-    apply_sr();
-    set_pc(cpu.pc_base & 0xFFFFFF);
-    io_update_lcd_start();
-    return 0;
+int memory_file_load() {
+    memory_file_refused = false;
+    uint32_t other_crc = 0;
+    switch (mem_path[0] ? load_snapshot(mem_path, &other_crc) : Loaded::MISSING) {
+        case Loaded::OK:
+            return 0;
+        case Loaded::MISSING:
+            break;
+        case Loaded::REFUSED:
+            memory_file_refused = true;
+            break;
+        case Loaded::OTHER_ROM: {
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, ".%08x", other_crc);
+            std::string moved;
+            if (move_snapshot_aside(mem_path, suffix, moved) == 0) {
+                std::printf("%s was saved with another ROM: kept as %s, the calculator starts from this ROM.\n",
+                            mem_path, moved.c_str());
+                std::fflush(stdout);
+            } else {
+                // It stays where it is, and the first save must not replace it.
+                memory_file_refused = true;
+            }
+            break;
+        }
+    }
+    hard_reset();
+    return 1;
 }
 
 // Slot n's file; false when n is no slot or the path would not fit its
@@ -235,12 +344,28 @@ int slot_delete(int n) {
     char path[128];
     if (!slot_path(n, path)) return 1;
     int result = std::remove(path);
-    if (result == 0) settings.slots[n] = {0, 0};
+    if (result == 0) {
+        settings.slots[n] = {0, 0};
+        std::remove(record_path(path).c_str());
+    }
     return result;
 }
 
 int memory_file_save() {
     if (startup_pending || mem_path[0] == '\0') return 0;
+    if (memory_file_refused) {
+        struct stat st;
+        std::string moved;
+        if (lstat(resolve_save_target(mem_path).c_str(), &st) == 0) {
+            if (move_snapshot_aside(mem_path, ".bad", moved) != 0) {
+                note_save_failure(mem_path, errno);
+                return 1;
+            }
+            std::printf("%s could not be loaded at start-up: kept as %s.\n", mem_path, moved.c_str());
+            std::fflush(stdout);
+        }
+        memory_file_refused = false;
+    }
     return state_save(mem_path);
 }
 

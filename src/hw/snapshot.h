@@ -14,4 +14,8 @@ int slot_load(int n);
 int slot_delete(int n);
 void slot_refresh();
 int memory_file_save();
+// Start-up: restores the memory file, or boots the calculator from its ROM
+// (hard_reset) when there is none, it cannot be loaded, or it was saved
+// with another ROM (then it is moved aside with a notice). 0 when restored.
+int memory_file_load();
 void hard_reset();

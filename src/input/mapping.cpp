@@ -189,7 +189,9 @@ int save_mapping(const char* path) {
 int load_mapping(const char* path) {
     l_layer_active = 0;
     r_layer_active = 0;
-    FILE* f = std::fopen(path, "r");
+    // A regular file only: a FIFO would block the start, a device such as
+    // /dev/zero would never end.
+    FILE* f = fopen_regular(path);
     if (!f) return 1;
 
     ButtonMapping work = default_mapping;
@@ -212,7 +214,11 @@ int load_mapping(const char* path) {
                 if (strcasecmp(line + plen, entry_names[e]) == 0) layer_of(work, layer)[e] = value;
         }
     }
+    // A read that failed part-way is a failure: the layers stay as they were
+    // rather than taking a partial mapping.
+    const bool read_failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (read_failed) return 1;
     button_mapping = work;
     l_layer_active = 0;
     r_layer_active = 0;

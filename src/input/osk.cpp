@@ -1,16 +1,317 @@
+// The on-screen keyboard: skin pictures, pad and pointer selection, drawing,
+// and the emulation mode in which a picked character presses its calculator
+// key for a moment.
 #include "input/osk.h"
 
-// The on-screen keyboard is built by a later part; until then it is never
-// active and loads nothing.
-int load_skin() { return 1; }
-void free_skin() {}
-void reload_skin() {}
-void attach_keyboard(SDL_Surface*) {}
-void place_keyboard(int, int) {}
-void draw_keyboard(int) {}
-int pointer_in_keyboard(const PadState*) { return 0; }
-void osk_open(const PadState*) {}
-int pad_select(const PadState*) { return 0; }
-int pointer_select(const PadState*) { return 0; }
-int osk_active() { return 0; }
-int osk_input_step() { return 0; }
+#include <SDL.h>
+#include <SDL_image.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "input/keys.h"
+#include "input/osk_layout.h"
+#include "input/pad.h"
+#include "ui/browser.h"
+
+namespace {
+
+constexpr char SKIN_ROOT[] = "./graphics/";
+constexpr int MAX_SKINS = 128;
+// Every picture path is built in a buffer of this size.
+constexpr size_t SKIN_PATH_SIZE = 128;
+// The longest picture name of a skin ("keys1_t.png"); a skin directory
+// whose pictures' paths would not fit the buffer is not offered as a skin.
+constexpr size_t LONGEST_PICTURE = sizeof "keys1_t.png" - 1;
+constexpr size_t MAX_SKIN_NAME = SKIN_PATH_SIZE - 1 - (sizeof SKIN_ROOT - 1) - LONGEST_PICTURE;
+
+constexpr int KEYBOARD_SIZE = 150;
+constexpr int CELL_SIZE = 50;
+// The selection picture holds one 64x64 square per cell; square (c, r) is
+// taken from (64 c, 64 r) and drawn at the keyboard's origin + (43 c, 43 r),
+// so the nine squares overlap and together cover the 150x150 area.
+constexpr int HIGHLIGHT_SIZE = 64;
+constexpr int HIGHLIGHT_STEP = 43;
+
+// A picked key stays in the matrix until the first step more than this long
+// after the time stamp.
+constexpr uint32_t KEY_DOWN_US = 10000;
+
+constexpr uint32_t DIRECTIONS = BTN_UP | BTN_RIGHT | BTN_DOWN | BTN_LEFT;
+constexpr uint32_t FACE_BUTTONS = BTN_Y | BTN_B | BTN_X | BTN_A;
+
+enum Picture { BASE, TRANSLUCENT, SELECTION, PICTURES_PER_PAGE };
+constexpr const char* picture_suffix[PICTURES_PER_PAGE] = {".png", "_t.png", "_s.png"};
+
+char* skins[MAX_SKINS];
+int skins_found;
+int skin = -1;  // index into skins; -1 until the first load chooses one
+SDL_Surface* pictures[OSK_PAGES][PICTURES_PER_PAGE];
+bool skin_loaded;
+
+SDL_Surface* target;
+int offset_x, offset_y;
+
+// Selection state, kept for the whole run and shared by every screen.
+int cell_col = 1, cell_row = 1;
+int shift, mode;
+uint32_t edge_memory;
+
+// Emulation mode.
+bool emulation_on;
+bool key_down;
+int pressed_key = -1;
+uint32_t stamp;
+
+int page() { return (mode + 2 * shift) % OSK_PAGES; }
+
+int origin_x() { return target ? target->w - KEYBOARD_SIZE + offset_x : 0; }
+int origin_y() { return target ? target->h - KEYBOARD_SIZE + offset_y : 0; }
+
+// The subdirectories of the skin folder when the browser's listing finds
+// none: the same sorted list of names ending in "/", read here.
+int read_skin_folder(char** names) {
+    DIR* d = opendir(SKIN_ROOT);
+    if (!d) return 0;
+    int n = 0;
+    while (struct dirent* e = readdir(d)) {
+        if (n == MAX_SKINS) break;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        char path[SKIN_PATH_SIZE + 256];
+        std::snprintf(path, sizeof path, "%s%s", SKIN_ROOT, e->d_name);
+        struct stat st;
+        if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        size_t len = std::strlen(e->d_name);
+        char* name = static_cast<char*>(std::malloc(len + 2));
+        std::memcpy(name, e->d_name, len);
+        name[len] = '/';
+        name[len + 1] = '\0';
+        names[n++] = name;
+    }
+    closedir(d);
+    std::sort(names, names + n, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+    return n;
+}
+
+// Lists the skins and keeps those whose picture paths fit the path buffer.
+void find_skins() {
+    char* names[MAX_SKINS];
+    int n = list_subdirectories(SKIN_ROOT, MAX_SKINS, names);
+    if (n <= 0) n = read_skin_folder(names);
+    skins_found = 0;
+    for (int i = 0; i < n; i++) {
+        if (std::strlen(names[i]) <= MAX_SKIN_NAME)
+            skins[skins_found++] = names[i];
+        else
+            std::free(names[i]);
+    }
+}
+
+void choose_skin() {
+    find_skins();
+    if (skins_found == 0) {
+        std::printf("no keyboard skin in %s directory !\n", SKIN_ROOT);
+        std::exit(1);
+    }
+    skin = 0;
+    for (int i = 0; i < skins_found; i++)
+        if (strcasecmp(skins[i], "default/") == 0) {
+            skin = i;
+            break;
+        }
+}
+
+// IMG_Load of one picture, converted to the screen's format when there is a
+// screen, so that drawing it every frame needs no conversion; pictures with
+// their own transparency keep it.
+SDL_Surface* load_picture(const char* path) {
+    SDL_Surface* s = IMG_Load(path);
+    if (!s || !SDL_GetVideoSurface()) return s;
+    SDL_Surface* converted = (s->flags & SDL_SRCALPHA) ? SDL_DisplayFormatAlpha(s) : SDL_DisplayFormat(s);
+    if (!converted) return s;
+    SDL_FreeSurface(s);
+    return converted;
+}
+
+void blit(SDL_Surface* picture, SDL_Rect* from, int x, int y) {
+    SDL_Rect to = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
+    SDL_BlitSurface(picture, from, target, &to);
+}
+
+// The entry of the selected cell's character at a place.
+int code_at(int row, int col, int place) { return osk_layout[page()][row][col].code[place]; }
+
+void leave_emulation_mode() {
+    emulation_on = false;
+    key_down = false;
+    pressed_key = -1;
+}
+
+}  // namespace
+
+int load_skin() {
+    if (skin_loaded) return 1;
+    if (skin < 0) choose_skin();
+    for (int p = 0; p < OSK_PAGES; p++)
+        for (int k = 0; k < PICTURES_PER_PAGE; k++) {
+            char path[SKIN_PATH_SIZE];
+            std::snprintf(path, sizeof path, "%s%s%s%s", SKIN_ROOT, skins[skin], osk_page_picture[p],
+                          picture_suffix[k]);
+            pictures[p][k] = load_picture(path);
+            if (!pictures[p][k]) {
+                free_skin();
+                std::printf("can't load image %s\n", path);
+                std::exit(1);
+            }
+        }
+    skin_loaded = true;
+    return 1;
+}
+
+void free_skin() {
+    for (auto& page_pictures : pictures)
+        for (SDL_Surface*& s : page_pictures)
+            if (s) {
+                SDL_FreeSurface(s);
+                s = nullptr;
+            }
+    skin_loaded = false;
+}
+
+void reload_skin() {
+    free_skin();
+    load_skin();
+}
+
+int skin_count() { return skins_found; }
+int current_skin() { return skin; }
+const char* skin_name(int index) { return index >= 0 && index < skins_found ? skins[index] : ""; }
+void set_current_skin(int index) {
+    if (index >= 0 && index < skins_found) skin = index;
+}
+
+void attach_keyboard(SDL_Surface* surface) {
+    target = surface;
+    offset_x = offset_y = 0;
+}
+
+void place_keyboard(int dx, int dy) {
+    offset_x = dx;
+    offset_y = dy;
+}
+
+void draw_keyboard(int drawing_mode) {
+    if (!target || !skin_loaded) return;
+    const bool centre = cell_col == 1 && cell_row == 1;
+    const int x = origin_x(), y = origin_y();
+    blit(pictures[page()][centre && drawing_mode == 0 ? BASE : TRANSLUCENT], nullptr, x, y);
+    if (centre && drawing_mode == 1) return;
+    SDL_Rect square = {static_cast<Sint16>(HIGHLIGHT_SIZE * cell_col), static_cast<Sint16>(HIGHLIGHT_SIZE * cell_row),
+                       HIGHLIGHT_SIZE, HIGHLIGHT_SIZE};
+    blit(pictures[page()][SELECTION], &square, x + HIGHLIGHT_STEP * cell_col, y + HIGHLIGHT_STEP * cell_row);
+}
+
+int pointer_in_keyboard(const PadState* pad) {
+    if (!target) return 0;
+    const int x = pad->pointer_x, y = pad->pointer_y, ox = origin_x(), oy = origin_y();
+    return x > ox && x < ox + KEYBOARD_SIZE && y > oy && y < oy + KEYBOARD_SIZE;
+}
+
+void osk_open(const PadState* pad) { edge_memory = pad->buttons & ~DIRECTIONS; }
+
+int pad_select(const PadState* pad) {
+    const uint32_t m = pad->buttons;
+    cell_col = 1 - ((m & BTN_LEFT) != 0) + ((m & BTN_RIGHT) != 0);
+    cell_row = 1 - ((m & BTN_UP) != 0) + ((m & BTN_DOWN) != 0);
+    int result = 0;
+    if (edge_memory == 0) {
+        if (m & FACE_BUTTONS) {
+            const int place = (m & BTN_Y)   ? OSK_TOP
+                              : (m & BTN_A) ? OSK_LEFT
+                              : (m & BTN_X) ? OSK_BOTTOM
+                                            : OSK_RIGHT;
+            result = code_at(cell_row, cell_col, place);
+        } else if (m & BTN_LTRIGGER) {
+            shift = (shift + 1) % 3;
+        } else if (m & BTN_RTRIGGER) {
+            mode = 1 - mode;
+        } else if (m & BTN_SELECT) {
+            result = 1;
+        } else if (m & BTN_START) {
+            result = 2;
+        }
+    }
+    edge_memory = m & ~DIRECTIONS;
+    return result;
+}
+
+int pointer_select(const PadState* pad) {
+    if (!pointer_in_keyboard(pad)) return 0;
+    const uint16_t s = pad->pointer_state;
+    if (s & POINTER_TAP) {
+        const int rx = pad->pointer_x - origin_x(), ry = pad->pointer_y - origin_y();
+        const int sub_col = (rx % CELL_SIZE) * 3 / CELL_SIZE, sub_row = (ry % CELL_SIZE) * 3 / CELL_SIZE;
+        // The middle of each edge of a cell picks the character drawn there;
+        // its centre and corners pick nothing.
+        int place = -1;
+        if (sub_row == 0 && sub_col == 1) place = OSK_TOP;
+        if (sub_row == 1 && sub_col == 0) place = OSK_LEFT;
+        if (sub_row == 2 && sub_col == 1) place = OSK_BOTTOM;
+        if (sub_row == 1 && sub_col == 2) place = OSK_RIGHT;
+        return place < 0 ? 0 : code_at(ry / CELL_SIZE, rx / CELL_SIZE, place);
+    }
+    if (s & SWIPE_LEFT)
+        shift = (shift + 1) % 3;
+    else if (s & SWIPE_RIGHT)
+        shift = (shift + 2) % 3;
+    else if (s & (SWIPE_UP | SWIPE_DOWN))
+        mode = 1 - mode;
+    return 0;
+}
+
+int osk_active() { return emulation_on ? 1 : 0; }
+
+int osk_input_step() {
+    bool first = false;
+    if (!emulation_on) {
+        clear_keys();
+        emulation_on = true;
+        first = true;
+    }
+    PadState pad;
+    poll_pad(&pad);
+    if (first) osk_open(&pad);
+
+    if (key_down) {
+        if (pad.time - stamp > KEY_DOWN_US) {
+            stamp = pad.time;
+            key_down = false;
+            set_key(pressed_key, 0);
+        }
+        return 0;
+    }
+    if (pad.time - stamp > KEY_DOWN_US) stamp = pad.time;
+    const int result = (pad.pointer_state & POINTER_RELEASED) ? pointer_select(&pad) : pad_select(&pad);
+    if (result >= 32) {
+        const int key = key_for_code(result);
+        if (key >= 0) {
+            pressed_key = key;
+            key_down = true;
+            set_key(key, 1);
+        }
+    } else if (result == 2) {
+        leave_emulation_mode();
+        wait_for_release();
+    } else if (result == 1) {
+        leave_emulation_mode();
+        open_main_menu();
+        clear_keys();
+        wait_for_release();
+    }
+    return 0;
+}

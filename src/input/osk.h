@@ -17,3 +17,11 @@ int pad_select(const PadState* pad);
 int pointer_select(const PadState* pad);
 int osk_active();
 int osk_input_step();
+
+// The skins: subdirectories of ./graphics/, listed at the first load (names
+// end in "/"), and the index of the one in use (-1 before the first load).
+// Setting another index takes effect at the next reload_skin.
+int skin_count();
+int current_skin();
+const char* skin_name(int index);
+void set_current_skin(int index);

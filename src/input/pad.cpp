@@ -5,12 +5,16 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "hw/snapshot.h"
 #include "shell/app.h"
+#include "shell/files.h"
 #include "shell/platform.h"
 #include "ui/settings.h"
+#include "video/lcd.h"
+#include "video/scale.h"
 
 ButtonEdges button_edges;
 
@@ -86,10 +90,25 @@ constexpr uint32_t SWIPE_MAX_US = 799999;
 // Closing the desktop window is the same as the exit dialog's "save and
 // exit": the settings and the calculator's memory are written before the
 // program ends, so closing the window never loses them.
+// A save that fails says which file and why, and the program ends with
+// code 1; the old files stay as they were.
 [[noreturn]] void quit_saving() {
+    forget_save_failures();
     settings_save();
-    memory_file_save();
-    app_exit(0);
+    const bool memory_failed = memory_file_save() != 0;
+    const int failures = report_save_failures(stdout);
+    if (memory_failed && failures == 0) {
+        std::printf("**Error: Could not save \"%s\"\n", mem_path);
+        std::fflush(stdout);
+    }
+    app_exit(memory_failed || failures ? 1 : 0);
+}
+
+// The event kinds the program reads; every other kind is dropped by SDL
+// before it reaches the queue.
+bool used_event(Uint8 type) {
+    return type == SDL_JOYBUTTONDOWN || type == SDL_JOYBUTTONUP || type == SDL_KEYDOWN || type == SDL_KEYUP ||
+           type == SDL_QUIT;
 }
 
 void set_raw(int joy_button, bool down) {
@@ -110,6 +129,10 @@ void take_event(const SDL_Event& ev) {
         case SDL_KEYUP: {
             const bool down = ev.type == SDL_KEYDOWN;
             if (ev.key.keysym.sym == SDLK_TAB) fast_forward_held = down;
+            // The desktop's screenshot keys: the same countdown as the
+            // menu's "Save Screenshot :", so the shot shows the calculator.
+            if (down && (ev.key.keysym.sym == SDLK_F12 || ev.key.keysym.sym == SDLK_PRINT))
+                screenshot_countdown = 10;
             set_raw(joy_button_for_key(ev.key.keysym.sym), down);
             break;
         }
@@ -123,6 +146,12 @@ void take_event(const SDL_Event& ev) {
 void update_pointer(uint32_t now) {
     int x = 0, y = 0;
     const bool contact = platform_mouse_state(&x, &y) != 0;
+    // A scaled window reports window pixels; the program works in screen
+    // pixels.
+    if (display_scale > 1) {
+        x /= display_scale;
+        y /= display_scale;
+    }
     if (contact) {
         if (gesture != POINTER_DOWN) {
             start_x = x;
@@ -158,10 +187,15 @@ int poll_pad(PadState* state) {
     *state = PadState{};
     const uint32_t now = platform_ticks_ms() * 1000u;
 
+    // At most one event the program uses per poll (taking several could
+    // merge a press with its release); events of other kinds that reached
+    // the queue anyway are dropped without counting.
     SDL_Event ev;
-    if (SDL_PollEvent(&ev)) {
+    while (SDL_PollEvent(&ev)) {
+        if (!used_event(ev.type)) continue;
         take_event(ev);
         last_reported = compose_reported(raw_mask);
+        break;
     }
     state->buttons = last_reported;
     state->time = now;
@@ -171,6 +205,14 @@ int poll_pad(PadState* state) {
     state->pointer_x = static_cast<uint16_t>(current_x);
     state->pointer_y = static_cast<uint16_t>(current_y);
     return state->buttons != 0;
+}
+
+void pad_init_events() {
+    // The pointer is read through its state, which SDL keeps up to date
+    // whether or not its events are queued; a queue full of motion events
+    // would delay buttons and drop them once it overflows.
+    for (int type = SDL_NOEVENT + 1; type < SDL_NUMEVENTS; type++)
+        if (!used_event(static_cast<Uint8>(type))) SDL_EventState(static_cast<Uint8>(type), SDL_IGNORE);
 }
 
 int wait_for_button(PadState* state) {

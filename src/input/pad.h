@@ -43,6 +43,9 @@ struct ButtonEdges {
 };
 extern ButtonEdges button_edges;
 
+// Tells SDL to drop every event kind the poll does not use (called once
+// the video subsystem is up).
+void pad_init_events();
 int poll_pad(PadState* state);
 int wait_for_button(PadState* state);
 void wait_for_release();

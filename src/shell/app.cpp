@@ -1,20 +1,26 @@
 #include "shell/app.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cpu/cpu.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "input/osk.h"
+#include "input/pad.h"
 #include "link/link.h"
+#include "shell/files.h"
+#include "shell/platform.h"
 #include "ui/draw.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
+#include "video/scale.h"
 
 int startup_pending = 1;
 char rom_path[128];
@@ -32,17 +38,64 @@ static void build_path(char (&out)[128], const char* suffix) {
     if (n < 0 || n >= static_cast<int>(sizeof out)) out[0] = '\0';
 }
 
+// SDL's text-mode drivers paint the terminal: with no display that is
+// where SDL ends up, and nobody asked for it.
+static bool text_mode_driver() {
+    char name[32] = "";
+    if (!SDL_VideoDriverName(name, sizeof name)) return false;
+    return std::strcmp(name, "caca") == 0 || std::strcmp(name, "aalib") == 0;
+}
+
+// SDL is shut down before anything is printed: a text-mode driver has the
+// terminal until then, and whatever it showed would vanish with it.
+static int video_failed() {
+    const std::string reason = SDL_GetError();
+    SDL_Quit();
+    screen_surface = nullptr;
+    window_surface = nullptr;
+    std::fprintf(stderr, "SDL: %s\n", reason.c_str());
+    return 0;
+}
+
+// Opens the 320x240 screen surface everything draws into. Scaled, the window
+// is N times as large and the screen surface an off-screen one of the same
+// pixel format, copied into the window at each flip.
+static bool open_screen() {
+    if (display_scale == 0) {
+        const SDL_VideoInfo* info = SDL_GetVideoInfo();
+        display_scale = info ? fitting_scale(info->current_w, info->current_h) : 1;
+    }
+    const int n = display_scale;
+    SDL_Surface* video = SDL_SetVideoMode(SCREEN_WIDTH * n, SCREEN_HEIGHT * n, 16, 0);
+    if (!video) return false;
+    if (n == 1) {
+        screen_surface = video;
+        window_surface = nullptr;
+        return true;
+    }
+    const SDL_PixelFormat* f = video->format;
+    screen_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, f->BitsPerPixel, f->Rmask,
+                                          f->Gmask, f->Bmask, 0);
+    window_surface = video;
+    return screen_surface != nullptr;
+}
+
 int video_init() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) return 0;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK) < 0) return video_failed();
+    if (text_mode_driver() && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_SetError("no graphical display (only the text-mode driver started); set SDL_VIDEODRIVER to use it");
+        return video_failed();
+    }
     SDL_JoystickEventState(SDL_ENABLE);
     SDL_JoystickOpen(0);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) return 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) return video_failed();
+    pad_init_events();
     select_text_font();
-    screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
-    if (!screen_surface) return 0;
+    SDL_WM_SetCaption("Graphite", "Graphite");
+    if (!open_screen()) return video_failed();
     const SDL_PixelFormat* f = screen_surface->format;
     lcd_surface = SDL_CreateRGBSurface(0, 240, 128, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
-    if (!lcd_surface) return 0;
+    if (!lcd_surface) return video_failed();
     load_pictures();
     for (int i = 0; i < 2; i++) {
         fill_screen(0);
@@ -55,30 +108,69 @@ int video_init() {
     return 1;
 }
 
+// How long a start-up error stays on the screen, in sleeps of the platform
+// seam, unless a button is pressed first.
+static constexpr uint32_t ERROR_SLEEP_US = 50000;
+static constexpr int ERROR_SLEEPS = 60;  // 3 s
+
+void show_startup_error(const char* message) {
+    std::string text = message;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    for (int i = 0; i < 2; i++) {
+        fill_screen(map_rgb(24, 24, 40));
+        draw_text(12, 100, text.c_str(), map_rgb(255, 255, 255));
+        draw_text(12, 200, "Graphite will close.", map_rgb(160, 160, 160));
+        flip_screen();
+    }
+    PadState pad;
+    poll_pad(&pad);
+    uint32_t held = pad.buttons;
+    for (int i = 0; i < ERROR_SLEEPS; i++) {
+        // Closing the window ends it too, with the error's code rather than
+        // through the pad's save-and-exit.
+        SDL_Event quit;
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) break;
+        poll_pad(&pad);
+        if (pad.buttons & ~held) break;  // a button pressed since the message appeared
+        held = pad.buttons;
+        platform_sleep_us(ERROR_SLEEP_US);
+    }
+}
+
+// A program started from a launcher or a desktop icon has no terminal: the
+// message goes to the screen as well, when one is open that someone sees
+// (SDL's dummy driver shows nothing to anyone).
+void startup_error(const char* message, int code) {
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+    char driver[16] = "";
+    const bool dummy = SDL_VideoDriverName(driver, sizeof driver) && std::strcmp(driver, "dummy") == 0;
+    if (screen_surface && !dummy) show_startup_error(message);
+    app_exit(code);
+}
+
 void emulator_boot() {
     build_path(rom_path, "/ti92.rom");
     build_path(mem_path, "/ti92.mem");
     build_path(link_path, "/dev/ti");
     tick_period = 640;
 
-    FILE* f = std::fopen(rom_path, "rb");
-    if (!f) {
-        std::printf("**Error: Cant find \"%s\"!\n", rom_path);
-        app_exit(10);
+    // The ROM must be a regular file: a FIFO there would block the start,
+    // a device would have no size.
+    char message[200];
+    int fd = open_regular_file(rom_path);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        std::snprintf(message, sizeof message, "**Error: Cant find \"%s\"!\n", rom_path);
+        startup_error(message, 10);
     }
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fclose(f);
-    if (size != ROM_1MB && size != ROM_2MB) {
-        std::printf("**Error: Illegal romsize. Must be 1Mb or 2Mb.\n");
-        app_exit(10);
-    }
-    if (!mem_init(RAM_KB, static_cast<uint32_t>(size))) {
-        std::printf("**Error: Could not initialize memory.\n");
-        app_exit(10);
-    }
+    close(fd);
+    const long size = static_cast<long>(st.st_size);
+    if (size != ROM_1MB && size != ROM_2MB) startup_error("**Error: Illegal romsize. Must be 1Mb or 2Mb.\n", 10);
+    if (!mem_init(RAM_KB, static_cast<uint32_t>(size))) startup_error("**Error: Could not initialize memory.\n", 10);
     cpu_init();
-    f = std::fopen(rom_path, "rb");
+    FILE* f = fopen_regular(rom_path);
     if (!f) app_exit(100);
     // A short read would leave the machine running half a ROM: treat it as
     // an unreadable file.
@@ -89,7 +181,7 @@ void emulator_boot() {
     lcd_init();
     lcd_set_base(ram);
     link_open(link_path);
-    if (state_load(mem_path) != 0) hard_reset();
+    memory_file_load();
     startup_pending = 0;
     lcd_clear_screen();
 }

@@ -12,6 +12,12 @@ int video_init();
 // the loop themselves afterwards.
 void emulator_boot();
 [[noreturn]] void app_exit(int code);
+// A fatal start-up error with a message: printed on standard output, shown
+// on the screen when it is open, then app_exit with `code`.
+[[noreturn]] void startup_error(const char* message, int code);
+// The message with the font on a dark screen, left up for three seconds
+// (sleeps of the platform seam) or until a button press or a window close.
+void show_startup_error(const char* message);
 void launcher_hook();
 
 // Set by the executable: where the handheld's launcher lives.

@@ -1,16 +1,34 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "shell/app.h"
 #include "ui/settings.h"
+#include "video/scale.h"
 
-int main() {
+// The one option: the desktop window's size as a multiple of 320x240. The
+// handheld starts the program without arguments.
+static bool parse_arguments(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--scale") != 0 || i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (value[0] < '1' || value[0] > '0' + MAX_DISPLAY_SCALE || value[1] != '\0') return false;
+        display_scale = value[0] - '0';
+    }
+    return true;
+}
+
+int main(int argc, char** argv) {
+    if (!parse_arguments(argc, argv)) {
+        std::fprintf(stderr, "usage: graphite [--scale N]  (N = 1 to %d: the window is N times 320x240)\n",
+                     MAX_DISPLAY_SCALE);
+        return 2;
+    }
     std::atexit(launcher_hook);
     settings_init();
     if (!video_init()) {
         // Nothing after this can work without a screen.
-        std::printf("**Error: Could not initialize video.\n");
-        app_exit(10);
+        startup_error("**Error: Could not initialize video.\n", 10);
     }
     emulator_init();
 }

@@ -8,8 +8,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
+
 #include "input/pad.h"
 #include "shell/app.h"
+#include "shell/files.h"
+#include "video/scale.h"
 
 SDL_Surface* screen_surface;
 SDL_Surface* menu_picture;
@@ -97,8 +101,25 @@ SDL_Surface* normalise_picture(SDL_Surface* loaded) {
     return out;
 }
 
+}  // namespace
+
+SDL_Surface* load_regular_picture(const char* path) {
+    // Opened as a regular file first: IMG_Load on a FIFO would wait for a
+    // writer forever, and a device would feed it endless bytes.
+    FILE* f = fopen_regular(path);
+    if (!f) return nullptr;
+    SDL_RWops* rw = SDL_RWFromFP(f, 1);
+    if (!rw) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return IMG_Load_RW(rw, 1);
+}
+
+namespace {
+
 SDL_Surface* load_picture(const char* path) {
-    SDL_Surface* loaded = IMG_Load(path);
+    SDL_Surface* loaded = load_regular_picture(path);
     if (!loaded) app_exit(1);
     return normalise_picture(loaded);
 }
@@ -132,8 +153,10 @@ void put_glyph(int x, int y, uint16_t fg, bool draw_fg, int code, ClearColour cl
 }
 
 // The layout shared by the three text calls: glyphs left to right from
-// (x, y), back to x one row down when the pen reaches 314, stopping when
-// it reaches row 230.
+// (x, y), back to x one row down when the pen reaches 314. The text stops
+// when it would wrap onto row 230 or below; a row started at 230, the last
+// whole row of the screen, is drawn whole (the help viewer's 24th row),
+// and one started lower shows only its first glyph.
 template <typename DrawOne>
 void lay_out_text(int x, int y, const char* text, bool pair_decoding, DrawOne draw_one) {
     const Font& f = *current_font;
@@ -153,8 +176,9 @@ void lay_out_text(int x, int y, const char* text, bool pair_decoding, DrawOne dr
         if (pen_x >= SCREEN_W - f.width) {
             pen_x = x;
             pen_y += f.height;
+            if (pen_y >= SCREEN_H - f.height) break;
         }
-        if (pen_y >= SCREEN_H - f.height) break;
+        if (pen_y > SCREEN_H - f.height) break;
     }
 }
 
@@ -242,7 +266,7 @@ int decode_utf8_pair(uint8_t lead, uint8_t next) {
     return 0;
 }
 
-void flip_screen() { SDL_Flip(screen_surface); }
+void flip_screen() { present_screen(screen_surface); }
 
 void show_menu_background() { show_background(menu_picture); }
 void show_help_background() { show_background(help_picture); }

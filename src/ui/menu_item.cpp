@@ -16,6 +16,14 @@ int item_hit(const MenuItem* item, const PadState* pad) {
     return px > (item->x0 + item->x1) / 2 ? 1 : -1;
 }
 
+int first_item_hit(const MenuItem* items, int count, const PadState* pad, int* side) {
+    for (int i = 0; i < count; i++) {
+        *side = item_hit(&items[i], pad);
+        if (*side != 0) return i;
+    }
+    return -1;
+}
+
 void pad_text(char* buffer, size_t n) {
     size_t len = std::strlen(buffer);
     for (; len < n; ++len) buffer[len] = ' ';

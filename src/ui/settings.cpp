@@ -1,11 +1,66 @@
+// The settings record, its start-up and the settings file ti92.cfg.
 #include "ui/settings.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 #include "hw/snapshot.h"
 #include "input/keys.h"
+#include "shell/files.h"
 
 Settings settings;
+
+namespace {
+
+// At most this much of the base directory goes into the file's path.
+constexpr size_t BASE_DIR_PART = 119;
+constexpr char FILE_NAME[] = "/ti92.cfg";
+using SettingsPath = char[BASE_DIR_PART + sizeof FILE_NAME];
+
+// The settings file's path; false for a longer base directory, which is
+// refused rather than cut short into the name of some other file.
+bool settings_path(SettingsPath& out) {
+    if (std::strlen(settings.base_dir) > BASE_DIR_PART) return false;
+    std::snprintf(out, sizeof out, "%s%s", settings.base_dir, FILE_NAME);
+    return true;
+}
+
+// The file's names, matched without regard to letter case.
+struct Field {
+    const char* name;
+    int Settings::*value;
+};
+constexpr Field fields[] = {
+    {"ti92_render_mode", &Settings::ti92_render_mode},
+    {"ti92_view_fps", &Settings::ti92_view_fps},
+    {"psp_skip_max_frame", &Settings::psp_skip_max_frame},
+    {"psp_reverse_analog", &Settings::psp_reverse_analog},
+};
+
+// Decimal with leading blanks and a sign; stops at the first non-digit, no
+// digits give 0. Numbers beyond an int saturate.
+int decimal_value(const char* text) {
+    long v = std::strtol(text, nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+void read_line(char* line) {
+    line[std::strcspn(line, "\n")] = '\0';
+    line[std::strcspn(line, "\r")] = '\0';
+    if (line[0] == '#') return;
+    char* eq = std::strchr(line, '=');
+    if (!eq) return;
+    *eq = '\0';
+    for (const Field& f : fields)
+        if (strcasecmp(line, f.name) == 0) settings.*f.value = decimal_value(eq + 1);
+}
+
+}  // namespace
 
 void settings_defaults() {
     settings.ti92_render_mode = 3;
@@ -15,11 +70,33 @@ void settings_defaults() {
     settings.skip_countdown = 0;
 }
 
-// The settings file is read and written by a later part; until then the
-// defaults stand.
-int settings_load() { return 1; }
-int settings_save() { return 1; }
-int settings_menu() { return 1; }
+int settings_load() {
+    SettingsPath path;
+    if (!settings_path(path)) return 1;
+    FILE* f = fopen_regular(path);
+    if (!f) return 1;
+    // Longer lines arrive in pieces of 511 characters, each read as a line.
+    char line[512];
+    while (std::fgets(line, sizeof line, f)) read_line(line);
+    settings.skip_countdown = 0;
+    std::fclose(f);
+    return 0;
+}
+
+int settings_save() {
+    SettingsPath path;
+    if (!settings_path(path)) return 1;
+    char text[256];
+    int n = std::snprintf(text, sizeof text,
+                          "psp_reverse_analog=%d\n"
+                          "ti92_render_mode=%d\n"
+                          "ti92_view_fps=%d\n"
+                          "psp_skip_max_frame=%d\n",
+                          settings.psp_reverse_analog, settings.ti92_render_mode, settings.ti92_view_fps,
+                          settings.psp_skip_max_frame);
+    if (n < 0 || n >= static_cast<int>(sizeof text)) return 1;
+    return write_file_replacing(path, text, static_cast<size_t>(n));
+}
 
 void settings_init() {
     settings.screenshot_counter = 0;

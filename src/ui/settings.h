@@ -20,3 +20,5 @@ void settings_defaults();
 int settings_load();
 int settings_save();
 int settings_menu();
+// The settings menu's selected item, 0-6; kept across openings.
+extern int settings_selection;

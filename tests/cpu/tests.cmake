@@ -5,7 +5,7 @@
 file(GLOB cpu_core_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/core/*.cpp)
 add_executable(test_cpu_core ${cpu_core_tests} ${CMAKE_SOURCE_DIR}/tools/flatmem.cpp)
 target_include_directories(test_cpu_core PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tools)
-target_link_libraries(test_cpu_core PRIVATE graphite_cpu GTest::gtest_main)
+target_link_libraries(test_cpu_core PRIVATE graphite_cpu graphite_testprocess GTest::gtest_main)
 gtest_discover_tests(test_cpu_core TEST_PREFIX "cpu_core." DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
 file(GLOB cpu_fetch_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fetch/*.cpp)

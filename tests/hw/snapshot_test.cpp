@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,6 +16,7 @@
 #include "hw_fixture.h"
 #include "shell/app.h"
 #include "support/test_support.h"
+#include <unistd.h>
 #include "ui/settings.h"
 #include "video/lcd.h"
 
@@ -120,25 +122,9 @@ void set_machine(uint32_t variant) {
     cpu_events = (variant & 1) ? uint32_t(EV_STOPPED) : 0;
 }
 
-std::vector<uint8_t> read_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), {}};
-}
-
 void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
-
-std::vector<uint8_t> gunzip(const std::string& path) {
-    std::vector<uint8_t> out;
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return out;
-    uint8_t buf[65536];
-    int n;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.insert(out.end(), buf, buf + n);
-    gzclose(f);
-    return out;
 }
 
 void gzip_to(const std::string& path, const std::vector<uint8_t>& content) {
@@ -231,15 +217,37 @@ TEST_F(Snapshot, DamagedOrForeignStreamsAreRefusedAndChangeNothing) {
     };
     std::vector<uint8_t> small = plain;
     small[2] = 0x02;  // 131,072: a 128 KB machine's snapshot
-    std::vector<uint8_t> bad_crc = gz;
-    bad_crc[gz.size() - 8] ^= 0xFF;
+    auto cut = [&](size_t n) { return std::vector<uint8_t>(gz.begin(), gz.end() - static_cast<long>(n)); };
+    auto flipped = [&](std::vector<uint8_t> b, size_t at, int bit) {
+        b[at] ^= static_cast<uint8_t>(1 << bit);
+        return b;
+    };
     std::vector<Case> cases = {
         {"compressed stream cut in half", {gz.begin(), gz.begin() + gz.size() / 2}},
-        {"last compressed bytes cut off", {gz.begin(), gz.end() - 16}},
-        {"checksum damaged", bad_crc},
+        {"last compressed bytes cut off", cut(16)},
+        {"checksum damaged", flipped(gz, gz.size() - 8, 7)},
+        {"length in the trailer damaged", flipped(gz, gz.size() - 3, 0)},
+        {"a bit flipped in the compressed data", flipped(gz, gz.size() / 2, 3)},
+        {"a bit flipped near the start", flipped(gz, 12, 0)},
+        {"trailer cut off and a bit flipped", flipped(cut(8), gz.size() / 3, 5)},
+        {"bytes after the stream", [&] {
+             std::vector<uint8_t> b = gz;
+             b.push_back(0);
+             return b;
+         }()},
+        {"not gzip: the record uncompressed", plain},
+        {"not gzip: a zlib stream", [&] {
+             uLongf n = compressBound(static_cast<uLong>(plain.size()));
+             std::vector<uint8_t> z(n);
+             compress(z.data(), &n, plain.data(), static_cast<uLong>(plain.size()));
+             z.resize(n);
+             return z;
+         }()},
         {"empty file", {}},
         {"three bytes", {0x00, 0x00, 0x04}},
     };
+    // Cut anywhere in the 8-byte trailer (CRC-32 and length) or just before it.
+    for (size_t n = 1; n <= 10; n++) cases.push_back({"cut at the end", cut(n)});
     struct PlainCase {
         const char* what;
         std::vector<uint8_t> content;  // gzipped before writing
@@ -257,7 +265,7 @@ TEST_F(Snapshot, DamagedOrForeignStreamsAreRefusedAndChangeNothing) {
         cases.push_back({p.what, read_bytes(name)});
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.file.size()) + " bytes");
         write_bytes(path, c.file);
         set_machine(5);
         MachineImage before = MachineImage::take();
@@ -388,6 +396,20 @@ TEST_F(Snapshot, Slots) {
     EXPECT_FALSE(fs::exists(dir + "/save/sav_5.stz"));
 }
 
+// A slot file dated after January 2038 (a clock set late, a file copied from
+// another machine) is still a slot: on a 32-bit system stat fails on it
+// unless times are 64 bits wide.
+TEST_F(Snapshot, SlotDatedAfter2038StillExists) {
+    static_assert(sizeof(time_t) >= 8, "time_t must hold dates after 2038");
+    fs::create_directories(dir + "/save");
+    ASSERT_EQ(slot_save(1), 0);
+    const timespec times[2] = {{2208988800, 0}, {2208988800, 0}};  // 2040-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir + "/save/sav_1.stz").c_str(), times, 0), 0);
+    settings.slots[1] = {0, 0};
+    slot_refresh();
+    EXPECT_EQ(settings.slots[1].exists, 1);
+}
+
 TEST_F(Snapshot, SlotPathThatWouldNotFitIsRefused) {
     ASSERT_LT(dir.size(), 110u);
     std::string deep = dir + "/" + std::string(120 - dir.size(), 'd');
@@ -398,6 +420,211 @@ TEST_F(Snapshot, SlotPathThatWouldNotFitIsRefused) {
     slot_refresh();
     EXPECT_EQ(settings.slots[0].exists, 0);
     EXPECT_TRUE(fs::is_empty(deep + "/save"));
+}
+
+// Beside each snapshot lies the record of the ROM it was made with; a slot
+// from another ROM is refused, one without a (matching) record loads as
+// before, and deleting the slot deletes its record.
+TEST_F(Snapshot, SlotFromAnotherRomIsRefused) {
+    fs::create_directories(dir + "/save");
+    const std::string slot = dir + "/save/sav_1.stz";
+    set_machine(11);
+    ASSERT_EQ(slot_save(1), 0);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "rom_crc32=%08lx\nrom_size=1048576\nfile_crc32=%08lx\nfile_size=%zu\n",
+                  crc32(0L, rom, rom_size), [&] {
+                      std::vector<uint8_t> b = read_bytes(slot);
+                      return crc32(0L, b.data(), static_cast<uInt>(b.size()));
+                  }(),
+                  read_bytes(slot).size());
+    const std::vector<uint8_t> rec = read_bytes(slot + ".rom");
+    EXPECT_EQ(std::string(rec.begin(), rec.end()), expected);
+
+    rom[100] ^= 1;  // another ROM
+    set_machine(12);
+    MachineImage before = MachineImage::take();
+    EXPECT_EQ(slot_load(1), 1);
+    expect_same(before, MachineImage::take());
+    rom[100] ^= 1;
+    EXPECT_EQ(slot_load(1), 0) << "the ROM it was made with";
+
+    // A record that no longer describes the file beside it (the slot was
+    // replaced by hand with another snapshot) counts as none.
+    set_machine(13);
+    const std::string other = dir + "/other.stz";
+    ASSERT_EQ(state_save(other.c_str()), 0);
+    write_bytes(slot, read_bytes(other));
+    rom[100] ^= 1;
+    set_machine(14);
+    EXPECT_EQ(slot_load(1), 0);
+    EXPECT_EQ(cpu.sfc, 13u);
+    // No record at all (an older program's file): loads as before.
+    fs::remove(slot + ".rom");
+    set_machine(15);
+    EXPECT_EQ(slot_load(1), 0);
+    EXPECT_EQ(cpu.sfc, 13u);
+
+    ASSERT_EQ(slot_save(1), 0);
+    ASSERT_TRUE(fs::exists(slot + ".rom"));
+    EXPECT_EQ(slot_delete(1), 0);
+    EXPECT_FALSE(fs::exists(slot + ".rom"));
+}
+
+// Output of `body` on standard output.
+template <class F>
+std::string stdout_of(F body) {
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+class MemoryFile : public Snapshot {
+protected:
+    std::string mem;
+    void SetUp() override {
+        Snapshot::SetUp();
+        mem = dir + "/ti92.mem";
+        std::snprintf(mem_path, sizeof mem_path, "%s", mem.c_str());
+        startup_pending = 0;
+    }
+    void TearDown() override { mem_path[0] = '\0'; }
+};
+
+// A memory file saved with another ROM is moved aside under that ROM's
+// CRC-32 (never over an earlier one), the calculator boots from the new
+// ROM, and the file renamed back by hand loads under its own ROM again.
+TEST_F(MemoryFile, FromAnotherRomIsMovedAsideAndLoadsAgainUnderItsRom) {
+    set_machine(21);
+    ASSERT_EQ(memory_file_save(), 0);
+    const std::vector<uint8_t> saved = read_bytes(mem);
+    char crc_a[9];
+    std::snprintf(crc_a, sizeof crc_a, "%08lx", crc32(0L, rom, rom_size));
+    const std::string aside = mem + "." + crc_a;
+    write_bytes(aside, {'e', 'a', 'r', 'l', 'i', 'e', 'r'});  // the name is taken
+
+    rom[0] ^= 0x80;
+    std::string out = stdout_of([] { EXPECT_EQ(memory_file_load(), 1); });
+    EXPECT_EQ(out, mem + " was saved with another ROM: kept as " + aside +
+                       ".1, the calculator starts from this ROM.\n");
+    EXPECT_FALSE(fs::exists(mem));
+    EXPECT_TRUE(read_bytes(aside + ".1") == saved);
+    EXPECT_TRUE(fs::exists(aside + ".1.rom")) << "the record moves with it";
+    EXPECT_EQ(read_bytes(aside).size(), 7u) << "the earlier file is untouched";
+    EXPECT_EQ(cpu.mask, 7) << "booted from the ROM (set_machine left mask 3)";
+    set_machine(22);
+    ASSERT_EQ(memory_file_save(), 0) << "the new ROM's memory";
+    EXPECT_TRUE(fs::exists(mem));
+
+    rom[0] ^= 0x80;  // back to the first ROM; its file renamed back by hand
+    fs::rename(aside + ".1", mem);
+    set_machine(23);
+    out = stdout_of([] { EXPECT_EQ(memory_file_load(), 0); });
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(cpu.sfc, 21u);
+}
+
+// Every kind of memory file that cannot be loaded: the machine is left as
+// it was, start-up boots from ROM, and the first save of the run moves the
+// user's file aside to ti92.mem.bad (said once) instead of replacing it.
+struct Damage {
+    const char* what;
+    bool unprivileged;  // run as a user who cannot read the file
+    void (*make)(const std::string& path, const std::vector<uint8_t>& good);
+};
+
+std::vector<uint8_t> cut_by(const std::vector<uint8_t>& b, size_t n) { return {b.begin(), b.end() - long(n)}; }
+
+const Damage damages[] = {
+    {"truncated inside the trailer", false, [](const std::string& p, const auto& g) { write_bytes(p, cut_by(g, 3)); }},
+    {"truncated mid-stream", false, [](const std::string& p, const auto& g) { write_bytes(p, cut_by(g, g.size() / 2)); }},
+    {"a flipped bit", false,
+     [](const std::string& p, const auto& g) {
+         std::vector<uint8_t> b = g;
+         b[b.size() / 2] ^= 0x10;
+         write_bytes(p, b);
+     }},
+    {"not gzip", false, [](const std::string& p, const auto&) { write_bytes(p, std::vector<uint8_t>(300000, 'x')); }},
+    {"a 128 KB machine's snapshot", false,
+     [](const std::string& p, const auto&) {
+         std::vector<uint8_t> plain(131072 + 148, 0);
+         plain[2] = 0x02;
+         gzip_to(p, plain);
+     }},
+    {"a FIFO", false, [](const std::string& p, const auto&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }},
+    {"a directory", false, [](const std::string& p, const auto&) { fs::create_directories(p + "/inside"); }},
+    {"unreadable", true,
+     [](const std::string& p, const auto& g) {
+         write_bytes(p, g);
+         chmod(p.c_str(), 0);
+     }},
+};
+
+TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
+    set_machine(31);
+    ASSERT_EQ(state_save((dir + "/good").c_str()), 0);
+    const std::vector<uint8_t> good = read_bytes(dir + "/good");
+    alarm(30);  // a FIFO that blocks fails the test instead of hanging it
+    int n = 0;
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::string folder = dir + "/case" + std::to_string(n++);
+        fs::create_directories(folder);
+        const std::string path = folder + "/ti92.mem";
+        std::snprintf(mem_path, sizeof mem_path, "%s", path.c_str());
+        d.make(path, good);
+        const auto type_before = fs::symlink_status(path).type();
+        // Bytes are compared for files only: opening the FIFO would wait.
+        auto bytes_of = [](const std::string& p) {
+            return fs::is_regular_file(p) ? read_bytes(p) : std::vector<uint8_t>{};
+        };
+        const std::vector<uint8_t> bytes_before = bytes_of(path);
+
+        // Each check is a bit of the result, so that the unreadable case
+        // can run as a user for whom it is unreadable.
+        auto flow = [&]() -> int {
+            int failed = 0;
+            set_machine(32);
+            MachineImage before = MachineImage::take();
+            if (state_load(path.c_str()) != 1) failed |= 1;
+            MachineImage after = MachineImage::take();
+            if (after.ram_copy != before.ram_copy || after.regs != before.regs || after.pc != before.pc) failed |= 2;
+            if (memory_file_load() != 1) failed |= 4;
+            std::fflush(stdout);
+            set_machine(33);
+            if (memory_file_save() != 0) failed |= 8;
+            if (memory_file_save() != 0) failed |= 16;  // says nothing more
+            if (state_load(path.c_str()) != 0 || cpu.sfc != 33) failed |= 32;
+            return failed;
+        };
+        std::string out;
+        int failed;
+        if (d.unprivileged) {
+            if (geteuid() == 0) chown(folder.c_str(), 65534, 65534);
+            failed = run_in_child(flow, &out, true);
+        } else {
+            out = stdout_of([&] { failed = flow(); });
+        }
+        EXPECT_EQ(failed, 0);
+        EXPECT_EQ(out, path + " could not be loaded at start-up: kept as " + path + ".bad.\n");
+        EXPECT_EQ(fs::symlink_status(path + ".bad").type(), type_before) << "the user's file, moved aside";
+        if (d.unprivileged) chmod((path + ".bad").c_str(), 0600);
+        EXPECT_TRUE(bytes_of(path + ".bad") == bytes_before);
+        EXPECT_FALSE(fs::exists(path + ".bad.1"));
+    }
+    alarm(0);
+}
+
+// A later refused file never replaces an earlier one: .bad, .bad.1, ...
+TEST_F(MemoryFile, RefusedFilesAreNumberedNeverReplaced) {
+    for (int run = 0; run < 3; run++) {
+        write_bytes(mem, {'d', 'a', 'm', 'a', 'g', 'e', static_cast<uint8_t>('0' + run)});
+        stdout_of([] { memory_file_load(); });
+        stdout_of([] { ASSERT_EQ(memory_file_save(), 0); });
+    }
+    EXPECT_EQ(read_bytes(mem + ".bad").back(), '0');
+    EXPECT_EQ(read_bytes(mem + ".bad.1").back(), '1');
+    EXPECT_EQ(read_bytes(mem + ".bad.2").back(), '2');
+    EXPECT_EQ(state_load(mem.c_str()), 0);
 }
 
 // Hard reset reads the vectors through a bank 0 that shows the ROM (a 2 MB

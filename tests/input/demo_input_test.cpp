@@ -14,6 +14,7 @@
 #include "hw/tick.h"
 #include "input/keys.h"
 #include "input/pad.h"
+#include "support/child_process.h"
 #include "support/demo_machine.h"
 #include "video/lcd.h"
 
@@ -90,7 +91,8 @@ TEST_F(DemoInput, EventsPressTheMappedKeyTheRomShows) {
             run_frames(2);
         }
         EXPECT_EQ(pressed(), p.positions);
-        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), p.shown);
+        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), p.shown) << "held";
+        EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), p.shown) << "last pressed";
         for (auto it = p.down.rbegin(); it != p.down.rend(); ++it) {
             SDL_Event up = *it;
             up.type = up.type == SDL_JOYBUTTONDOWN ? SDL_JOYBUTTONUP : SDL_KEYUP;
@@ -98,13 +100,15 @@ TEST_F(DemoInput, EventsPressTheMappedKeyTheRomShows) {
             run_frames(2);
         }
         EXPECT_EQ(pressed(), std::vector<int>{}) << "released";
-        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), p.shown) << "stays after the release";
+        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "NONE") << "nothing held after the release";
+        EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), p.shown) << "the last key stays";
     }
 }
 
 // Closing the desktop window saves the calculator's memory, as the exit
 // dialog's "save and exit" does, and ends the program with code 0.
 TEST_F(DemoInput, WindowCloseSavesMemoryAndExits) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string mem = dir + "/ti92.mem";
     ASSERT_FALSE(fs::exists(mem));

@@ -2,6 +2,8 @@
 #include <string>
 
 #include "input_fixture.h"
+#include "video/lcd.h"
+#include "video/scale.h"
 
 namespace {
 
@@ -87,3 +89,55 @@ TEST_F(SdlInput, TabHeldIsFastForward) {
 }
 
 }  // namespace
+
+// Desktop window: mouse motion and the other unused kinds never reach the
+// queue, and any that do (pushed, as here) are passed over without using
+// up the poll, so a key after a burst of motion shows at the next poll.
+TEST_F(SdlInput, KeyAfterAMotionBurstShowsAtTheNextPoll) {
+    pad_init_events();
+    EXPECT_EQ(SDL_EventState(SDL_MOUSEMOTION, SDL_QUERY), SDL_IGNORE);
+    EXPECT_EQ(SDL_EventState(SDL_ACTIVEEVENT, SDL_QUERY), SDL_IGNORE);
+    for (Uint8 used : {SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP, SDL_KEYDOWN, SDL_KEYUP, SDL_QUIT})
+        EXPECT_EQ(SDL_EventState(used, SDL_QUERY), SDL_ENABLE) << int(used);
+    for (int i = 0; i < 100; i++) {
+        SDL_Event ev{};
+        ev.type = SDL_MOUSEMOTION;
+        ev.motion.x = static_cast<Uint16>(i);
+        ASSERT_EQ(SDL_PushEvent(&ev), 0);
+    }
+    push_key(SDLK_x, true);
+    push_key(SDLK_x, false);
+    EXPECT_EQ(poll().buttons, BTN_X) << "the press, at once";
+    EXPECT_EQ(poll().buttons, 0u) << "and its release one poll later, not merged";
+    // SDL keeps these choices across SDL_Quit: later tests of this process
+    // get every kind back.
+    for (int type = SDL_NOEVENT + 1; type < SDL_NUMEVENTS; type++) SDL_EventState(static_cast<Uint8>(type), SDL_ENABLE);
+}
+
+// F12 and Print ask for a screenshot as the menu's entry does: after ten
+// drawn frames.
+TEST_F(SdlInput, ScreenshotKeysStartTheCountdown) {
+    for (SDLKey sym : {SDLK_F12, SDLK_PRINT}) {
+        screenshot_countdown = 0;
+        push_key(sym, true);
+        EXPECT_EQ(poll().buttons, 0u) << "no button of its own";
+        EXPECT_EQ(screenshot_countdown, 10);
+        push_key(sym, false);
+        poll();
+        EXPECT_EQ(screenshot_countdown, 10);
+    }
+}
+
+// In a scaled window the pointer's window pixels are divided back into
+// screen pixels.
+TEST_F(SdlInput, PointerInAScaledWindowIsInScreenPixels) {
+    display_scale = 3;
+    FakeHost::mouse_buttons = 1;
+    FakeHost::x = 959;
+    FakeHost::y = 301;
+    PadState s = poll();
+    display_scale = 0;
+    EXPECT_EQ(s.pointer_state, POINTER_DOWN);
+    EXPECT_EQ(s.pointer_x, 319);
+    EXPECT_EQ(s.pointer_y, 100);
+}

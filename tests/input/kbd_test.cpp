@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -116,6 +117,37 @@ TEST(Kbd, MissingFileKeepsLayersAndClearsFlags) {
     EXPECT_EQ(0, std::memcmp(&before, &button_mapping, sizeof before));
     EXPECT_EQ(l_layer_active, 0);
     EXPECT_EQ(r_layer_active, 0);
+}
+
+// Anything that is not a readable regular file, or a read that fails, is a
+// failure that leaves the layers as they were: no defaults, no partial
+// mapping, and no wait on a FIFO.
+TEST(Kbd, SpecialFilesAndReadErrorsFailAndKeepLayers) {
+    const std::string dir = make_temp_dir("kbd_special");
+    fs::create_directory(dir + "/folder.kbd");
+    ASSERT_EQ(mkfifo((dir + "/fifo.kbd").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir + "/zero.kbd");
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"a directory", dir + "/folder.kbd"},
+        {"a FIFO without a writer", dir + "/fifo.kbd"},
+        {"a link to /dev/zero", dir + "/zero.kbd"},
+        // A regular file whose first read fails (EIO at address 0).
+        {"a read error", "/proc/self/mem"},
+    };
+    alarm(20);  // a blocking open fails the test instead of hanging it
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scramble_live();
+        const ButtonMapping before = button_mapping;
+        l_layer_active = 1;
+        EXPECT_EQ(load_mapping(c.path.c_str()), 1);
+        EXPECT_EQ(0, std::memcmp(&before, &button_mapping, sizeof before));
+        EXPECT_EQ(l_layer_active, 0);
+    }
+    alarm(0);
 }
 
 TEST(Kbd, WriterEmitsFiftyOneLinesInOrder) {

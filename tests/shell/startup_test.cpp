@@ -2,15 +2,24 @@
 // child process: its standard output, its exit code, and the launcher it
 // hands over to.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <zlib.h>
+
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -20,32 +29,75 @@ namespace {
 struct RunResult {
     std::string out;
     int code;
+    std::string err;
 };
 
-// Runs exe with cwd as working directory and SDL on its dummy driver.
-RunResult run_in(const std::string& exe, const std::string& cwd, const char* video_driver = "dummy") {
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return {"", -1};
+struct Launch {
+    const char* video_driver = "dummy";  // null: no driver asked for and no display
+    std::vector<std::string> args;
+    double term_after_s = -1;  // >= 0: SIGTERM after this long
+    rlim_t file_size_limit = RLIM_INFINITY;
+    bool as_nobody = false;    // root's child runs as the user nobody
+};
+
+// Runs exe with cwd as working directory, by default on SDL's dummy driver;
+// standard output and standard error are captured apart.
+RunResult run_in(const std::string& exe, const std::string& cwd, const Launch& how = {}) {
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {"", -1, ""};
     pid_t pid = fork();
     if (pid == 0) {
-        dup2(pipefd[1], 1);
-        close(pipefd[0]);
-        close(pipefd[1]);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (chdir(cwd.c_str()) != 0) _exit(127);
-        setenv("SDL_VIDEODRIVER", video_driver, 1);
+        if (how.video_driver) {
+            setenv("SDL_VIDEODRIVER", how.video_driver, 1);
+        } else {
+            unsetenv("SDL_VIDEODRIVER");
+            unsetenv("DISPLAY");
+        }
+        if (how.file_size_limit != RLIM_INFINITY) {
+            // A full disk: writes beyond the limit fail with EFBIG.
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit lim{how.file_size_limit, how.file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &lim);
+        }
+        if (how.as_nobody && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
+            _exit(126);
         alarm(60);  // a start-up that hangs fails the test instead of stalling it
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : how.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
-    close(pipefd[1]);
-    std::string out;
-    char buf[256];
-    ssize_t n;
-    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(pipefd[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    if (how.term_after_s >= 0) {
+        usleep(static_cast<useconds_t>(how.term_after_s * 1e6));
+        kill(pid, SIGTERM);
+    }
+    auto drain = [](int fd) {
+        std::string text;
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+        close(fd);
+        return text;
+    };
+    std::string out = drain(out_pipe[0]);
+    std::string err = drain(err_pipe[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+RunResult run_in(const std::string& exe, const std::string& cwd, const char* video_driver) {
+    Launch how;
+    how.video_driver = video_driver;
+    return run_in(exe, cwd, how);
 }
 
 // A ready-to-run folder without the ROM: the pictures and skins of build/run.
@@ -81,6 +133,7 @@ struct FailureCase {
     const char* skip_picture;  // a picture left out of the folder
     const char* expected_out;
     int expected_code;
+    const char* fifo = nullptr;  // a FIFO put in place of this file
 };
 
 const FailureCase failure_cases[] = {
@@ -91,6 +144,9 @@ const FailureCase failure_cases[] = {
     {"missing_menu_picture", -1, "menu.png", "", 1},
     {"missing_help_picture", 1048576, "help.png", "", 1},
     {"missing_splash_picture", 1048576, "splash.png", "", 1},
+    // A FIFO is no ROM and no picture: the same as a missing one, at once.
+    {"rom_is_a_fifo", -1, nullptr, "**Error: Cant find \"./ti92.rom\"!\n", 10, "ti92.rom"},
+    {"menu_picture_is_a_fifo", 1048576, "menu.png", "", 1, "menu.png"},
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
@@ -98,9 +154,13 @@ void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 class StartupFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     const FailureCase& c = GetParam();
     std::string dir = prepared_folder(c.name, c.skip_picture);
     if (c.rom_size >= 0) write_rom(dir, static_cast<size_t>(c.rom_size));
+    if (c.fifo) {
+        ASSERT_EQ(mkfifo((fs::path(dir) / c.fifo).c_str(), 0600), 0);
+    }
     RunResult r = run_in(GRAPHITE_EXE, dir);
     EXPECT_EQ(r.out, c.expected_out);
     // The launcher does not exist on this machine, so the code stands.
@@ -112,17 +172,88 @@ TEST_P(StartupFailure, PrintsItsMessageAndEndsWithItsCode) {
 INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(failure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The keyboard skin is loaded with the display, before the ROM is looked
+// at: a skin missing a picture, or no skin at all, ends the program there.
+TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
+    struct {
+        const char* name;
+        const char* remove;  // under graphics/
+        const char* expected_out;
+    } cases[] = {
+        {"skin_without_keys5_s", "default/keys5_s.png", "can't load image ./graphics/default/keys5_s.png\n"},
+        {"no_skin", nullptr, "no keyboard skin in ./graphics/ directory !\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string dir = prepared_folder(c.name);
+        write_rom(dir, 1048576);
+        const fs::path graphics = fs::path(dir) / "graphics";
+        if (c.remove) {
+            // Only the default skin, without one of its pictures.
+            for (const auto& e : fs::directory_iterator(graphics))
+                if (e.path().filename() != "default") fs::remove_all(e.path());
+            ASSERT_TRUE(fs::remove(graphics / c.remove));
+        } else {
+            fs::remove_all(graphics);
+            fs::create_directory(graphics);
+            std::ofstream(graphics / "not-a-folder.png") << "x";
+        }
+        RunResult r = run_in(GRAPHITE_EXE, dir);
+        EXPECT_EQ(r.out, c.expected_out);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem"));
+        // The end is the C library's exit, so the launcher still starts:
+        // the stand-in's own code is the one reported.
+        r = run_in(GRAPHITE_STANDIN_EXE, dir);
+        EXPECT_EQ(r.out, c.expected_out);
+        EXPECT_EQ(r.code, 42);
+    }
+}
+
 TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("no_video");
     write_rom(dir, 1048576);
     RunResult r = run_in(GRAPHITE_EXE, dir, "no-such-video-driver");
     EXPECT_EQ(r.out, "**Error: Could not initialize video.\n");
     EXPECT_EQ(r.code, 10);
+    EXPECT_NE(r.err.find("SDL: "), std::string::npos) << "SDL's own reason: " << r.err;
+
+    // No display and no driver asked for: SDL finds nothing graphical (or
+    // only a text-mode driver, which counts as none).
+    // A text-mode driver may have painted the terminal before it was shut
+    // down: the message comes after that.
+    r = run_in(GRAPHITE_EXE, dir, static_cast<const char*>(nullptr));
+    const std::string message = "**Error: Could not initialize video.\n";
+    ASSERT_GE(r.out.size(), message.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - message.size()), message);
+    EXPECT_EQ(r.code, 10);
+    EXPECT_NE(r.err.find("SDL: "), std::string::npos) << r.err;
+}
+
+// Anything but "--scale 1" to "--scale 6" prints the usage line and ends
+// with code 2, before anything starts (not even the launcher).
+TEST(Startup, BadArgumentsPrintUsageAndEndWithCode2) {
+    std::string dir = prepared_folder("usage");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--scale", "0"}, {"--scale", "7"}, {"--scale"}, {"--scale", "3x"}, {"--scale", "-1"},
+        {"--bogus"},      {"rom.bin"},      {"--scale", "2", "--scale"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        Launch how;
+        how.args = args;
+        RunResult r = run_in(GRAPHITE_STANDIN_EXE, dir, how);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "usage: graphite [--scale N]  (N = 1 to 6: the window is N times 320x240)\n");
+    }
 }
 
 // Every exit, failed or not, replaces the process with the launcher, started
 // from its own directory with only its path as argument.
 TEST(Startup, LauncherStartsAfterAFatalError) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("launcher");
     fs::path log = fs::path(GRAPHITE_STANDIN_DIR) / "launched.log";
     fs::remove(log);
@@ -133,6 +264,167 @@ TEST(Startup, LauncherStartsAfterAFatalError) {
     std::string expected = fs::canonical(GRAPHITE_STANDIN_DIR).string() + "\n" +
                            std::string(GRAPHITE_STANDIN_DIR) + "/gp2xmenu\n0\n";
     EXPECT_EQ(read_file(log), expected);
+}
+
+// ---- Leaving with the memory file, on the real executable -----------------
+
+// The demo's timer count and program counter, read from a memory file.
+struct SavedDemo {
+    int timer;
+    uint32_t pc;
+};
+SavedDemo saved_demo(const fs::path& mem) {
+    std::vector<uint8_t> b = gunzip(mem.string());
+    if (b.size() != 262292) return {-1, 0};
+    const size_t pc_at = 4 + 262144 + 32 + 80;
+    return {b[4 + 0x5C00] << 8 | b[4 + 0x5C01],
+            b[pc_at] | b[pc_at + 1] << 8 | b[pc_at + 2] << 16 | uint32_t(b[pc_at + 3]) << 24};
+}
+
+const fs::path demo_rom = fs::path(GRAPHITE_RUN_DIR) / "ti92.rom";
+const fs::path count_rom = fs::path(GRAPHITE_BINARY_DIR) / "bench" / "count.rom";
+
+std::string demo_folder(const std::string& name) {
+    std::string dir = prepared_folder(name);
+    fs::copy_file(demo_rom, fs::path(dir) / "ti92.rom");
+    return dir;
+}
+
+// SIGTERM reaches the program as a window close. One that arrives while
+// start-up is still running ends it without saving, by design; such a run
+// is tried again with a longer wait, until `done` accepts the result.
+RunResult run_until(const std::string& dir, Launch how, double first_wait_s,
+                    const std::function<bool(const RunResult&)>& done) {
+    RunResult all{"", -1, ""};
+    for (double wait = first_wait_s; wait < 20; wait *= 2) {
+        how.term_after_s = wait;
+        RunResult r = run_in(GRAPHITE_EXE, dir, how);
+        all.out += r.out;
+        all.err += r.err;
+        all.code = r.code;
+        if (done(r)) break;
+    }
+    return all;
+}
+
+bool saved(const fs::path& mem, fs::file_time_type after) {
+    std::error_code ec;
+    return fs::exists(mem) && fs::last_write_time(mem, ec) > after;
+}
+
+// A first run on the demo ROM, a switch to another ROM, and back: the
+// demo's memory is never restored under the other ROM and never lost, and
+// renamed back by hand it loads under the demo ROM again.
+TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
+    if (!fs::exists(demo_rom) || !fs::exists(count_rom)) GTEST_SKIP() << "the demo ROM or the count ROM was not built";
+    const std::string dir = demo_folder("rom_change");
+    const fs::path mem = fs::path(dir) / "ti92.mem";
+    auto saved_now = [&](fs::file_time_type since) {
+        return [&mem, since](const RunResult& r) { return r.code == 0 && saved(mem, since); };
+    };
+
+    RunResult r = run_until(dir, {}, 3.0, saved_now(fs::file_time_type::min()));
+    ASSERT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_TRUE(fs::exists(fs::path(dir) / "ti92.mem.rom"));
+    const std::vector<uint8_t> demo_memory = read_bytes(mem.string());
+    const SavedDemo first = saved_demo(mem);
+    ASSERT_GT(first.timer, 0);
+    char crc[9];
+    std::vector<uint8_t> rom = read_bytes(demo_rom.string());
+    std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, rom.data(), static_cast<uInt>(rom.size())));
+    const fs::path aside = fs::path(dir) / (std::string("ti92.mem.") + crc);
+
+    fs::copy_file(count_rom, fs::path(dir) / "ti92.rom", fs::copy_options::overwrite_existing);
+    const auto before_count = fs::last_write_time(mem);
+    r = run_until(dir, {}, 1.0, saved_now(before_count));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "./ti92.mem was saved with another ROM: kept as " + std::string("./ti92.mem.") + crc +
+                         ", the calculator starts from this ROM.\n");
+    EXPECT_TRUE(read_bytes(aside.string()) == demo_memory) << "the demo's memory, whole";
+    const SavedDemo count = saved_demo(mem);
+    EXPECT_LT(count.pc, 0x200100u) << "the count ROM booted: it stops right after its ten instructions";
+    EXPECT_GE(count.pc, 0x200008u);
+
+    fs::copy_file(demo_rom, fs::path(dir) / "ti92.rom", fs::copy_options::overwrite_existing);
+    fs::rename(aside, mem);  // by hand, over the count ROM's memory file
+    const auto before_back = fs::last_write_time(mem);
+    r = run_until(dir, {}, 1.0, saved_now(before_back));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "") << "no notice: the file loaded";
+    const SavedDemo back = saved_demo(mem);
+    EXPECT_GT(back.timer, first.timer) << "the demo went on counting from where it was saved";
+    EXPECT_GE(back.pc, 0x201000u);
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem.bad"));
+}
+
+// Special files where the memory file and the mapping belong do not hold
+// up the start; the FIFO memory file is moved aside at the first save.
+TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
+    if (!fs::exists(demo_rom)) GTEST_SKIP() << "the demo ROM was not built";
+    const std::string dir = demo_folder("fifos");
+    const fs::path mem = fs::path(dir) / "ti92.mem";
+    ASSERT_EQ(mkfifo(mem.c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((fs::path(dir) / "default.kbd").c_str(), 0600), 0);
+    RunResult r = run_until(dir, {}, 1.5, [&](const RunResult& x) { return x.code == 0 && fs::is_regular_file(mem); });
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "./ti92.mem could not be loaded at start-up: kept as ./ti92.mem.bad.\n");
+    EXPECT_TRUE(fs::is_fifo(fs::path(dir) / "ti92.mem.bad"));
+    EXPECT_EQ(gunzip(mem.string()).size(), 262292u);
+}
+
+// Leaving with a save that fails says which file and why and ends with
+// code 1; the old memory file stays as it was. A planted temporary link is
+// not written through.
+TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
+    if (!fs::exists(demo_rom)) GTEST_SKIP() << "the demo ROM was not built";
+    struct Case {
+        const char* what;
+        int code;
+        const char* out;
+        bool as_nobody;
+        rlim_t limit;
+    } cases[] = {
+        {"full disk", 1, "**Error: Could not save \"./ti92.mem\": File too large\n", false, 64},
+        {"unwritable folder", 1, "**Error: Could not save \"./ti92.mem\": Permission denied\n", true, RLIM_INFINITY},
+        {"planted temporary link", 0, "", false, RLIM_INFINITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = demo_folder(std::string("leave_") + c.what[0] + c.what[1]);
+        const fs::path mem = fs::path(dir) / "ti92.mem";
+        run_until(dir, {}, 1.5, [&](const RunResult& x) { return x.code == 0 && fs::exists(mem); });
+        ASSERT_TRUE(fs::exists(mem));
+        const std::vector<uint8_t> old = read_bytes(mem.string());
+        const fs::path victim = fs::path(dir) / "victim";
+        Launch how;
+        how.file_size_limit = c.limit;
+        how.as_nobody = c.as_nobody;
+        if (c.as_nobody) {
+            if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
+            if (geteuid() != 0 && access(dir.c_str(), W_OK) == 0) {
+                std::cout << "[  SKIPPED ] " << c.what << ": the folder cannot be made unwritable here\n";
+                continue;
+            }
+        }
+        if (c.code == 0) {
+            std::ofstream(victim) << "victim";
+            fs::create_symlink(victim, fs::path(dir) / "ti92.mem.tmp");
+        }
+        const auto before = fs::last_write_time(mem);
+        RunResult r = run_until(dir, how, 1.5, [&](const RunResult& x) {
+            return c.code == 0 ? x.code == 0 && saved(mem, before) : x.code == c.code;
+        });
+        fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        if (c.code != 0) {
+            EXPECT_TRUE(read_bytes(mem.string()) == old) << "the old file, intact";
+        } else {
+            EXPECT_EQ(read_file(victim), "victim");
+            EXPECT_EQ(gunzip(mem.string()).size(), 262292u);
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(dir) / "ti92.mem.tmp")));
+    }
 }
 
 }  // namespace

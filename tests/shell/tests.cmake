@@ -17,3 +17,10 @@ if(TARGET test_shell)
     GRAPHITE_STANDIN_EXE="$<TARGET_FILE:graphite-standin>"
     GRAPHITE_STANDIN_DIR="${STANDIN_DIR}")
 endif()
+
+# The program in a real X window on a virtual display; skipped (with a line
+# saying why) where Xvfb, xdotool or ImageMagick is missing. Pictures for
+# review are kept in build/review/.
+add_test(NAME window_under_xvfb
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:graphite> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review)
+set_tests_properties(window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -45,8 +45,13 @@ void DemoMachine::SetUp() {
     const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
     dir = make_temp_dir(std::string(info->test_suite_name()) + "_" + info->name());
     fs::copy(run, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // What a person's runs in build/run/ may have left there stays out:
+    // every test starts from the built-in settings and empty slots.
     fs::remove(fs::path(dir) / "ti92.mem");
     fs::remove(fs::path(dir) / "default.kbd");
+    fs::remove(fs::path(dir) / "ti92.cfg");
+    fs::remove_all(fs::path(dir) / "save");
+    fs::create_directory(fs::path(dir) / "save");
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
     std::ifstream rom(fs::path(dir) / "ti92.rom", std::ios::binary);
@@ -84,12 +89,14 @@ void DemoMachine::run_frames(uint64_t n) {
     ASSERT_GE(lcd_frames_total, frame_target) << "the machine stopped producing display frames";
 }
 
-std::string DemoMachine::text_at(int line, int col, int len) const {
+std::string DemoMachine::text_at(int line, int col, int len) const { return demo_text(lcd_plane, font, line, col, len); }
+
+std::string demo_text(const uint8_t* plane, const std::vector<uint8_t>& font, int line, int col, int len) {
     std::string out;
     for (int c = col; c < col + len; c++) {
         uint8_t cell[8];
         for (int r = 0; r < 8; r++) {
-            const uint8_t* px = lcd_plane + (line * 8 + r) * LCD_WIDTH + c * 8;
+            const uint8_t* px = plane + (line * 8 + r) * LCD_WIDTH + c * 8;
             uint8_t b = 0;
             for (int i = 0; i < 8; i++) b = static_cast<uint8_t>(b << 1 | (px[i] != 0));
             cell[r] = b;

@@ -11,8 +11,13 @@
 // Where the demo ROM keeps its font, and where it writes its text: lines of
 // 8 pixel rows, columns of 8 pixels.
 constexpr long DEMO_FONT_OFFSET = 0x800;
-constexpr int LINE_TITLE = 1, LINE_TIMER = 4, LINE_KEY = 6, LINE_ON = 8, LINE_FAULTS = 10;
+constexpr int LINE_TITLE = 1, LINE_TIMER = 4, LINE_KEY = 6, LINE_LAST = 7, LINE_ON = 8, LINE_FAULTS = 10;
 constexpr int COL_VALUE = 10;
+
+// The demo's text in `len` cells from column `col` of text line `line` of
+// a plane of 128 rows of 240 pixels (nonzero = dark), read with the ROM's
+// 64-glyph font; trailing blanks dropped, '~' for a cell matching no glyph.
+std::string demo_text(const uint8_t* plane, const std::vector<uint8_t>& font, int line, int col, int len);
 
 class DemoMachine : public testing::Test {
 protected:
@@ -20,8 +25,9 @@ protected:
     std::vector<uint8_t> font;  // 64 glyphs of 8 rows, from the ROM image
     static int menu_openings;
 
-    // Copies build/run/ (without a memory file or button mapping) into a
-    // fresh folder, makes it the working directory and boots the machine.
+    // Copies build/run/ (without a memory file, settings, button mapping or
+    // slots) into a fresh folder, makes it the working directory and boots
+    // the machine.
     // Skips the test when the demo ROM was not built.
     void SetUp() override;
     void TearDown() override;

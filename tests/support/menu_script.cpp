@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <csignal>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "shell/platform.h"
@@ -14,6 +17,8 @@ uint32_t step_ms;
 uint64_t slept_us;
 bool touching;
 int touch_x, touch_y;
+void (*watch)(uint32_t);
+void (*watch_sleep)(uint32_t);
 
 void push_joy(int button, bool down) {
     SDL_Event ev{};
@@ -54,10 +59,12 @@ void fire_due() {
 uint32_t script_ticks() {
     now_ms += step_ms;
     fire_due();
+    if (watch) watch(now_ms);
     return now_ms;
 }
 
 void script_sleep(uint32_t us) {
+    if (watch_sleep) watch_sleep(us);
     slept_us += us;
     now_ms += us / 1000;
 }
@@ -100,7 +107,27 @@ void script_tap(std::vector<ScriptAction>& out, int joy_button, uint32_t at, uin
     out.push_back({ScriptAction::RELEASE, at + hold, joy_button});
 }
 
+std::vector<ScriptAction> script_taps(std::initializer_list<int> buttons, uint32_t from, uint32_t step) {
+    std::vector<ScriptAction> out;
+    for (int b : buttons) {
+        script_tap(out, b, from);
+        from += step;
+    }
+    return out;
+}
+
+void script_watch(void (*watcher)(uint32_t)) { watch = watcher; }
+void script_watch_sleep(void (*watcher)(uint32_t)) { watch_sleep = watcher; }
 uint32_t script_now_ms() { return now_ms; }
 uint64_t script_slept_us() { return slept_us; }
 bool script_done() { return pending.empty(); }
-void script_stop() { platform_reset_hooks(); }
+void script_stop() {
+    watch = nullptr;
+    watch_sleep = nullptr;
+    platform_reset_hooks();
+}
+
+void script_alarm(unsigned seconds) {
+    std::signal(SIGALRM, SIG_DFL);
+    alarm(seconds);
+}

@@ -5,6 +5,7 @@
 // Sleeps through the platform seam advance the same clock without waiting.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 struct ScriptAction {
@@ -26,7 +27,18 @@ void script_start(std::vector<ScriptAction> actions, uint32_t ms_per_reading = 5
 void script_add(std::vector<ScriptAction> actions);
 // A button held from `at` for `hold` ms.
 void script_tap(std::vector<ScriptAction>& out, int joy_button, uint32_t at, uint32_t hold = 50);
+// Called at every clock reading with the script time, after the actions
+// due then have fired: lets a test watch a loop's state as it runs.
+void script_watch(void (*watcher)(uint32_t now_ms));
+// Called at every sleep through the platform, before the clock moves on:
+// what a screen shows during its one-second messages.
+void script_watch_sleep(void (*watcher)(uint32_t us));
+// Buttons tapped one after another: the first at `from`, then every `step`.
+std::vector<ScriptAction> script_taps(std::initializer_list<int> buttons, uint32_t from, uint32_t step);
 uint32_t script_now_ms();
 uint64_t script_slept_us();   // total asked of the platform's sleep
 bool script_done();           // every action has fired
-void script_stop();           // restores the platform's own hooks
+void script_stop();           // restores the platform's own hooks, drops the watchers
+// SDL leaves SIGALRM ignored; this restores its default and arms it, so a
+// loop that never ends fails the test instead of hanging it.
+void script_alarm(unsigned seconds);

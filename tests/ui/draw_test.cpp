@@ -18,6 +18,7 @@ std::vector<uint16_t> expected_screen(std::vector<uint16_t> base, const std::vec
     for (const Placed& g : glyphs)
         for (int r = 0; r < 10; r++)
             for (int k = 0; k < 6; k++) {
+                if (g.y + r >= 240 || g.x + k >= 320) continue;  // cut at the screen's edge
                 uint16_t& px = base[static_cast<size_t>((g.y + r) * 320 + g.x + k)];
                 px = ScreenTest::glyph_bit(g.code, r, k) ? fg : clear(g.x + k, g.y + r, px);
             }
@@ -174,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LayoutCase{"FiftyThreeFromTheLeftEdge", 0, 0, 60, {{53, 0, 0}, {7, 0, 10}}},
                       LayoutCase{"ThirtyThreeFromX120BackToTheMargin", 120, 0, 40, {{33, 120, 0}, {7, 120, 10}}},
                       LayoutCase{"StopsWhenTheNextRowWouldReach230", 0, 220, 60, {{53, 0, 220}}},
-                      LayoutCase{"FirstGlyphAlwaysDrawn", 0, 230, 2, {{1, 0, 230}}},
+                      LayoutCase{"RowAt230IsTheLastWholeRow", 0, 230, 60, {{53, 0, 230}}},
+                      LayoutCase{"FirstGlyphAlwaysDrawn", 0, 231, 2, {{1, 0, 231}}},
                       LayoutCase{"OneGlyphPerRowNearTheRightEdge", 312, 0, 3, {{1, 312, 0}, {1, 312, 10}, {1, 312, 20}}},
                       LayoutCase{"EmptyStringDrawsNothing", 0, 0, 0, {}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -15,7 +15,7 @@ protected:
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         ASSERT_NE(SDL_SetVideoMode(320, 240, 16, 0), nullptr);
-        alarm(20);  // a wait that never ends fails instead of hanging
+        script_alarm(20);  // a wait that never ends fails instead of hanging
     }
     void TearDown() override {
         alarm(0);

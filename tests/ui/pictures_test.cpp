@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "screen_fixture.h"
 #include "input/pad.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -110,39 +112,82 @@ TEST(GeneratedPictures, SplashLeavesTheVersionCornerPlain) {
     EXPECT_GT(light, 2000);
 }
 
-TEST(GeneratedPictures, DefaultSkinHasAllFifteenPicturesAtTheirSizes) {
-    for (int n = 1; n <= 5; n++) {
-        std::string stem = run_dir + "/graphics/default/keys" + std::to_string(n);
-        Loaded base(stem + ".png"), translucent(stem + "_t.png"), lit(stem + "_s.png");
-        ASSERT_NE(base.s, nullptr) << stem;
-        ASSERT_NE(translucent.s, nullptr) << stem;
-        ASSERT_NE(lit.s, nullptr) << stem;
-        EXPECT_EQ(base.s->w, 150);
-        EXPECT_EQ(base.s->h, 150);
-        EXPECT_EQ(translucent.s->w, 150);
-        EXPECT_EQ(translucent.s->h, 150);
-        EXPECT_EQ(lit.s->w, 192);
-        EXPECT_EQ(lit.s->h, 192);
+struct SkinCase {
+    const char* dir;
+    int min_alpha, max_alpha;  // of the translucent caps, exclusive
+};
+// "default" lets the calculator's screen show through its caps; "sunlight"
+// is nearly opaque, for glare.
+const SkinCase skin_cases[] = {{"default", 100, 200}, {"sunlight", 200, 255}};
 
-        // The base is opaque; the translucent copy shows what lies beneath.
-        EXPECT_TRUE(base.s->format->Amask == 0 || base.alpha(75, 75) == 255);
-        ASSERT_NE(translucent.s->format->Amask, 0u);
-        int a = translucent.alpha(75, 75);
-        EXPECT_GT(a, 100);
-        EXPECT_LT(a, 200);
+TEST(GeneratedPictures, BothSkinsHaveAllFifteenPicturesAtTheirSizes) {
+    for (const SkinCase& skin : skin_cases)
+        for (int n = 1; n <= 5; n++) {
+            std::string stem = run_dir + "/graphics/" + skin.dir + "/keys" + std::to_string(n);
+            Loaded base(stem + ".png"), translucent(stem + "_t.png"), lit(stem + "_s.png");
+            ASSERT_NE(base.s, nullptr) << stem;
+            ASSERT_NE(translucent.s, nullptr) << stem;
+            ASSERT_NE(lit.s, nullptr) << stem;
+            EXPECT_EQ(base.s->w, 150);
+            EXPECT_EQ(base.s->h, 150);
+            EXPECT_EQ(translucent.s->w, 150);
+            EXPECT_EQ(translucent.s->h, 150);
+            EXPECT_EQ(lit.s->w, 192);
+            EXPECT_EQ(lit.s->h, 192);
 
-        // Each highlight square: its cell opaque where the keyboard's cell
-        // lies when the square is blitted at (43 c, 43 r), the far corner
-        // clear so the neighbours show.
-        ASSERT_NE(lit.s->format->Amask, 0u);
-        for (int r = 0; r < 3; r++)
-            for (int c = 0; c < 3; c++) {
-                int cell_x = 64 * c + 7 * c, cell_y = 64 * r + 7 * r;  // cell origin inside the square
-                EXPECT_EQ(lit.alpha(cell_x + 25, cell_y + 25), 255) << stem << " cell " << c << "," << r;
-                int far_x = c == 0 ? 64 * c + 63 : 64 * c, far_y = r == 0 ? 64 * r + 63 : 64 * r;
-                EXPECT_EQ(lit.alpha(far_x, far_y), 0) << stem << " cell " << c << "," << r;
-            }
-    }
+            // The base is opaque; the translucent copy shows what lies beneath.
+            EXPECT_TRUE(base.s->format->Amask == 0 || base.alpha(75, 75) == 255);
+            ASSERT_NE(translucent.s->format->Amask, 0u);
+            int a = translucent.alpha(75, 75);
+            EXPECT_GT(a, skin.min_alpha) << stem;
+            EXPECT_LT(a, skin.max_alpha) << stem;
+
+            // Each highlight square: its cell opaque where the keyboard's cell
+            // lies when the square is blitted at (43 c, 43 r), the far corner
+            // clear so the neighbours show.
+            ASSERT_NE(lit.s->format->Amask, 0u);
+            for (int r = 0; r < 3; r++)
+                for (int c = 0; c < 3; c++) {
+                    int cell_x = 64 * c + 7 * c, cell_y = 64 * r + 7 * r;  // cell origin inside the square
+                    EXPECT_EQ(lit.alpha(cell_x + 25, cell_y + 25), 255) << stem << " cell " << c << "," << r;
+                    int far_x = c == 0 ? 64 * c + 63 : 64 * c, far_y = r == 0 ? 64 * r + 63 : 64 * r;
+                    EXPECT_EQ(lit.alpha(far_x, far_y), 0) << stem << " cell " << c << "," << r;
+                }
+        }
+}
+
+// Every label of every cap, resting or lit, has ink that stands out from
+// the cap: the highest contrast in each label's place against the cap's
+// face (sampled in the blank band between the top label and the side ones).
+TEST(GeneratedPictures, EveryLabelStandsOutFromItsCapInBothSkins) {
+    struct Place {
+        int x0, y0, x1, y1;
+    };
+    const Place places[] = {{0, 2, 49, 11}, {2, 20, 24, 29}, {0, 37, 49, 46}, {25, 20, 48, 29}};
+    for (const SkinCase& skin : skin_cases)
+        for (int n = 1; n <= 5; n++) {
+            std::string stem = run_dir + "/graphics/" + skin.dir + "/keys" + std::to_string(n);
+            Loaded base(stem + ".png"), lit(stem + "_s.png");
+            ASSERT_NE(base.s, nullptr);
+            ASSERT_NE(lit.s, nullptr);
+            for (int r = 0; r < 3; r++)
+                for (int c = 0; c < 3; c++)
+                    for (const auto& [pic, ox, oy] : {std::tuple<const Loaded*, int, int>{&base, 50 * c, 50 * r},
+                                                      {&lit, 71 * c, 71 * r}}) {
+                        SDL_Color face = pic->at(ox + 25, oy + 16);
+                        const double lf = luminance(face.r, face.g, face.b);
+                        for (const Place& p : places) {
+                            double best = 1;
+                            for (int y = p.y0; y <= p.y1; y++)
+                                for (int x = p.x0; x <= p.x1; x++) {
+                                    SDL_Color ink = pic->at(ox + x, oy + y);
+                                    best = std::max(best, contrast(lf, luminance(ink.r, ink.g, ink.b)));
+                                }
+                            EXPECT_GE(best, 4.5) << stem << (pic == &lit ? " lit" : "") << " cell " << c << "," << r
+                                                 << " place " << (&p - places);
+                        }
+                    }
+        }
 }
 
 TEST(GeneratedPictures, HelpTextFitsTheViewerWidth) {
@@ -205,6 +250,7 @@ TEST_F(LoadPicturesTest, LoadsTheThreePicturesFromTheWorkingDirectory) {
 }
 
 TEST_F(LoadPicturesTest, AnyMissingPictureEndsTheProgramWithCodeOne) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     for (const char* missing : {"menu.png", "help.png", "splash.png"}) {
         std::string dir = make_temp_dir(std::string("pictures-without-") + missing);
         for (const char* name : {"menu.png", "help.png", "splash.png"})
@@ -257,10 +303,13 @@ protected:
         ASSERT_EQ(chdir(run_dir.c_str()), 0);
         load_pictures();
     }
+    // Events a poll takes one at a time but that change no button (a
+    // joystick button beyond the last one), so the queue counts the polls.
     static void push_user_events(int n) {
         for (int i = 0; i < n; i++) {
             SDL_Event e{};
-            e.type = SDL_USEREVENT;
+            e.type = SDL_JOYBUTTONUP;
+            e.jbutton.button = 30;
             ASSERT_EQ(SDL_PushEvent(&e), 0);
         }
     }

@@ -33,6 +33,35 @@ public:
     }
     static bool glyph_bit(int code, int row, int col) { return font_6x10[code * 10 + row] & (0x20 >> col); }
 
+    // Reads back text drawn over the background: the glyph codes of `n`
+    // cells from (x, y) whose set pixels are `colour` and whose clear pixels
+    // are the current background, '?' for a cell no glyph fits. A blank
+    // cell reads as a space.
+    static std::string text_at(int x, int y, int n, uint16_t colour) {
+        std::string out;
+        for (int i = 0; i < n; i++) {
+            const int cx = x + 6 * i;
+            char found = '?';
+            for (int k = 0; k < 256; k++) {
+                const int code = (k + 0x20) % 256;  // blanks read as ' '
+                if (cell_shows(cx, y, code, colour)) {
+                    found = static_cast<char>(code);
+                    break;
+                }
+            }
+            out += found;
+        }
+        return out;
+    }
+    static bool cell_shows(int x, int y, int code, uint16_t colour) {
+        for (int r = 0; r < 10; r++)
+            for (int c = 0; c < 6; c++) {
+                const uint16_t want = glyph_bit(code, r, c) ? colour : background_rgb(x + c, y + r);
+                if (pixel(x + c, y + r) != want) return false;
+            }
+        return true;
+    }
+
     // A 320x240 picture laid out as the pictures are kept (red first in
     // memory), whose every pixel has its own colour.
     static SDL_Surface* patterned_picture() {

@@ -31,6 +31,7 @@ TEST_F(DemoRom, BootsAndShowsItsScreen) {
     EXPECT_EQ(text_at(LINE_TITLE, 0, 30), "        GRAPHITE DEMO");
     EXPECT_EQ(text_at(LINE_TIMER, 2, 5), "TIMER");
     EXPECT_EQ(text_at(LINE_KEY, 0, 30), "  KEY     NONE");
+    EXPECT_EQ(text_at(LINE_LAST, 0, 30), "  LAST    NONE");
     EXPECT_EQ(text_at(LINE_ON, 0, 30), "  ON KEY  UP");
     EXPECT_EQ(text_at(LINE_FAULTS, 0, 30), "  FAULTS  00000");
 
@@ -75,7 +76,8 @@ TEST_F(DemoRom, ScreenshotShowsTheCalculatorScreen) {
 
 struct KeyCase {
     int key;           // TiKey id pressed through the key matrix
-    const char* text;  // what the demo shows: row,column and name
+    const char* text;  // the last key pressed: row,column and name
+    const char* held = nullptr;  // the KEY line while it is held, when not the same
 };
 const KeyCase key_cases[] = {
     {140, "9,6 ENTER1"}, {142, "8,1 ESCAPE"}, {83, "4,7 SPACE"},     {139, "8,7 BACKSPACE"},
@@ -84,20 +86,23 @@ const KeyCase key_cases[] = {
     {143, "7,1 APPS"},   {26, "9,5 A"},       {51, "1,6 Z"},         {52, "9,2 0"},
     {61, "3,0 9"},
     // A capital presses SHIFT (row 0) with the letter: the scan finds both
-    // and the later row wins.
-    {16, "9,4 Q"},
+    // and the later row is the last pressed; the first row is shown held,
+    // marked as one of several.
+    {16, "9,4 Q", "0,5 SHIFT+"},
 };
 
-TEST_F(DemoRom, ShowsTheLastKeyPressed) {
+TEST_F(DemoRom, ShowsTheKeyHeldAndTheLastKeyPressed) {
     run_frames(4);
     for (const KeyCase& k : key_cases) {
         SCOPED_TRACE(k.text);
         set_key(k.key, 1);
         run_frames(2);
-        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), k.text);
+        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), k.held ? k.held : k.text) << "held";
+        EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), k.text) << "last pressed";
         set_key(k.key, 0);
         run_frames(2);
-        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), k.text) << "stays after the release";
+        EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "NONE") << "nothing held after the release";
+        EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), k.text) << "the last key stays";
     }
     EXPECT_EQ(text_at(LINE_FAULTS, COL_VALUE, 5), "00000");
 }
@@ -108,9 +113,12 @@ TEST_F(DemoRom, OnKeyReachesItThroughItsOwnInterrupt) {
     run_frames(2);
     EXPECT_EQ(text_at(LINE_ON, COL_VALUE, 4), "DOWN");
     EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "ON");
+    EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), "ON");
     set_key(131, 0);
     run_frames(2);
     EXPECT_EQ(text_at(LINE_ON, COL_VALUE, 4), "UP");
+    EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "NONE");
+    EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), "ON");
 }
 
 TEST_F(DemoRom, UnexpectedExceptionsAreCountedAndSurvived) {
@@ -165,25 +173,25 @@ TEST_F(DemoRom, SnapshotContinuesExactlyAsTheUninterruptedRun) {
     run_frames(5);
     std::vector<uint8_t> straight(lcd_plane, lcd_plane + LCD_PLANE_SIZE);
     const int timer_straight = timer_value();
-    ASSERT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "9,5 A");
+    ASSERT_EQ(text_at(LINE_LAST, COL_VALUE, 20), "9,5 A");
 
     // Scribble over the machine, then go back.
     set_key(142, 1);
     run_frames(3);
     set_key(142, 0);
     run_frames(1);
-    ASSERT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "8,1 ESCAPE");
+    ASSERT_EQ(text_at(LINE_LAST, COL_VALUE, 20), "8,1 ESCAPE");
     ASSERT_EQ(state_load(snap.c_str()), 0);
     restore_phase(at_save);
     lcd_frames_total = frames_at_save;
-    EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "8,1 ESCAPE") << "the plane is no part of a snapshot";
+    EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), "8,1 ESCAPE") << "the plane is no part of a snapshot";
 
     set_key(26, 1);
     run_frames(3);
     set_key(26, 0);
     run_frames(5);
     EXPECT_EQ(timer_value(), timer_straight);
-    EXPECT_EQ(text_at(LINE_KEY, COL_VALUE, 20), "9,5 A");
+    EXPECT_EQ(text_at(LINE_LAST, COL_VALUE, 20), "9,5 A");
     EXPECT_TRUE(std::equal(straight.begin(), straight.end(), lcd_plane)) << "LCD plane differs";
 }
 

@@ -8,6 +8,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/patterns.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -172,6 +173,7 @@ using DecodeDeathTest = DecodeTest;
 // A linked opcode whose representative has no handler, or a representative
 // left without one, is a table inconsistency: the program aborts.
 TEST_F(DecodeDeathTest, LinkToAnUnservedOpcodeAborts) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     EXPECT_DEATH(
         {
             instruction_table[0x4AC0].mnemonic = M_TST;
@@ -182,6 +184,7 @@ TEST_F(DecodeDeathTest, LinkToAnUnservedOpcodeAborts) {
 }
 
 TEST_F(DecodeDeathTest, RepresentativeWithoutHandlerAborts) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     EXPECT_DEATH(
         {
             instruction_table[0x4AFC].mnemonic = M_NOP;

@@ -1,0 +1,9 @@
+# A cross build cannot run at build time the programs it builds for the
+# target: it takes the build machine's own build of a tool, named by the
+# cache variable VAR (tools/dev.sh arm passes them).
+function(graphite_host_tool var tool)
+  set(${var} "" CACHE FILEPATH "${tool} built for the build machine")
+  if(NOT ${var})
+    message(FATAL_ERROR "Cross builds need -D${var}=<${tool} built for the build machine>")
+  endif()
+endfunction()

@@ -1,0 +1,181 @@
+// The help viewer: loading, scrolling by line and page, the pointer's
+// zones, and the shipped help text.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "menu_fixture.h"
+#include "support/test_support.h"
+#include "ui/help.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using A = ScriptAction;
+
+class HelpTest : public MenuTest {
+public:
+    void SetUp() override {
+        MenuTest::SetUp();
+        enter_test_dir();
+    }
+    static void write_help(const std::string& text) { std::ofstream("help.txt", std::ios::binary) << text; }
+    static void write_numbered(int n) {
+        std::string text;
+        for (int i = 0; i < n; i++) text += "line " + std::to_string(i) + "\n";
+        write_help(text);
+    }
+    // Opens the viewer, presses the buttons one after another, leaves with
+    // SELECT; the rows stay on screen as last drawn.
+    static void view(std::initializer_list<int> buttons) {
+        std::vector<ScriptAction> actions;
+        uint32_t t = 100;
+        for (int b : buttons) {
+            script_tap(actions, b, t);
+            t += 100;
+        }
+        script_tap(actions, JOY_SELECT, t);
+        view(actions);
+    }
+    static void view(std::vector<ScriptAction> actions) {
+        script_start(std::move(actions));
+        EXPECT_EQ(help_viewer(), 1);
+        script_stop();
+    }
+    static std::string row(int r) {
+        std::string s = text_at(0, 10 * r, 53, map_rgb(0, 255, 255));
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+};
+
+TEST_F(HelpTest, ThirtyLinesScrollByPageAndLine) {
+    write_numbered(30);
+    view({});
+    EXPECT_EQ(row(0), "line 0");
+    EXPECT_EQ(row(23), "line 23");
+
+    view({JOY_RIGHT});
+    for (int r = 0; r < 6; r++) EXPECT_EQ(row(r), "line " + std::to_string(24 + r)) << r;
+    for (int r = 6; r < 24; r++) EXPECT_EQ(row(r), "") << r;
+    view({JOY_RIGHT});  // no further page: nothing changes
+    EXPECT_EQ(row(0), "line 24");
+
+    // Held DOWN goes on until the last line is the first row.
+    view({{A::PRESS, 100, JOY_DOWN}, {A::RELEASE, 2000, JOY_DOWN}, {A::PRESS, 2100, JOY_SELECT},
+          {A::RELEASE, 2150, JOY_SELECT}});
+    EXPECT_EQ(row(0), "line 29");
+    EXPECT_EQ(row(1), "");
+
+    view({JOY_LEFT, JOY_LEFT, JOY_DOWN, JOY_DOWN, JOY_DOWN});
+    EXPECT_EQ(row(0), "line 3");
+    view({JOY_UP});
+    EXPECT_EQ(row(0), "line 2");
+}
+
+TEST_F(HelpTest, LeftFromLineTenReturnsToTheTopAndOnlySelectLeaves) {
+    write_numbered(30);
+    view({JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN});
+    EXPECT_EQ(row(0), "line 10");
+    std::vector<ScriptAction> actions;
+    script_tap(actions, JOY_A, 100);
+    script_tap(actions, JOY_B, 200);
+    script_tap(actions, JOY_X, 300);
+    script_tap(actions, JOY_START, 400);
+    script_tap(actions, JOY_SELECT, 600);
+    script_start(actions);
+    help_viewer();
+    EXPECT_GE(script_now_ms(), 600u);
+    EXPECT_EQ(row(0), "line 10");
+    script_stop();
+    view({JOY_LEFT});
+    EXPECT_EQ(row(0), "line 0");
+}
+
+TEST_F(HelpTest, FileOfFiveThousandLinesShowsItsFirst4096) {
+    write_numbered(5000);
+    view({{A::PRESS, 100, JOY_RIGHT}, {A::RELEASE, 40000, JOY_RIGHT}, {A::PRESS, 40100, JOY_SELECT},
+          {A::RELEASE, 40150, JOY_SELECT}});
+    // The last page down starts at 4080; the rows after line 4095 are empty.
+    EXPECT_EQ(row(0), "line 4080");
+    EXPECT_EQ(row(15), "line 4095");
+    EXPECT_EQ(row(16), "");
+}
+
+TEST_F(HelpTest, RowsAreCutAt53BytesAndShowLatin1LettersFromUtf8) {
+    std::string digits;
+    for (int i = 0; i < 8; i++) digits += "0123456789";
+    std::string e_acute;
+    for (int i = 0; i < 40; i++) e_acute += "\xC3\xA9";
+    write_help(digits + "\n" + e_acute + "\r\n" + "Gr\xC3\xB6\xC3\x9F" "e 25\xC2\xB0" "C\r\n");
+    view({});
+    EXPECT_EQ(row(0), digits.substr(0, 53));
+    // 53 bytes: 26 two-byte letters and a lead byte cut from its partner,
+    // drawn as itself.
+    EXPECT_EQ(row(1), std::string(26, '\xE9') + "\xC3");
+    EXPECT_EQ(row(2), "Gr\xF6\xDF" "e 25\xB0" "C");
+}
+
+TEST_F(HelpTest, MissingFileShowsItsMessageForTheWholeRun) {
+    view({});
+    EXPECT_EQ(row(0), "no help file found !");
+    EXPECT_EQ(row(1), "");
+    write_numbered(3);
+    view({});
+    EXPECT_EQ(row(0), "no help file found !");
+}
+
+TEST_F(HelpTest, EmptyFileIsReadAgainAtTheNextOpening) {
+    write_help("");
+    view({});
+    EXPECT_EQ(row(0), "");
+    write_numbered(3);
+    view({});
+    EXPECT_EQ(row(0), "line 0");
+}
+
+TEST_F(HelpTest, FingerOnTheStripsScrollsEachPollAndSwipesTurnPages) {
+    write_numbered(100);
+    // Resting on the bottom strip for 100 ms: 20 polls in contact.
+    view({{A::TOUCH, 100, 0, 160, 230}, {A::LIFT, 200, 0}, {A::PRESS, 300, JOY_SELECT}, {A::RELEASE, 350, JOY_SELECT}});
+    EXPECT_EQ(row(0), "line 20");
+    // The top strip for 50 ms: 10 lines back.
+    view({{A::TOUCH, 100, 0, 160, 5}, {A::LIFT, 150, 0}, {A::PRESS, 300, JOY_SELECT}, {A::RELEASE, 350, JOY_SELECT}});
+    EXPECT_EQ(row(0), "line 10");
+    // Swipes in the middle: down a page, then left and up a page each.
+    auto swipe = [](int x0, int y0, int x1, int y1) {
+        view({{A::TOUCH, 100, 0, x0, y0}, {A::TOUCH, 150, 0, x1, y1}, {A::LIFT, 200, 0}, {A::PRESS, 300, JOY_SELECT},
+              {A::RELEASE, 350, JOY_SELECT}});
+    };
+    swipe(160, 60, 160, 160);
+    EXPECT_EQ(row(0), "line 34");
+    swipe(160, 160, 160, 60);
+    EXPECT_EQ(row(0), "line 10");
+    swipe(250, 100, 50, 100);
+    EXPECT_EQ(row(0), "line 0");
+}
+
+TEST_F(HelpTest, ShippedHelpFitsTheViewerAndCoversTheBasics) {
+    std::ifstream f(fs::path(GRAPHITE_SOURCE_DIR) / "assets" / "help.txt", std::ios::binary);
+    ASSERT_TRUE(f);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    int n = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        ++n;
+        EXPECT_LE(line.size(), 53u) << "line " << n << ": " << line;
+        EXPECT_EQ(line.find_first_of("\r\t"), std::string::npos) << "line " << n;
+        start = end + 1;
+    }
+    EXPECT_GT(n, 24);
+    EXPECT_LT(n, 4096);
+    for (const char* topic : {"ti92.rom", "save/", "scr/", "ti92.mem", "ti92.cfg", "Tab", "F12", "--scale", "Escape"})
+        EXPECT_NE(text.find(topic), std::string::npos) << topic;
+}
+
+}  // namespace

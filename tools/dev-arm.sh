@@ -1,0 +1,108 @@
+# The 32-bit ARM build, sourced by tools/dev.sh for `dev.sh arm`.
+#
+# The handheld runs Linux on a 32-bit ARM processor; Debian's armel port
+# (ARMv5TE, little-endian, soft-float) is the closest match. The cross
+# compiler comes with its own C library; the armel builds of SDL, SDL_image,
+# libpng, zlib and GoogleTest are downloaded as Debian packages and unpacked
+# into build-arm/sysroot, which the toolchain file cmake/armel.cmake searches.
+# The generators the build runs (opcode handler lists, pictures) and the
+# benchmark the ARM results are compared with are built for this machine in
+# build-arm/host. The tests then run under qemu-arm.
+
+arm_dir=$root/build-arm
+arm_root=$arm_dir/sysroot
+arm_triplet=arm-linux-gnueabi
+arm_tools=(g++-arm-linux-gnueabi qemu-user)
+# Headers, pkg-config files and link libraries (their own dependencies on
+# other -dev packages are not needed: the headers used include none of them).
+arm_dev_packages=(libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev libgtest-dev)
+# The shared libraries the program loads; apt resolves what they load in turn.
+arm_runtime_packages=(libsdl1.2debian libsdl-image1.2 libpng16-16 zlib1g)
+# These come with the cross compiler, built from the same sources; a second
+# copy in the sysroot would give the loader two C libraries to choose from.
+arm_toolchain_packages=(libc6 libgcc-s1 libstdc++6 gcc-12-base)
+# Debian's armel packages; the security suite carries no armel.
+arm_mirror=${GRAPHITE_ARM_MIRROR:-http://deb.debian.org/debian}
+arm_suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+
+# apt on a private state folder that knows only armel, so nothing on this
+# machine changes (no foreign architecture is added).
+arm_apt() {
+    local state=$arm_dir/apt
+    apt-get -q -o APT::Architecture=armel -o APT::Architectures=armel \
+        -o APT::Sandbox::User="$(id -un)" \
+        -o Dir::State="$state" -o Dir::State::Lists="$state/lists" \
+        -o Dir::State::status="$state/status" -o Dir::Cache="$state/cache" \
+        -o Dir::Etc::SourceList="$state/sources.list" -o Dir::Etc::SourceParts="$state/none" \
+        -o Dir::Etc::Parts="$state/none" -o Dir::Etc::Preferences="$state/none/prefs" \
+        -o Dir::Etc::PreferencesParts="$state/none" "$@"
+}
+
+# Fetches and unpacks the armel libraries once; kept while the package list
+# (and the suite) stays the same.
+arm_fetch_libraries() {
+    local stamp="$arm_suite ${arm_dev_packages[*]} ${arm_runtime_packages[*]}"
+    if [ -f "$arm_root/.packages" ] && [ "$(cat "$arm_root/.packages")" = "$stamp" ]; then
+        echo "armel libraries: reusing $arm_root"
+        return
+    fi
+    local state=$arm_dir/apt
+    rm -rf "$state" "$arm_root.new"
+    mkdir -p "$state/lists/partial" "$state/cache/archives/partial" "$state/none" "$state/debs"
+    : >"$state/status"
+    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $arm_mirror $arm_suite main" \
+        >"$state/sources.list"
+    echo "deb [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $arm_mirror $arm_suite-updates main" \
+        >>"$state/sources.list"
+    arm_apt update
+    local resolved wanted=() p
+    resolved=$(arm_apt install -s --no-install-recommends "${arm_runtime_packages[@]}")
+    for p in $(awk '/^Inst /{print $2}' <<<"$resolved"); do
+        [[ " ${arm_toolchain_packages[*]} " == *" $p "* ]] || wanted+=("$p")
+    done
+    wanted+=("${arm_dev_packages[@]}")
+    echo "armel libraries: ${wanted[*]}"
+    (cd "$state/debs" && arm_apt download "${wanted[@]}")
+    mkdir -p "$arm_root.new"
+    for p in "$state"/debs/*.deb; do dpkg -x "$p" "$arm_root.new"; done
+    # Links to absolute paths (libz.so -> /lib/...) would leave the sysroot;
+    # point them at the same file inside it.
+    local link target
+    while IFS= read -r -d '' link; do
+        target=$(readlink "$link")
+        if [[ $target == /* ]]; then ln -sfnr "$arm_root.new$target" "$link"; fi
+    done < <(find "$arm_root.new" -type l -print0)
+    # Relative links stay right when the tree moves into place.
+    rm -rf "$arm_root"
+    mv "$arm_root.new" "$arm_root"
+    echo "$stamp" >"$arm_root/.packages"
+}
+
+# ctest lists skipped tests by name only; their reasons are in its log.
+arm_skip_reasons() {
+    awk '/: Skipped$/ { reason = "(no reason given)"; getline line
+                         if (line !~ /^\[  SKIPPED \]/) { reason = line; next } $0 = line }
+         /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ { print "skipped: " $4 ": " reason }' \
+        "$arm_dir/Testing/Temporary/LastTest.log"
+}
+
+arm_main() {
+    install_missing "${arm_tools[@]}"
+    mkdir -p "$arm_dir"
+    arm_fetch_libraries
+    local host=$arm_dir/host start=$SECONDS
+    cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release -DGRAPHITE_TESTS=OFF
+    cmake --build "$host" -j"$jobs" --target gen-handlers gen-assets m68k-bench
+    build "$arm_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armel.cmake" \
+        -DGRAPHITE_ARMEL_ROOT="$arm_root" \
+        -DGRAPHITE_HOST_GEN_HANDLERS="$host/gen-handlers" \
+        -DGRAPHITE_HOST_GEN_ASSETS="$host/gen-assets" \
+        -DGRAPHITE_HOST_M68K_BENCH="$host/bench/m68k-bench"
+    echo "armel build: $((SECONDS - start)) s"
+    start=$SECONDS
+    local status=0
+    (cd "$arm_dir" && ctest -j"$jobs" --output-on-failure) || status=1
+    arm_skip_reasons
+    echo "armel tests under qemu-arm: $((SECONDS - start)) s"
+    return $status
+}
