@@ -13,22 +13,19 @@ else()
   message(STATUS "libtifiles (tifiles2) not found: the tests on its calculator files are skipped")
 endif()
 
-# End to end in a real window (Xvfb, keys sent with xdotool): the browser
-# picks a library-made variable file, the demo ROM receives it, and the
-# memory file written at exit holds its data. Skipped where the tools are
-# missing.
+# End to end in a real window (Xvfb, keys sent with xdotool) on the program
+# itself: from the main menu the browser picks a library-made variable file,
+# the demo ROM receives it, and the memory file written at exit holds its
+# data. Skipped where the tools are missing.
 if(TARGET test_link)
-  add_executable(graphite-e2e-browser ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/graphite_stand_in_menu.cpp)
-  target_link_libraries(graphite-e2e-browser PRIVATE graphite_all graphite_no_launcher)
-  set_target_properties(graphite-e2e-browser PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-  add_dependencies(test_link graphite-e2e-browser)
+  add_dependencies(test_link graphite)
   set(maker "")
   if(TIFILES_FOUND)
     set(maker $<TARGET_FILE:tifiles-maker>)
   endif()
   add_test(NAME link_browser_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/browser_e2e.sh
-            $<TARGET_FILE:graphite-e2e-browser> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}")
+            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}")
   set_tests_properties(link_browser_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
@@ -68,7 +65,7 @@ if(TARGET test_link)
   endif()
   add_test(NAME link_peer_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
-            $<TARGET_FILE:graphite-e2e-browser> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}" ${peer_args})
+            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}" ${peer_args})
   set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 

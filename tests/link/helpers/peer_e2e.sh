@@ -7,10 +7,10 @@
 # pseudo-terminal for a serial port. The demo ROM receives both: the
 # library reports success, the LCD shows each (screenshots kept), and the
 # memory file written at exit holds the variable's data.
-#   peer_e2e.sh EXE RUN_DIR REVIEW_DIR TIFILES_MAKER PEER SHIM
+#   peer_e2e.sh RUN_DIR REVIEW_DIR TIFILES_MAKER PEER SHIM
 # Exit 77 (skipped) where something it needs is missing.
 set -uo pipefail
-exe=$1 run_dir=$2 review=$3 maker=${4:-} peer=${5:-} shim=${6:-}
+run_dir=$1 review=$2 maker=${3:-} peer=${4:-} shim=${5:-}
 source "$(dirname "$0")/session.sh"
 
 need Xvfb xdotool import gzip od socat unshare mount
@@ -28,7 +28,8 @@ for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; s
 [ -e "$work/cable" ] || fail "socat made no pseudo-terminals"
 
 start_display
-start_emulator calculator
+start_emulator
+press a      # from the main menu at start-up back to the calculator
 cable_tty=$(readlink -f "$work/cable")
 send() {  # the peer, with the pseudo-terminal over its serial port
     timeout 60 unshare -m --propagation private bash -c \
@@ -46,7 +47,7 @@ send "$work/92/all.92b"
 screenshot peer-send-backup.png
 send "$work/92/abc.92p"
 screenshot peer-send-var.png
-save_and_exit
+save_and_exit peer-exit-dialog.png
 
 # The library sends the name with its folder, "main\abc"; the ROM keeps 8 characters.
 file_hex=$(hex_of "$work/92/abc.92p")

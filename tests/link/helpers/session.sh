@@ -1,6 +1,7 @@
 # Shared by the end-to-end link tests: a private X display, the emulator in
-# a real window driven with xdotool, and what its memory file holds.
-# Sourced; expects $exe (the emulator with the stand-in menu) and $run_dir.
+# a real window driven with xdotool through its own menus, and what its
+# memory file holds. Sourced; expects $run_dir (the ready-to-run folder
+# with the program) and $review (where screenshots are kept).
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -37,32 +38,43 @@ start_display() {
     skip "no free X display number"
 }
 
-# start_emulator [argument]: in $work, in a window of its own.
+# The program in $work, in a window of its own at its real size. The main
+# menu opens at start-up on "Load Program".
 start_emulator() {
-    (cd "$work" && SDL_VIDEODRIVER=x11 exec "$exe" "$@" >out.log 2>&1) &
+    (cd "$work" && SDL_VIDEODRIVER=x11 SDL_VIDEO_X11_WMCLASS=graphite-link-test exec ./graphite --scale 1 \
+        >out.log 2>&1) &
     app_pid=$!
     bg_pids+=($app_pid)
-    win=$(timeout 20 xdotool search --sync --classname "$(basename "$exe")" | head -1)
+    win=$(timeout 20 xdotool search --sync --classname graphite-link-test | head -1)
     [ -n "$win" ] || fail "no emulator window"
     xdotool windowfocus "$win" 2>/dev/null
     sleep 1
 }
 
-press() {  # one key, held briefly as a person would
+# One key, tapped: held for less than the menus' repeat interval (0.15 s),
+# so it acts once.
+press() {
     xdotool keydown "$1"
-    sleep 0.2
+    sleep 0.05
     xdotool keyup "$1"
     sleep 0.3
 }
 
-screenshot() {  # screenshot NAME: the 320x240 window into the review folder
+screenshot() {  # screenshot NAME: the window into the review folder
     mkdir -p "$review"
-    import -window root -crop 320x240+0+0 "$review/$1" || fail "no screenshot"
+    import -window "$win" "$review/$1" || fail "no screenshot"
     echo "screenshot: $review/$1"
 }
 
-save_and_exit() {  # SELECT opens the stand-in menu, which saves and exits
+# The main menu (Escape is SELECT), down from "Load Program" to "Exit", and
+# in the exit dialog B: save and exit.
+save_and_exit() {  # save_and_exit SCREENSHOT: of the exit dialog
     press Escape
+    local k
+    for k in 1 2 3 4 5 6 7; do press Down; done
+    press b
+    screenshot "$1"
+    press b
     local i
     for i in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
     kill -0 "$app_pid" 2>/dev/null && fail "the emulator did not exit"
