@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hw/memory.h"
+#include "input/osk.h"
 #include "input/pad.h"
 #include "link/link.h"
 #include "link/transfer.h"
@@ -350,6 +351,35 @@ TEST_F(BrowserTest, LetterJump) {
     v.keyboard_shown = 1;
     browser_keyboard_result(&v, 2, &pad);
     EXPECT_EQ(v.keyboard_shown, 0);
+}
+
+TEST_F(BrowserTest, LetterJumpFromTheOnScreenKeyboard) {
+    const fs::path skins = fs::path(GRAPHITE_RUN_DIR) / "graphics";
+    if (!fs::exists(skins)) GTEST_SKIP() << "no keyboard skins in the run folder";
+    fs::copy(skins, "graphics", fs::copy_options::recursive);
+    ASSERT_EQ(load_skin(), 1);
+    attach_keyboard(screen_surface);
+    for (const char* f : {"a.92p", "B1.92p", "b2.92p", "c.92p"}) touch(f);
+    char current[256] = "./", chosen[600];
+    browser_selected = 0;
+    // START shows the keyboard; L turns to the small letters; UP+LEFT is
+    // the top-left cell, whose top character (Y) is "b", picked twice:
+    // B1.92p, then b2.92p. START hides the keyboard; A leaves.
+    std::vector<ScriptAction> a;
+    script_tap(a, JOY_START, 100);
+    script_tap(a, JOY_L, 250);
+    a.push_back({ScriptAction::PRESS, 400, JOY_UP});
+    a.push_back({ScriptAction::PRESS, 420, JOY_LEFT});
+    script_tap(a, JOY_Y, 500);
+    script_tap(a, JOY_Y, 650);
+    a.push_back({ScriptAction::RELEASE, 800, JOY_UP});
+    a.push_back({ScriptAction::RELEASE, 820, JOY_LEFT});
+    script_tap(a, JOY_START, 900);
+    script_tap(a, JOY_A, 1100);
+    script_start(a);
+    EXPECT_EQ(browse(current, chosen), 0);
+    EXPECT_EQ(browser_selected, index_of("b2.92p"));
+    free_skin();
 }
 
 TEST_F(BrowserTest, PointerSelectsAndOpens) {
