@@ -39,11 +39,6 @@ inline void write_bytes(const std::string& path, const Bytes& b) {
     f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
-inline Bytes read_bytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(f), {});
-}
-
 constexpr uint32_t REG_LINK_STATUS = 0x0D;
 constexpr uint32_t REG_LINK_DATA = 0x0F;
 

@@ -42,7 +42,7 @@ protected:
         std::snprintf(settings.base_dir, sizeof settings.base_dir, ".");
         browser_listing.kind = 1;
         browser_selected = 0;
-        alarm(20);  // a wait that never ends fails instead of hanging
+        script_alarm(20);  // a wait that never ends fails instead of hanging
     }
     // Lets the script's last releases happen before the next case starts.
     static void finish() {
@@ -67,14 +67,10 @@ protected:
         return -1;
     }
     // Taps of `buttons` 100 ms apart, then A to leave.
-    static void script_taps(std::vector<int> buttons) {
+    static void tap_then_leave(std::vector<int> buttons) {
+        buttons.push_back(JOY_A);
         std::vector<ScriptAction> a;
-        uint32_t t = 100;
-        for (int b : buttons) {
-            script_tap(a, b, t);
-            t += 100;
-        }
-        script_tap(a, JOY_A, t);
+        for (size_t i = 0; i < buttons.size(); i++) script_tap(a, buttons[i], 100 * static_cast<uint32_t>(i + 1));
         script_start(a);
     }
 };
@@ -179,7 +175,7 @@ TEST_F(BrowserTest, MovingTheSelection) {
     };
     for (const Case& c : cases) {
         browser_selected = c.start;
-        script_taps(c.taps);
+        tap_then_leave(c.taps);
         EXPECT_EQ(browse(current, chosen), 0);
         EXPECT_EQ(browser_selected, c.want) << c.start;
         finish();
@@ -201,7 +197,7 @@ TEST_F(BrowserTest, ScreenShowsTwentyLinesWithTheSelection) {
     for (int i = 0; i < 29; i++) touch("f" + std::to_string(100 + i) + ".92p");
     browser_selected = 28;
     char current[256] = "./", chosen[600];
-    script_taps({JOY_DOWN});  // to 29: the view scrolls so it is the last line
+    tap_then_leave({JOY_DOWN});  // to 29: the view scrolls so it is the last line
     EXPECT_EQ(browse(current, chosen), 0);
     const uint16_t selected = map_rgb(0, 255, 255), other = map_rgb(128, 128, 255);
     EXPECT_EQ(line_colour(19), selected);
@@ -217,7 +213,7 @@ TEST_F(BrowserTest, OpeningFilesAndFolders) {
     // ".." keeps the browser in "./" when it is there.
     char root[256] = "./";
     browser_selected = 0;
-    script_taps({JOY_B});
+    tap_then_leave({JOY_B});
     EXPECT_EQ(browse(root, chosen), 0);
     EXPECT_EQ(index_of("92/"), 1);
     EXPECT_STREQ(root, "./");
@@ -235,7 +231,7 @@ TEST_F(BrowserTest, OpeningFilesAndFolders) {
 
     // Climbing from ./92/games/ back to ./92/ selects games/; leaving keeps
     // the directory from before the visit.
-    script_taps({JOY_Y});
+    tap_then_leave({JOY_Y});
     EXPECT_EQ(browse(current, chosen), 0);
     EXPECT_EQ(browser_selected, index_of("games/"));
     EXPECT_EQ(names()[0], "..");
@@ -258,7 +254,7 @@ TEST_F(BrowserTest, OpeningFilesAndFolders) {
 TEST_F(BrowserTest, GoingUpScrollsToTheFolderCameFrom) {
     for (int i = 0; i < 40; i++) fs::create_directories("92/d" + std::to_string(100 + i));
     char current[256] = "./92/d110/", chosen[600];
-    script_taps({JOY_Y});
+    tap_then_leave({JOY_Y});
     EXPECT_EQ(browse(current, chosen), 0);
     int at = index_of("d110/");
     ASSERT_EQ(browser_selected, at);
@@ -277,7 +273,7 @@ TEST_F(BrowserTest, LongPathsAreBounded) {
     char current[256], chosen[600];
     std::snprintf(current, sizeof current, "%s", deep.c_str());
     browser_selected = 1;  // the subfolder
-    script_taps({JOY_B});
+    tap_then_leave({JOY_B});
     EXPECT_EQ(browse(current, chosen), 0);
     EXPECT_EQ(index_of(std::string(30, 'e') + "/"), 1);  // still listing the same folder
     EXPECT_STREQ(current, deep.c_str());
@@ -287,7 +283,7 @@ TEST_F(BrowserTest, LongPathsAreBounded) {
     std::string huge = "./" + std::string(298, 'z');
     char big[256];
     std::snprintf(big, sizeof big, "%s", huge.substr(0, 255).c_str());
-    script_taps({});
+    tap_then_leave({});
     EXPECT_EQ(browse(big, chosen), 0);
     EXPECT_EQ(names(), (std::vector<std::string>{".."}));
 }
@@ -298,13 +294,13 @@ TEST_F(BrowserTest, DeleteAsksForX) {
     char current[256] = "./", chosen[600];
     // Any other button keeps the file.
     browser_selected = 2;
-    script_taps({JOY_R, JOY_B});
+    tap_then_leave({JOY_R, JOY_B});
     EXPECT_EQ(browse(current, chosen), 0);
     EXPECT_TRUE(fs::exists("b.92p"));
     finish();
     // X deletes it; the last entry gone, the new last one is selected.
     browser_selected = 2;
-    script_taps({JOY_R, JOY_X});
+    tap_then_leave({JOY_R, JOY_X});
     EXPECT_EQ(browse(current, chosen), 0);
     EXPECT_FALSE(fs::exists("b.92p"));
     EXPECT_EQ(names(), (std::vector<std::string>{"..", "a.92p"}));
@@ -313,7 +309,7 @@ TEST_F(BrowserTest, DeleteAsksForX) {
     // Directories are not deleted.
     fs::create_directory("keep");
     browser_selected = 1;
-    script_taps({JOY_R, JOY_X});
+    tap_then_leave({JOY_R, JOY_X});
     browse(current, chosen);
     EXPECT_TRUE(fs::exists("keep"));
 }
