@@ -1,4 +1,24 @@
 // The comment editor.
 #pragma once
 
+struct PadState;
+
+// Runs the full-screen editor on the file until the user leaves; the
+// document, cursor and scroll position stay as left for the next opening.
 void comment_editor(const char* path);
+
+// The on-screen keyboard as the editor drives it: its own functions unless
+// a test stands in for them.
+struct EditorKeyboard {
+    void (*open)(const PadState* pad);
+    int (*pad_select)(const PadState* pad);
+    int (*pointer_select)(const PadState* pad);
+    int (*pointer_in)(const PadState* pad);
+    void (*place)(int dx, int dy);
+    void (*draw)(int mode);
+};
+extern EditorKeyboard editor_keyboard;
+
+// Acts on one selection code of the keyboard (a character, or SELECT or
+// START, which hide it).
+void keyboard_code(int code);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
 
 #include "hw/snapshot.h"
@@ -111,6 +112,9 @@ bool used_event(Uint8 type) {
            type == SDL_QUIT;
 }
 
+volatile std::sig_atomic_t quit_signalled;
+void on_quit_signal(int) { quit_signalled = 1; }
+
 void set_raw(int joy_button, bool down) {
     if (joy_button < 0 || joy_button >= JOY_BUTTON_COUNT) return;
     if (down)
@@ -184,6 +188,7 @@ void update_pointer(uint32_t now) {
 }  // namespace
 
 int poll_pad(PadState* state) {
+    if (quit_signalled) quit_saving();
     *state = PadState{};
     const uint32_t now = platform_ticks_ms() * 1000u;
 
@@ -208,6 +213,16 @@ int poll_pad(PadState* state) {
 }
 
 void pad_init_events() {
+    // SDL's own SIGTERM and SIGINT handler pushes a quit event, which takes
+    // the event queue's lock: a signal arriving while the menus' polling
+    // holds that lock deadlocks the process. The flag is safe in a handler,
+    // and the next poll leaves exactly as a closed window does.
+    struct sigaction sa{};
+    sa.sa_handler = on_quit_signal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
     // The pointer is read through its state, which SDL keeps up to date
     // whether or not its events are queued; a queue full of motion events
     // would delay buttons and drop them once it overflows.
@@ -245,3 +260,5 @@ void update_button_edges() {
 }
 
 bool pad_fast_forward() { return fast_forward_held; }
+
+bool pad_quit_signalled() { return quit_signalled != 0; }

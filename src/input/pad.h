@@ -52,3 +52,6 @@ void wait_for_release();
 void update_button_edges();
 // Fast-forward: held on the desktop to lift the real-time limit.
 bool pad_fast_forward();
+// SIGTERM or SIGINT arrived; the next poll_pad leaves saving, as a closed
+// window does.
+bool pad_quit_signalled();

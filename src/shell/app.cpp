@@ -122,6 +122,7 @@ void show_startup_error(const char* message) {
         draw_text(12, 200, "Graphite will close.", map_rgb(160, 160, 160));
         flip_screen();
     }
+    if (pad_quit_signalled()) return;
     PadState pad;
     poll_pad(&pad);
     uint32_t held = pad.buttons;
@@ -130,7 +131,7 @@ void show_startup_error(const char* message) {
         // through the pad's save-and-exit.
         SDL_Event quit;
         SDL_PumpEvents();
-        if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) break;
+        if (SDL_PeepEvents(&quit, 1, SDL_GETEVENT, SDL_QUITMASK) > 0 || pad_quit_signalled()) break;
         poll_pad(&pad);
         if (pad.buttons & ~held) break;  // a button pressed since the message appeared
         held = pad.buttons;

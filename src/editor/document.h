@@ -1,0 +1,114 @@
+// The comment document: a table of display lines that together form
+// word-wrapped paragraphs, the line operations every edit is made of, and
+// the comment file, in which each paragraph is one line.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+constexpr int MAX_LINES = 50000;
+constexpr int MAX_LINE_LENGTH = 2048;
+constexpr int LAST_COLUMN = MAX_LINE_LENGTH - 1;  // also the goal that means "line end"
+constexpr int WRAP_WIDTH = 53;
+constexpr int VISIBLE_COLUMNS = 53;
+constexpr int VISIBLE_ROWS = 24;
+constexpr int FILE_NAME_SIZE = 128;
+
+constexpr uint8_t LINE_CONTINUED = 0x01;  // the paragraph goes on in the next line
+
+// One display line. text holds len characters and a terminating NUL in
+// capacity + 1 bytes, or is null in a line that has never held text. No
+// character of a line is NUL.
+struct TextLine {
+    char* text;
+    uint16_t len;
+    uint16_t capacity;
+    uint8_t flags;
+};
+
+struct Document {
+    TextLine** lines;  // max_lines entries; a null entry is an absent line
+    int count;
+    int max_line_length;
+    int max_lines;
+    char* paragraph;  // one paragraph's text while it is wrapped
+    int paragraph_size;
+    int top_line;
+    int first_column;
+    int cursor_line;
+    int cursor_column;  // may lie beyond the end of its line
+    uint32_t blink_time;
+    int blink_phase;
+    int moved;
+    int end_of_line_mode;
+    int goal_column;
+    int sel_start_line, sel_start_column;
+    int sel_end_line, sel_end_column;
+    int sel_active;
+};
+
+struct ClipNode {
+    ClipNode* next;
+    TextLine* line;
+};
+struct Clipboard {
+    ClipNode* first;
+    ClipNode* last;
+    int count;
+};
+
+struct EditorConfig {
+    char file_name[FILE_NAME_SIZE];
+    int modified;
+    const char* line_ends;
+    int expand_tabs;
+    int tab_width;
+    int text_colour;  // palette entry
+    int background;   // palette entry; 16 stands for the help picture
+    int visible_columns;
+    int visible_rows;
+    int wrap_width;
+    int word_wrap;
+};
+
+extern Document document;
+extern Clipboard clipboard;
+extern EditorConfig editor_config;
+
+// The line at index i, or null when it is absent or outside the table.
+TextLine* line_at(int i);
+inline int line_length(int i) {
+    TextLine* t = line_at(i);
+    return t ? t->len : 0;
+}
+// Line i, made the empty string first if it is absent; null only outside
+// the table.
+TextLine* create_line(int i);
+
+// Line operations; each marks the document modified.
+TextLine* new_text_line();
+void grow_line(TextLine* line, int n);
+TextLine* set_line(int i, const char* text, int n);
+TextLine* insert_line(int i, const char* text, int n);
+void delete_line(int i);
+void delete_lines(int i, int n);
+void split_line(int i, int c);
+int join_lines(int i);
+int insert_char(int i, int c, char ch);
+void delete_char_at(int c);
+void delete_char_before(int c);
+void delete_range(int line, int from, int to);
+
+// Document operations.
+void editor_init();
+int editor_ready();
+void document_clear();
+void document_new(const char* name);
+int document_load(const char* path);
+int document_save(const char* path);
+int wrap_paragraph(int i, int offset);
+void rewrap_paragraph(int i);
+void rewrap_current();
+
+// The clipboard's nodes with their lines, released.
+void clipboard_clear();
+void free_text_line(TextLine* line);

@@ -1,0 +1,364 @@
+// The editor's screen and loop, driven headless by scripted buttons and
+// pointer on the dummy screen: its repeat rhythm, the button layers, the
+// on-screen keyboard, leaving with and without saving, and reopening.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "editor/editor.h"
+#include "editor/screen.h"
+#include "shell/platform.h"
+#include "editor_fixture.h"
+#include "input/osk.h"
+#include "input/pad.h"
+#include "support/menu_script.h"
+#include "ui/screen_fixture.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Stands in for the on-screen keyboard with its rule that a pick fires once
+// per press: the buttons held when it opens, and every button after a
+// pick, act again only after they have all been released.
+struct FakeKeyboard {
+    static inline uint32_t edge;
+    static inline int letter = 'h';
+    static inline int opened, drawn, dpad_polls, placed_dx, placed_dy, draw_mode;
+
+    static void open(const PadState* pad) {
+        edge = pad->buttons & ~0xFu;
+        opened++;
+    }
+    static int pad_select(const PadState* pad) {
+        const uint32_t m = pad->buttons;
+        if (m & 0xF) dpad_polls++;
+        int code = 0;
+        if (edge == 0) {
+            if (m & BTN_A) code = letter;
+            else if (m & BTN_SELECT) code = 1;
+            else if (m & BTN_START) code = 2;
+        }
+        edge = m & ~0xFu;
+        return code;
+    }
+    static int pointer_select(const PadState* pad) { return (pad->pointer_state & POINTER_TAP) ? letter : 0; }
+    // The keyboard square in the bottom-right corner.
+    static int pointer_in(const PadState* pad) { return pad->pointer_x > 150 && pad->pointer_y > 70; }
+    static void place(int dx, int dy) {
+        placed_dx = dx;
+        placed_dy = dy;
+    }
+    static void draw(int mode) {
+        drawn++;
+        draw_mode = mode;
+    }
+};
+
+class EditorLoopTest : public ScreenTest {
+protected:
+    std::string dir, path;
+    EditorKeyboard real_keyboard{};
+
+    void SetUp() override {
+        ScreenTest::SetUp();
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+        if (help_picture) SDL_FreeSurface(help_picture);
+        help_picture = patterned_picture();
+        dir = make_temp_dir(std::string("editor_loop_") +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path = dir + "/comment.txt";
+        real_keyboard = editor_keyboard;
+        editor_keyboard = {FakeKeyboard::open, FakeKeyboard::pad_select, FakeKeyboard::pointer_select,
+                           FakeKeyboard::pointer_in, FakeKeyboard::place, FakeKeyboard::draw};
+        FakeKeyboard::opened = FakeKeyboard::drawn = FakeKeyboard::dpad_polls = 0;
+        alarm(20);  // a wait that never ends fails instead of hanging
+    }
+    void TearDown() override {
+        alarm(0);
+        editor_keyboard = real_keyboard;
+        script_stop();
+        ScreenTest::TearDown();
+        screen_surface = nullptr;  // gone with SDL
+    }
+
+    void write(const std::string& bytes) const { write_file(path, bytes); }
+    std::string read() const { return read_file(path); }
+    bool exists() const { return access(path.c_str(), F_OK) == 0; }
+
+    // Runs the editor on `path` through the actions, which must end with a
+    // leave; the clock starts at 0 for each run.
+    void run(std::vector<ScriptAction> actions, const std::string& on = "") {
+        script_start(std::move(actions));
+        comment_editor(on.empty() ? path.c_str() : on.c_str());
+    }
+    // One button tapped at `at` for 50 ms.
+    static std::vector<ScriptAction> taps(std::initializer_list<std::pair<int, uint32_t>> list) {
+        std::vector<ScriptAction> out;
+        for (auto [button, at] : list) script_tap(out, button, at);
+        return out;
+    }
+    static std::vector<ScriptAction> leave_at(std::vector<ScriptAction> a, uint32_t at) {
+        script_tap(a, JOY_SELECT, at);
+        return a;
+    }
+    // A chord: `layer` held around a tap of `button`.
+    static void chord(std::vector<ScriptAction>& a, int layer, int button, uint32_t at) {
+        a.push_back({ScriptAction::PRESS, at, layer});
+        script_tap(a, button, at + 20);
+        a.push_back({ScriptAction::RELEASE, at + 100, layer});
+    }
+
+    static std::string line(int i) {
+        TextLine* t = line_at(i);
+        return t && t->text ? std::string(t->text, t->len) : std::string();
+    }
+    // Whether the cell of text column k in row r shows glyph `code` in the
+    // text colour over the help picture.
+    static bool cell_shows(int k, int r, int code) {
+        const uint16_t cyan = map_rgb(0, 255, 255);
+        for (int y = 0; y < 10; y++)
+            for (int x = 0; x < 6; x++) {
+                const int px = 1 + 6 * k + x, py = 10 * r + y;
+                const uint16_t want = glyph_bit(code, y, x) ? cyan : picture_colour(help_picture, px, py);
+                if (pixel(px, py) != want) return false;
+            }
+        return true;
+    }
+    // Whether the cell is drawn selected: black where the glyph is clear,
+    // the picture's own pixels where it is set.
+    static bool cell_selected(int k, int r, int code) {
+        for (int y = 0; y < 10; y++)
+            for (int x = 0; x < 6; x++) {
+                const int px = 1 + 6 * k + x, py = 10 * r + y;
+                const uint16_t want = glyph_bit(code, y, x) ? picture_colour(help_picture, px, py) : 0;
+                if (pixel(px, py) != want) return false;
+            }
+        return true;
+    }
+};
+
+TEST_F(EditorLoopTest, HeldRightMovesAtOnceThenEvery150Milliseconds) {
+    write(std::string(50, 'x') + "\r\n");
+    std::vector<ScriptAction> a{{ScriptAction::PRESS, 100, JOY_RIGHT}, {ScriptAction::RELEASE, 1100, JOY_RIGHT}};
+    run(leave_at(a, 1400));
+    // Acts at 100 ms and then at the first poll more than 150 ms after the
+    // last act; polls come every 5 ms, so every 155 ms up to the release.
+    EXPECT_EQ(document.cursor_column, 1 + (1100 - 100 - 1) / 155);
+    EXPECT_EQ(read(), std::string(50, 'x') + "\r\n");
+}
+
+// The script's clock, seen 350 ms later from script time 400 on: one slow
+// drawing pass.
+uint32_t (*script_clock)();
+uint32_t clock_with_a_slow_pass() {
+    const uint32_t t = script_clock();
+    return t >= 400 ? t + 350 : t;
+}
+
+TEST_F(EditorLoopTest, AfterASlowPassAHeldButtonRepeatsFast) {
+    write(std::string(200, 'x') + "\r\n");
+    script_start(leave_at({{ScriptAction::PRESS, 100, JOY_RIGHT}, {ScriptAction::RELEASE, 1100, JOY_RIGHT}}, 1400));
+    script_clock = platform.ticks_ms;
+    platform.ticks_ms = clock_with_a_slow_pass;
+    comment_editor(path.c_str());
+    // Acts at 100 and 255, then after the gap of more than 300 ms every
+    // 15 ms (a poll more than 10 ms after the last act) until the release.
+    EXPECT_GE(document.cursor_column, 2 + 1 + (1100 - 400) / 15 - 2);
+    EXPECT_LE(document.cursor_column, 2 + 1 + (1100 - 400) / 15 + 2);
+}
+
+TEST_F(EditorLoopTest, KeyboardTypesAndSelectOrStartHidesIt) {
+    write("ello\r\n");
+    auto a = taps({{JOY_START, 100}, {JOY_A, 300}, {JOY_RIGHT, 500}, {JOY_SELECT, 700}});
+    // Hidden again: the d-pad moves the cursor; START and START again.
+    auto more = taps({{JOY_RIGHT, 900}, {JOY_START, 1100}, {JOY_START, 1300}, {JOY_B, 1500}});
+    a.insert(a.end(), more.begin(), more.end());
+    run(leave_at(a, 1700));
+    EXPECT_EQ(FakeKeyboard::opened, 2);
+    EXPECT_GT(FakeKeyboard::drawn, 0);
+    EXPECT_EQ(FakeKeyboard::placed_dx, -20);
+    EXPECT_EQ(FakeKeyboard::placed_dy, -20);
+    EXPECT_EQ(FakeKeyboard::draw_mode, 1);
+    // With the keyboard shown RIGHT worked the keyboard, not the text; the
+    // B after it was hidden typed a blank.
+    EXPECT_GT(FakeKeyboard::dpad_polls, 0);
+    EXPECT_EQ(line(0), "he llo");
+    EXPECT_EQ(read(), "he llo\r\n\r\n\r\n");
+}
+
+TEST_F(EditorLoopTest, TheOnScreenKeyboardTypesItsCharacters) {
+    editor_keyboard = real_keyboard;
+    attach_keyboard(screen_surface);
+    // Its first page: B picks the right-hand character of the cell the
+    // d-pad points at, "5" in the centre and "2" below it.
+    std::vector<ScriptAction> a = taps({{JOY_START, 100}, {JOY_B, 300}});
+    a.push_back({ScriptAction::PRESS, 500, JOY_DOWN});
+    script_tap(a, JOY_B, 550);
+    a.push_back({ScriptAction::RELEASE, 700, JOY_DOWN});
+    script_tap(a, JOY_SELECT, 900);
+    run(leave_at(a, 1100));
+    EXPECT_EQ(line(0), "52");
+    EXPECT_EQ(read(), "52\r\n\r\n\r\n");
+}
+
+TEST_F(EditorLoopTest, SwipeOutsideTheShownKeyboardStillScrolls) {
+    std::string text;
+    for (int i = 0; i < 60; i++) text += "line " + std::to_string(i) + "\r\n";
+    write(text);
+    std::vector<ScriptAction> a = taps({{JOY_DOWN, 100}});
+    chord(a, JOY_L, JOY_DOWN, 300);  // to the last line
+    script_tap(a, JOY_START, 600);
+    a.push_back({ScriptAction::TOUCH, 800, 0, 40, 200});
+    a.push_back({ScriptAction::TOUCH, 850, 0, 40, 100});
+    a.push_back({ScriptAction::LIFT, 900, 0});
+    // A tap on the keyboard picks its letter.
+    a.push_back({ScriptAction::TOUCH, 1100, 0, 200, 150});
+    a.push_back({ScriptAction::LIFT, 1150, 0});
+    script_tap(a, JOY_SELECT, 1300);  // hides the keyboard
+    run(leave_at(a, 1500));
+    EXPECT_EQ(document.cursor_line, 60 - 24);
+    EXPECT_EQ(line(36), "hline 36");
+}
+
+TEST_F(EditorLoopTest, RTriggerSelectsCopiesAndPastes) {
+    write("abcdef\r\nsecond\r\n");
+    std::vector<ScriptAction> a;
+    chord(a, JOY_R, JOY_SELECT, 100);
+    script_tap(a, JOY_RIGHT, 400);
+    script_tap(a, JOY_RIGHT, 600);
+    run(leave_at(a, 800));
+    // The selection from column 0 to 2 shows as black cells (the cursor
+    // bar may stand in the third).
+    ASSERT_EQ(document.sel_active, 1);
+    EXPECT_TRUE(cell_selected(0, 0, 'a'));
+    EXPECT_TRUE(cell_selected(1, 0, 'b'));
+    EXPECT_TRUE(cell_shows(3, 0, 'd'));
+    EXPECT_TRUE(cell_shows(0, 1, 's'));
+
+    a.clear();
+    chord(a, JOY_R, JOY_Y, 100);  // copy, which ends the selection
+    script_tap(a, JOY_DOWN, 400);
+    chord(a, JOY_L, JOY_RIGHT, 600);  // line end
+    chord(a, JOY_R, JOY_B, 900);      // paste
+    run(leave_at(a, 1200));
+    EXPECT_EQ(document.sel_active, 0);
+    EXPECT_EQ(line(0), "abcdef");
+    EXPECT_EQ(line(1), "secondabc");
+    EXPECT_TRUE(cell_shows(8, 1, 'c'));
+}
+
+TEST_F(EditorLoopTest, LTriggerXJumpsToTheStartOfTheLastLine) {
+    write("one\r\ntwo\r\nthree\r\n");
+    std::vector<ScriptAction> a = taps({{JOY_RIGHT, 100}});
+    chord(a, JOY_L, JOY_X, 300);
+    run(leave_at(a, 600));
+    EXPECT_EQ(document.cursor_line, 3);
+    EXPECT_EQ(document.cursor_column, 0);
+    EXPECT_EQ(read(), "one\r\ntwo\r\nthree\r\n");  // moving changes nothing
+}
+
+TEST_F(EditorLoopTest, LeavingWithoutAChangeWritesNothing) {
+    // No file: none is made. A file: neither rewritten nor replaced.
+    run(leave_at(taps({{JOY_DOWN, 100}, {JOY_RIGHT, 300}}), 500));
+    EXPECT_FALSE(exists());
+    write("kept as it is\n");
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    run(leave_at(taps({{JOY_RIGHT, 100}}), 300), dir + "/./comment.txt");  // another name: the file is read
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(read(), "kept as it is\n");
+}
+
+TEST_F(EditorLoopTest, DeletingEverythingRemovesTheFile) {
+    write("ab\r\n");
+    run(leave_at(taps({{JOY_A, 100}, {JOY_A, 300}}), 500));
+    EXPECT_FALSE(exists());
+}
+
+TEST_F(EditorLoopTest, ReopeningShowsTextCursorAndScrollAsLeft) {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += "row " + std::to_string(i) + "\r\n";
+    write(text);
+    std::vector<ScriptAction> a;
+    chord(a, JOY_R, JOY_DOWN, 100);  // a page down
+    script_tap(a, JOY_DOWN, 400);
+    script_tap(a, JOY_DOWN, 600);
+    script_tap(a, JOY_RIGHT, 800);
+    run(leave_at(a, 1000));
+    const int line = document.cursor_line, column = document.cursor_column, top = document.top_line;
+    ASSERT_EQ(line, 26);
+    ASSERT_EQ(top, 3);
+
+    // The file changes on disk; the reopened editor does not read it again.
+    write("other text\r\n");
+    run(leave_at({}, 300));
+    EXPECT_EQ(document.cursor_line, line);
+    EXPECT_EQ(document.cursor_column, column);
+    EXPECT_EQ(document.top_line, top);
+    EXPECT_TRUE(cell_shows(0, 0, 'r'));
+    EXPECT_TRUE(cell_shows(4, 0, '3'));  // "row 3" in the first visible row
+    EXPECT_EQ(read(), "other text\r\n");
+}
+
+TEST_F(EditorLoopTest, FailedSaveShowsTheMessageAndTriesAgainNextTime) {
+    // A folder stands where the file should go, so it cannot be written.
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    run(leave_at(taps({{JOY_B, 100}}), 300));
+    EXPECT_EQ(editor_config.modified, 1);
+    EXPECT_GE(script_slept_us(), 1000000u);
+    // "Can't save file !" in red from (110, 110): its first two letters.
+    const uint16_t red = map_rgb(255, 0, 0);
+    for (int k = 0; k < 2; k++)
+        for (int y = 0; y < 10; y++)
+            for (int x = 0; x < 6; x++)
+                EXPECT_EQ(pixel(110 + 6 * k + x, 110 + y) == red, glyph_bit("Ca"[k], y, x)) << k << " " << x << "," << y;
+
+    // Once the folder is gone the next leave saves.
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+    run(leave_at({}, 300));
+    EXPECT_EQ(editor_config.modified, 0);
+    EXPECT_EQ(script_slept_us(), 0u);
+    EXPECT_EQ(read(), " \r\n\r\n\r\n");
+}
+
+class EditorScreenTest : public EditorLoopTest {};
+
+TEST_F(EditorScreenTest, TabShowsAsADiamondAndControlCharactersAsBlanks) {
+    write("a\tb\x01" "c\r\n");
+    run(leave_at({}, 200));
+    EXPECT_TRUE(cell_shows(1, 0, 1));  // the diamond, in the tab's own cell
+    EXPECT_TRUE(cell_shows(2, 0, 'b'));
+    EXPECT_TRUE(cell_shows(3, 0, ' '));
+    EXPECT_TRUE(cell_shows(4, 0, 'c'));
+}
+
+TEST_F(EditorScreenTest, CursorBarBlinksAndStaysWhileMoving) {
+    write("text\r\n");
+    run(leave_at({}, 100));
+    document.cursor_column = 2;
+    document.moved = 1;
+    draw_document();
+    draw_cursor();
+    const uint16_t cyan = map_rgb(0, 255, 255);
+    // A bar 1 pixel wide and 11 high at the left edge of the cursor's cell.
+    for (int y = 0; y <= 10; y++) EXPECT_EQ(pixel(13, y), cyan) << y;
+    EXPECT_NE(pixel(13, 11), cyan);
+    EXPECT_NE(pixel(12, 5), cyan);
+    // Not moving: shown or hidden with the phase, which flips every 500 ms.
+    document.moved = 0;
+    int shown = 0;
+    script_start({});
+    for (int k = 0; k < 400; k++) {  // 2 s at 5 ms a reading
+        draw_document();
+        draw_cursor();
+        shown += pixel(13, 0) == cyan;
+    }
+    EXPECT_GT(shown, 150);
+    EXPECT_LT(shown, 250);
+}
+
+}  // namespace

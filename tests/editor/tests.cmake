@@ -1,0 +1,37 @@
+# The editor's fuzzer, for clang builds (CC=clang CXX=clang++ in a build
+# directory of its own): a comment file and a command sequence per input,
+# with the document's invariants checked after every command.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(graphite_editor PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(graphite_editor INTERFACE -fsanitize=address,undefined)
+  add_executable(fuzz-editor ${CMAKE_SOURCE_DIR}/tools/fuzz-editor.cpp)
+  target_compile_options(fuzz-editor PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+  target_link_options(fuzz-editor PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz-editor PRIVATE graphite_all graphite_no_launcher)
+  set_target_properties(fuzz-editor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  # A short, reproducible run from an empty corpus: a sanitizer report, a
+  # broken invariant or a run past libFuzzer's timeout fails it.
+  add_test(NAME fuzz_editor_smoke COMMAND fuzz-editor -runs=20000 -seed=1 -timeout=10)
+  set_tests_properties(fuzz_editor_smoke PROPERTIES TIMEOUT 600)
+endif()
+
+# The editor in a real window under Xvfb, driven with desktop keys: alone,
+# and opened from the main menu's "Comments" in the emulator. Skipped (code
+# 77) where the X tools or the demo ROM are missing; pictures kept in review/.
+add_executable(editor-window ${CMAKE_CURRENT_LIST_DIR}/window/editor_window.cpp)
+target_link_libraries(editor-window PRIVATE graphite_all graphite_no_launcher)
+set_target_properties(editor-window PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_dependencies(editor-window assets)
+foreach(mode editor menu)
+  if(mode STREQUAL "editor")
+    set(program $<TARGET_FILE:editor-window>)
+  else()
+    set(program $<TARGET_FILE:graphite>)
+  endif()
+  add_test(NAME editor_window_${mode}
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_editor.sh ${mode} ${program} ${RUN_DIR}
+            ${CMAKE_BINARY_DIR}/test-tmp/editor-window-${mode} ${CMAKE_BINARY_DIR}/review)
+  set_tests_properties(editor_window_${mode} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+endforeach()

@@ -1,0 +1,166 @@
+// libFuzzer target: the comment editor's document. A comment file taken
+// from the input is loaded, then a sequence of editing commands from the
+// rest of the input runs on it, and after every command the document's
+// invariants are checked: every line terminated and free of NUL bytes,
+// each length within its capacity and the maximum line length, the line
+// count from 1 to the table's size, the cursor inside the table.
+//
+// Input layout:
+//   0       limits: bit 0 a small line table (8-71 lines, from byte 1) so
+//           that a full table is reached; bit 1 a short maximum line length
+//           (60-123, from byte 2) so that over-long lines are refused early
+//   1, 2    the small limits
+//   3, 4    length of the file part, little-endian (cut to what remains)
+//   5..     the file, then the commands: one byte each, some followed by
+//           an argument byte or two
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "editor/commands.h"
+#include "editor/document.h"
+#include "input/pad.h"
+#include "shell/platform.h"
+
+namespace {
+
+std::string file_path;
+std::string save_path;
+uint32_t clock_ms;
+
+uint32_t fake_ticks() { return clock_ms += 7; }
+void fake_sleep(uint32_t) {}
+uint8_t no_pointer(int* x, int* y) {
+    *x = *y = 0;
+    return 0;
+}
+
+#define CHECK(cond)                                                                \
+    do {                                                                           \
+        if (!(cond)) {                                                             \
+            std::fprintf(stderr, "invariant failed: %s (line %d)\n", #cond, __LINE__); \
+            __builtin_trap();                                                      \
+        }                                                                          \
+    } while (0)
+
+// The checks run after every command over the whole document; they carry
+// no coverage instrumentation, so they neither slow the search down nor
+// steer it.
+#define UNGUIDED __attribute__((no_sanitize("coverage")))
+
+UNGUIDED void check_line(const TextLine* t, int max_len) {
+    if (!t) return;
+    CHECK(t->len <= t->capacity);
+    CHECK(t->len <= max_len);
+    CHECK(t->capacity <= MAX_LINE_LENGTH);
+    if (!t->text) {
+        CHECK(t->len == 0);
+        return;
+    }
+    CHECK(t->text[t->len] == '\0');
+    CHECK(std::memchr(t->text, 0, t->len) == nullptr);
+}
+
+UNGUIDED void check_invariants() {
+    const Document& d = document;
+    CHECK(d.count >= 1 && d.count <= d.max_lines && d.max_lines <= MAX_LINES);
+    for (int i = 0; i < d.count; i++) check_line(d.lines[i], d.max_line_length);
+    for (int i = d.count; i < MAX_LINES && i < d.count + 64; i++) CHECK(d.lines[i] == nullptr);
+    CHECK(d.cursor_column >= 0 && d.cursor_column <= d.max_line_length - 1);
+    CHECK(d.cursor_line >= 0 && d.cursor_line < d.max_lines);
+    CHECK(d.top_line >= 0 && d.first_column >= 0);
+    int n = 0;
+    for (const ClipNode* c = clipboard.first; c; c = c->next, n++) check_line(c->line, MAX_LINE_LENGTH);
+    CHECK(n == clipboard.count);
+}
+
+void run_command(const uint8_t*& p, const uint8_t* end) {
+    auto arg = [&]() -> uint8_t { return p < end ? *p++ : 0; };
+    switch (arg() % 28) {
+        case 0: cursor_up(); break;
+        case 1: cursor_down(); break;
+        case 2: cursor_left(); break;
+        case 3: cursor_right(); break;
+        case 4: line_start(); break;
+        case 5: line_end(); break;
+        case 6: document_start(); break;
+        case 7: document_end(); break;
+        case 8: page_up(); break;
+        case 9: page_down(); break;
+        case 10: word_left(); break;
+        case 11: word_right(); break;
+        case 12: {
+            PadState pad{};
+            pad.pointer_state = POINTER_TAP | POINTER_RELEASED;
+            pad.pointer_x = static_cast<uint16_t>(arg() * 2);
+            pad.pointer_y = static_cast<uint16_t>(arg() * 2);
+            cursor_to_pointer(&pad);
+            break;
+        }
+        case 13: toggle_selection(); break;
+        case 14: copy_selection(); break;
+        case 15: cut_selection(); break;
+        case 16: paste_clipboard(); break;
+        case 17: case 18: case 19: type_char(static_cast<char>(arg())); break;
+        case 20: backspace(); break;
+        case 21: delete_forward(); break;
+        case 22: new_line(); break;
+        case 23: clear_line(); break;
+        case 24: reformat_paragraph(); break;
+        case 25:
+            // Far into virtual space, as held RIGHT or a vertical move
+            // from a longer line leaves the cursor.
+            document.cursor_column = arg() * 9;
+            clamp_column(true);
+            break;
+        case 26: {
+            // Round trip through the file.
+            document_save(save_path.c_str());
+            document_load(save_path.c_str());
+            break;
+        }
+        case 27: type_char(' '); break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform.ticks_ms = fake_ticks;
+    platform.sleep_us = fake_sleep;
+    platform.mouse_state = no_pointer;
+    const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    file_path = std::string(dir) + "/fuzz-editor-" + std::to_string(getpid()) + ".txt";
+    save_path = std::string(dir) + "/fuzz-editor-" + std::to_string(getpid()) + "-saved.txt";
+    editor_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 5) return 0;
+    document.max_lines = (data[0] & 1) ? 8 + data[1] % 64 : MAX_LINES;
+    document.max_line_length = (data[0] & 2) ? 60 + data[2] % 64 : MAX_LINE_LENGTH;
+    size_t file_len = static_cast<size_t>(data[3] | data[4] << 8);
+    const uint8_t* p = data + 5;
+    const uint8_t* end = data + size;
+    if (file_len > size - 5) file_len = size - 5;
+
+    FILE* f = std::fopen(file_path.c_str(), "wb");
+    if (!f) __builtin_trap();
+    std::fwrite(p, 1, file_len, f);
+    std::fclose(f);
+    p += file_len;
+
+    clipboard_clear();
+    CHECK(document_load(file_path.c_str()) == 0);
+    check_invariants();
+    for (int n = 0; p < end && n < 2000; n++) {
+        run_command(p, end);
+        check_invariants();
+    }
+    return 0;
+}
