@@ -66,7 +66,6 @@ if(M68K_GCC AND M68K_OBJCOPY)
     enable_testing()
     # Cross builds: the checks run the programs in the emulator and compare
     # with the build machine's benchmark (see check_workload.cmake).
-    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" bench_emulator)
     set(bench_reference)
     if(CMAKE_CROSSCOMPILING)
       graphite_host_tool(GRAPHITE_HOST_M68K_BENCH m68k-bench)
@@ -93,7 +92,7 @@ if(M68K_GCC AND M68K_OBJCOPY)
         add_test(NAME ${prefix}_${mode}
           COMMAND ${CMAKE_COMMAND} -DBENCH=$<TARGET_FILE:m68k-bench> -DBARE=${bare}
                   -DHOST=$<TARGET_FILE:${host}> -DROM=${CMAKE_BINARY_DIR}/bench/${image}.rom
-                  "-DEMULATOR=${bench_emulator}" "-DREFERENCE=${bench_reference}"
+                  "-DEMULATOR=${GRAPHITE_EMULATOR_WORDS}" "-DREFERENCE=${bench_reference}"
                   -P ${CMAKE_SOURCE_DIR}/bench/check_workload.cmake)
         set_tests_properties(${prefix}_${mode} PROPERTIES
           ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 900)

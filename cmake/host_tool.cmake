@@ -7,3 +7,8 @@ function(graphite_host_tool var tool)
     message(FATAL_ERROR "Cross builds need -D${var}=<${tool} built for the build machine>")
   endif()
 endfunction()
+
+# Test scripts (cmake -P) that run target programs start them through the
+# emulator of a cross build: its words joined with '|' in one -D argument,
+# split again by the script. Empty in a native build.
+list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "|" GRAPHITE_EMULATOR_WORDS)

@@ -78,9 +78,12 @@ arm_fetch_libraries() {
     echo "$stamp" >"$arm_root/.packages"
 }
 
-# ctest lists skipped tests by name only; their reasons are in its log.
+# ctest lists skipped tests by name only; their reasons are in its log
+# (gtest's skips, and the scripts' "SKIPPED: ..." lines).
 arm_skip_reasons() {
-    awk '/: Skipped$/ { reason = "(no reason given)"; getline line
+    awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+         /^SKIPPED: / { print "skipped: " test ": " substr($0, 10) }
+         /: Skipped$/ { reason = "(no reason given)"; getline line
                          if (line !~ /^\[  SKIPPED \]/) { reason = line; next } $0 = line }
          /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ { print "skipped: " $4 ": " reason }' \
         "$arm_dir/Testing/Temporary/LastTest.log"

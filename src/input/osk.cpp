@@ -18,6 +18,7 @@
 #include "input/osk_layout.h"
 #include "input/pad.h"
 #include "ui/browser.h"
+#include "ui/draw.h"
 
 namespace {
 
@@ -126,11 +127,12 @@ void choose_skin() {
         }
 }
 
-// IMG_Load of one picture, converted to the screen's format when there is a
+// One picture (a regular file only: a FIFO would hold up the start),
+// converted to the screen's format when there is a
 // screen, so that drawing it every frame needs no conversion; pictures with
 // their own transparency keep it.
 SDL_Surface* load_picture(const char* path) {
-    SDL_Surface* s = IMG_Load(path);
+    SDL_Surface* s = load_regular_picture(path);
     if (!s || !SDL_GetVideoSurface()) return s;
     SDL_Surface* converted = (s->flags & SDL_SRCALPHA) ? SDL_DisplayFormatAlpha(s) : SDL_DisplayFormat(s);
     if (!converted) return s;

@@ -15,6 +15,7 @@
 #include "hw/snapshot.h"
 #include "hw_fixture.h"
 #include "shell/app.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 #include <unistd.h>
 #include "ui/settings.h"
@@ -561,9 +562,11 @@ const Damage damages[] = {
 };
 
 TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     set_machine(31);
     ASSERT_EQ(state_save((dir + "/good").c_str()), 0);
     const std::vector<uint8_t> good = read_bytes(dir + "/good");
+    signal(SIGALRM, SIG_DFL);
     alarm(30);  // a FIFO that blocks fails the test instead of hanging it
     int n = 0;
     for (const Damage& d : damages) {

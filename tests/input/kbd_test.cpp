@@ -137,6 +137,7 @@ TEST(Kbd, SpecialFilesAndReadErrorsFailAndKeepLayers) {
         // A regular file whose first read fails (EIO at address 0).
         {"a read error", "/proc/self/mem"},
     };
+    std::signal(SIGALRM, SIG_DFL);
     alarm(20);  // a blocking open fails the test instead of hanging it
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -19,6 +19,7 @@
 #include "input/keys.h"
 #include "input/osk.h"
 #include "shell/platform.h"
+#include "support/child_process.h"
 #include "support/menu_script.h"
 #include "support/skin_files.h"
 #include "support/test_support.h"
@@ -335,9 +336,10 @@ TEST_F(KeyMenuTest, ResetRestoresTheDefaultsAtOnce) {
 TEST_F(KeyMenuTest, LoadRefreshesTheWorkingCopyAndShowsTheStandardLayer) {
     start_keyboard();
     // Show the left layer and change its UP entry, then "Load Keyboard"
-    // with nothing chosen: the edit is gone and the layer is standard.
+    // with nothing chosen (A leaves the file browser): the edit is gone and
+    // the layer is standard.
     Script s = Script().tap(JOY_DOWN, 5).tap(JOY_RIGHT).tap(JOY_DOWN).tap(JOY_RIGHT);
-    visit(s.tap(JOY_UP, 6).tap(JOY_X).tap(JOY_SELECT));
+    visit(s.tap(JOY_UP, 6).tap(JOY_X).tap(JOY_A).tap(JOY_SELECT));
     EXPECT_TRUE(paused_screens.empty());
     EXPECT_TRUE(shown(80, ROW_Y[1], "standard            ", layer_colour()));
     EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);
@@ -379,6 +381,7 @@ TEST_F(KeyMenuTest, SkinRowStepsThroughTheSkinsWithWrapAndReloads) {
 }
 
 TEST_F(KeyMenuTest, ASkinThatCannotBeLoadedEndsTheProgram) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     ASSERT_TRUE(write_flat_skin(dir, "broken", "keys3_t.png"));  // sorted first
     start_keyboard();
     ASSERT_EQ(std::string(skin_name(current_skin())), "default/");

@@ -13,6 +13,7 @@
 #include "input/osk.h"
 #include "input/pad.h"
 #include "input_fixture.h"
+#include "support/child_process.h"
 #include "support/skin_files.h"
 #include "support/test_support.h"
 #include "ui/draw.h"
@@ -84,6 +85,7 @@ protected:
 // --- choosing and loading the skin ---------------------------------------------
 
 TEST_F(OskTest, ChoosesDefaultWithoutRegardToCaseElseTheFirst) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     struct {
         std::vector<std::string> folders;
         const char* chosen;
@@ -119,6 +121,7 @@ TEST_F(OskTest, SkinNamesTooLongForThePathBufferAreLeftOut) {
 }
 
 TEST_F(OskTest, NoSkinFolderEndsWithItsMessageAndCodeOne) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     fs::create_directories(dir + "/graphics");
     EXPECT_EXIT(
         {

@@ -26,7 +26,7 @@ TEST_F(StartupErrorScreen, MessageOnADarkScreenUntilThreeSecondsOrAPress) {
         {"a key pressed after a second", {{ScriptAction::KEY_DOWN, 1000, SDLK_RETURN}}, 800000, 1000000},
         {"a button held from before counts for nothing", {{ScriptAction::PRESS, 0, JOY_A}}, 3000000, 3000000},
     };
-    alarm(20);
+    script_alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         script_start(c.actions);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "shell/files.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -88,6 +89,7 @@ TEST(WriteFileReplacing, LinksAreNeverWrittenThroughButKeptPointing) {
 // name and the reason. The cases run in a child each: a file-size limit and
 // a change of user must not outlive them.
 TEST(WriteFileReplacing, FailuresKeepTheOldFileAndSayWhy) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     const fs::path dir = make_temp_dir("files_fail");
     struct Case {
         const char* what;
@@ -178,6 +180,7 @@ TEST(OpenRegularFile, RefusesEverythingButRegularFiles) {
         {dir / "plain", true},       {dir / "link", true},        {dir / "folder", false},
         {dir / "fifo", false},       {"/dev/zero", false},        {dir / "missing", false},
     };
+    signal(SIGALRM, SIG_DFL);
     alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path.string());

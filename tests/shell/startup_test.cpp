@@ -66,7 +66,10 @@ RunResult run_in(const std::string& exe, const std::string& cwd, const Launch& h
         if (how.as_nobody && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0))
             _exit(126);
-        alarm(60);  // a start-up that hangs fails the test instead of stalling it
+        // A start-up that hangs fails the test instead of stalling it (SDL
+        // may have left SIGALRM ignored, and the program would inherit that).
+        signal(SIGALRM, SIG_DFL);
+        alarm(60);
         std::vector<char*> argv{const_cast<char*>(exe.c_str())};
         for (const std::string& a : how.args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -175,13 +178,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, StartupFailure, ::testing::ValuesIn(failure_case
 // The keyboard skin is loaded with the display, before the ROM is looked
 // at: a skin missing a picture, or no skin at all, ends the program there.
 TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     struct {
         const char* name;
         const char* remove;  // under graphics/
         const char* expected_out;
+        bool fifo = false;   // a FIFO put where the picture was
     } cases[] = {
         {"skin_without_keys5_s", "default/keys5_s.png", "can't load image ./graphics/default/keys5_s.png\n"},
         {"no_skin", nullptr, "no keyboard skin in ./graphics/ directory !\n"},
+        {"skin_picture_is_a_fifo", "default/keys1.png", "can't load image ./graphics/default/keys1.png\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +199,9 @@ TEST(Startup, SkinFailuresEndWithTheirMessageAndCode1) {
             for (const auto& e : fs::directory_iterator(graphics))
                 if (e.path().filename() != "default") fs::remove_all(e.path());
             ASSERT_TRUE(fs::remove(graphics / c.remove));
+            if (c.fifo) {
+                ASSERT_EQ(mkfifo((graphics / c.remove).c_str(), 0600), 0);
+            }
         } else {
             fs::remove_all(graphics);
             fs::create_directory(graphics);
@@ -234,6 +243,7 @@ TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
 // Anything but "--scale 1" to "--scale 6" prints the usage line and ends
 // with code 2, before anything starts (not even the launcher).
 TEST(Startup, BadArgumentsPrintUsageAndEndWithCode2) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("usage");
     const std::vector<std::vector<std::string>> cases = {
         {"--scale", "0"}, {"--scale", "7"}, {"--scale"}, {"--scale", "3x"}, {"--scale", "-1"},
@@ -268,17 +278,12 @@ TEST(Startup, LauncherStartsAfterAFatalError) {
 
 // ---- Leaving with the memory file, on the real executable -----------------
 
-// The demo's timer count and program counter, read from a memory file.
-struct SavedDemo {
-    int timer;
-    uint32_t pc;
-};
-SavedDemo saved_demo(const fs::path& mem) {
+// The program counter saved in a memory file.
+uint32_t saved_pc(const fs::path& mem) {
     std::vector<uint8_t> b = gunzip(mem.string());
-    if (b.size() != 262292) return {-1, 0};
+    if (b.size() != 262292) return 0;
     const size_t pc_at = 4 + 262144 + 32 + 80;
-    return {b[4 + 0x5C00] << 8 | b[4 + 0x5C01],
-            b[pc_at] | b[pc_at + 1] << 8 | b[pc_at + 2] << 16 | uint32_t(b[pc_at + 3]) << 24};
+    return b[pc_at] | b[pc_at + 1] << 8 | b[pc_at + 2] << 16 | uint32_t(b[pc_at + 3]) << 24;
 }
 
 const fs::path demo_rom = fs::path(GRAPHITE_RUN_DIR) / "ti92.rom";
@@ -316,6 +321,7 @@ bool saved(const fs::path& mem, fs::file_time_type after) {
 // demo's memory is never restored under the other ROM and never lost, and
 // renamed back by hand it loads under the demo ROM again.
 TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     if (!fs::exists(demo_rom) || !fs::exists(count_rom)) GTEST_SKIP() << "the demo ROM or the count ROM was not built";
     const std::string dir = demo_folder("rom_change");
     const fs::path mem = fs::path(dir) / "ti92.mem";
@@ -327,8 +333,11 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     ASSERT_EQ(r.code, 0) << r.out << r.err;
     ASSERT_TRUE(fs::exists(fs::path(dir) / "ti92.mem.rom"));
     const std::vector<uint8_t> demo_memory = read_bytes(mem.string());
-    const SavedDemo first = saved_demo(mem);
-    ASSERT_GT(first.timer, 0);
+    // The main menu opens at the first input tick and holds the machine
+    // until the program is told to end, so a run saves the machine as it
+    // was at that tick: from a hard reset always the same one.
+    const std::vector<uint8_t> first = gunzip(mem.string());
+    ASSERT_EQ(first.size(), 262292u);
     char crc[9];
     std::vector<uint8_t> rom = read_bytes(demo_rom.string());
     std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, rom.data(), static_cast<uInt>(rom.size())));
@@ -341,9 +350,9 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     EXPECT_EQ(r.out, "./ti92.mem was saved with another ROM: kept as " + std::string("./ti92.mem.") + crc +
                          ", the calculator starts from this ROM.\n");
     EXPECT_TRUE(read_bytes(aside.string()) == demo_memory) << "the demo's memory, whole";
-    const SavedDemo count = saved_demo(mem);
-    EXPECT_LT(count.pc, 0x200100u) << "the count ROM booted: it stops right after its ten instructions";
-    EXPECT_GE(count.pc, 0x200008u);
+    const uint32_t count_pc = saved_pc(mem);
+    EXPECT_LT(count_pc, 0x200100u) << "the count ROM booted: it stops right after its ten instructions";
+    EXPECT_GE(count_pc, 0x200008u);
 
     fs::copy_file(demo_rom, fs::path(dir) / "ti92.rom", fs::copy_options::overwrite_existing);
     fs::rename(aside, mem);  // by hand, over the count ROM's memory file
@@ -351,15 +360,21 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     r = run_until(dir, {}, 1.0, saved_now(before_back));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "") << "no notice: the file loaded";
-    const SavedDemo back = saved_demo(mem);
-    EXPECT_GT(back.timer, first.timer) << "the demo went on counting from where it was saved";
-    EXPECT_GE(back.pc, 0x201000u);
+    EXPECT_GE(saved_pc(mem), 0x201000u) << "the demo ROM runs";
+    EXPECT_TRUE(gunzip(mem.string()) != first) << "the loaded machine went on to a later tick";
+    // The control: a fresh boot of the demo ROM saves exactly the first run's
+    // machine, so the difference above comes from the loaded file.
+    const std::string fresh = demo_folder("rom_change_fresh");
+    const fs::path fresh_mem = fs::path(fresh) / "ti92.mem";
+    run_until(fresh, {}, 1.0, [&](const RunResult& x) { return x.code == 0 && fs::exists(fresh_mem); });
+    EXPECT_TRUE(gunzip(fresh_mem.string()) == first);
     EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem.bad"));
 }
 
 // Special files where the memory file and the mapping belong do not hold
 // up the start; the FIFO memory file is moved aside at the first save.
 TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     if (!fs::exists(demo_rom)) GTEST_SKIP() << "the demo ROM was not built";
     const std::string dir = demo_folder("fifos");
     const fs::path mem = fs::path(dir) / "ti92.mem";
@@ -376,6 +391,7 @@ TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
 // code 1; the old memory file stays as it was. A planted temporary link is
 // not written through.
 TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
     if (!fs::exists(demo_rom)) GTEST_SKIP() << "the demo ROM was not built";
     struct Case {
         const char* what;
@@ -384,8 +400,14 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
         bool as_nobody;
         rlim_t limit;
     } cases[] = {
-        {"full disk", 1, "**Error: Could not save \"./ti92.mem\": File too large\n", false, 64},
-        {"unwritable folder", 1, "**Error: Could not save \"./ti92.mem\": Permission denied\n", true, RLIM_INFINITY},
+        {"full disk", 1,
+         "**Error: Could not save \"./ti92.cfg\": File too large\n"
+         "**Error: Could not save \"./ti92.mem\": File too large\n",
+         false, 64},
+        {"unwritable folder", 1,
+         "**Error: Could not save \"./ti92.cfg\": Permission denied\n"
+         "**Error: Could not save \"./ti92.mem\": Permission denied\n",
+         true, RLIM_INFINITY},
         {"planted temporary link", 0, "", false, RLIM_INFINITY},
     };
     for (const Case& c : cases) {

@@ -16,6 +16,8 @@ for tool in Xvfb xdotool import convert compare identify; do
         exit 77
     fi
 done
+source "$(dirname "$0")/../support/program_runs.sh"
+skip_unless_program_runs "$exe"
 if [ ! -f "$run_dir/ti92.rom" ]; then
     echo "SKIPPED: no demo ROM in $run_dir (the m68k cross tools are missing)"
     exit 77

@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -42,6 +43,7 @@ int run_in_child(const std::function<int()>& body, std::string* output, bool unp
                 setresuid(NOBODY, NOBODY, NOBODY) != 0)
                 _exit(126);
         }
+        signal(SIGALRM, SIG_DFL);  // SDL may have left it ignored
         alarm(30);
         int result = body();
         std::fflush(stdout);

@@ -3,7 +3,7 @@
 // ImageMagick's import. START (Return) opens the keyboard over the demo
 // ROM's screen, the d-pad moves the highlight, B picks "5" and, on the
 // letters page, the up-left cell and A pick "a"; the demo shows each key it
-// sees, and Return closes the keyboard. The screenshots are kept in
+// sees on its last-key line, and Return closes the keyboard. The screenshots are kept in
 // build/review/ for a person to look at.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/demo_machine.h"
 #include "support/test_support.h"
 
@@ -126,6 +127,7 @@ protected:
     std::vector<uint8_t> font;
 
     void SetUp() override {
+        GRAPHITE_SKIP_UNLESS_EXEC();
         for (const char* tool : {"Xvfb", "xdotool", "import"})
             if (!have(tool))
                 GTEST_SKIP() << tool << " not found: the real-window check of the on-screen keyboard is skipped";
@@ -201,12 +203,14 @@ protected:
         ASSERT_NE(shot.s, nullptr) << IMG_GetError();
     }
 
-    // Whether any text line of the demo's screen shows `text`.
-    bool demo_shows(const Shot& shot, const std::string& text) const {
+    // The demo's text on one line, from the value column.
+    std::string demo_line(const Shot& shot, int line) const {
         std::vector<uint8_t> plane = lcd_from_window(shot.s, shot.scale);
-        for (int line = 0; line < 16; line++)
-            if (demo_text(plane.data(), font, line, 0, 30).find(text) != std::string::npos) return true;
-        return false;
+        return demo_text(plane.data(), font, line, COL_VALUE, 20);
+    }
+    bool demo_shows(const Shot& shot, const std::string& title) const {
+        std::vector<uint8_t> plane = lcd_from_window(shot.s, shot.scale);
+        return demo_text(plane.data(), font, LINE_TITLE, 0, 30).find(title) != std::string::npos;
     }
 };
 
@@ -244,7 +248,8 @@ TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
     Shot after_five;
     ASSERT_NO_FATAL_FAILURE(shoot(after_five, "after-5"));
     EXPECT_LT(after_five.difference(closed, 185 + 5, 35 + 5, 40, 40), 2) << "Return closed the keyboard";
-    EXPECT_TRUE(demo_shows(after_five, "2,1 5")) << "the calculator saw the key 5";
+    EXPECT_EQ(demo_line(after_five, LINE_LAST), "2,1 5") << "the calculator saw the key 5";
+    EXPECT_EQ(demo_line(after_five, LINE_KEY), "NONE") << "and it is no longer held";
 
     keys("key Return");
     keys("key l");  // the letters page
@@ -256,7 +261,8 @@ TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
     keys("key Return");
     Shot after_a;
     ASSERT_NO_FATAL_FAILURE(shoot(after_a, "after-a"));
-    EXPECT_TRUE(demo_shows(after_a, "9,5 A")) << "the calculator saw the key a";
+    EXPECT_EQ(demo_line(after_a, LINE_LAST), "9,5 A") << "the calculator saw the key a";
+    EXPECT_EQ(demo_line(after_a, LINE_KEY), "NONE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, KeyboardWindow, ::testing::Values("default", "sunlight"),

@@ -12,6 +12,7 @@
 #include "hw/snapshot.h"
 #include "menu_machine.h"
 #include "shell/app.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 #include "ui/menu.h"
 #include "ui/settings.h"
@@ -66,6 +67,7 @@ TEST_F(ExitDialog, AReturnsToTheMenu) {
 }
 
 TEST_F(ExitDialog, XEndsThroughTheLauncherWithoutWritingAFile) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     EXPECT_EXIT(run_program_menu(answering(JOY_X)), testing::ExitedWithCode(42), "");
     expect_launcher_started();
     EXPECT_FALSE(fs::exists("ti92.cfg"));
@@ -73,6 +75,7 @@ TEST_F(ExitDialog, XEndsThroughTheLauncherWithoutWritingAFile) {
 }
 
 TEST_F(ExitDialog, BWritesTheSettingsAndTheMemoryThenEnds) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     settings.ti92_view_fps = 1;
     settings.psp_skip_max_frame = 2;
     const std::vector<uint8_t> memory = ram_copy();
@@ -104,6 +107,7 @@ void answer_b_then_leave_menu() {
 }
 
 TEST_F(ExitDialog, BWithAnUnwritableMemoryFileStaysInTheMenu) {
+    GRAPHITE_SKIP_UNLESS_FORK();
     // The memory file is written beside itself first: a folder in that
     // place makes the write fail, even for root.
     fs::create_directory("ti92.mem.tmp");
