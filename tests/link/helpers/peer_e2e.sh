@@ -30,6 +30,8 @@ for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; s
 start_display
 start_emulator
 press a      # from the main menu at start-up back to the calculator
+sleep 1      # running again before the computer starts talking
+screenshot peer-before.png
 cable_tty=$(readlink -f "$work/cable")
 send() {  # the peer, with the pseudo-terminal over its serial port
     timeout 60 unshare -m --propagation private bash -c \

@@ -66,13 +66,18 @@ screenshot() {  # screenshot NAME: the window into the review folder
     echo "screenshot: $review/$1"
 }
 
-# The main menu (Escape is SELECT), down from "Load Program" to "Exit", and
-# in the exit dialog B: save and exit.
+# The main menu (Escape is SELECT), a tap on "Exit" (its row at y 200; a
+# tap is steadier than seven key presses on a busy machine), and in the
+# exit dialog B: save and exit.
 save_and_exit() {  # save_and_exit SCREENSHOT: of the exit dialog
     press Escape
-    local k
-    for k in 1 2 3 4 5 6 7; do press Down; done
-    press b
+    sleep 0.5
+    xdotool mousemove --window "$win" 20 204
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.5
     screenshot "$1"
     press b
     local i
