@@ -26,6 +26,7 @@ sleep 0.5
 screenshot browser-file-loaded.png
 sleep 1
 press a      # back to the calculator
+wait_menu none "A did not leave the main menu"
 sleep 3      # the transfer takes well under a second
 screenshot browser-load-program.png
 save_and_exit browser-exit-dialog.png

@@ -30,7 +30,7 @@ for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; s
 start_display
 start_emulator
 press a      # from the main menu at start-up back to the calculator
-sleep 1      # running again before the computer starts talking
+wait_menu none "A did not leave the main menu"
 screenshot peer-before.png
 cable_tty=$(readlink -f "$work/cable")
 send() {  # the peer, with the pseudo-terminal over its serial port

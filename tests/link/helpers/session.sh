@@ -48,7 +48,23 @@ start_emulator() {
     win=$(timeout 20 xdotool search --sync --classname graphite-link-test | head -1)
     [ -n "$win" ] || fail "no emulator window"
     xdotool windowfocus "$win" 2>/dev/null
-    sleep 1
+    wait_menu some "the main menu did not open at start-up on \"Load Program\""
+}
+
+# wait_menu some|none WHAT: until the main menu's "Load Program" row shows
+# (or no longer shows) its cyan highlight; start-up on a busy machine can
+# take a while, and keys sent before the menu opens are lost.
+wait_menu() {
+    local shot="$work/probe.png" p
+    for _ in $(seq 100); do
+        import -window "$win" "$shot" 2>/dev/null
+        p=$(convert "$shot" -crop 72x10+10+90 +repage -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' \
+            -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0)
+        if [ "$1" = some ] && [ "$p" -ge 5 ]; then return 0; fi
+        if [ "$1" = none ] && [ "$p" -lt 1 ]; then return 0; fi
+        sleep 0.2
+    done
+    fail "$2"
 }
 
 # One key, tapped: held for less than the menus' repeat interval (0.15 s),
