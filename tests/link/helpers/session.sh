@@ -51,15 +51,33 @@ start_emulator() {
     wait_menu some "the main menu did not open at start-up on \"Load Program\""
 }
 
+# A, until the main menu has closed: on a busy machine a tap can land while
+# the menu is still busy (a message, a release wait) and be taken there.
+leave_menu() {
+    local k p
+    for k in 1 2 3 4 5; do
+        press a
+        for _ in $(seq 10); do
+            [ "$(menu_cyan)" -lt 1 ] && return 0
+            sleep 0.2
+        done
+    done
+    fail "A did not leave the main menu"
+}
+
+menu_cyan() {  # percent of cyan in the "Load Program" row
+    import -window "$win" "$work/probe.png" 2>/dev/null
+    convert "$work/probe.png" -crop 72x10+10+90 +repage -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' \
+        -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0
+}
+
 # wait_menu some|none WHAT: until the main menu's "Load Program" row shows
 # (or no longer shows) its cyan highlight; start-up on a busy machine can
 # take a while, and keys sent before the menu opens are lost.
 wait_menu() {
-    local shot="$work/probe.png" p
+    local p
     for _ in $(seq 100); do
-        import -window "$win" "$shot" 2>/dev/null
-        p=$(convert "$shot" -crop 72x10+10+90 +repage -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' \
-            -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0)
+        p=$(menu_cyan)
         if [ "$1" = some ] && [ "$p" -ge 5 ]; then return 0; fi
         if [ "$1" = none ] && [ "$p" -lt 1 ]; then return 0; fi
         sleep 0.2
