@@ -25,7 +25,7 @@ press b      # open, i.e. load: "File loaded !" for a second
 sleep 0.5
 screenshot browser-file-loaded.png
 sleep 1
-press a      # back to the calculator
+leave_menu   # A: back to the calculator
 sleep 3      # the transfer takes well under a second
 screenshot browser-load-program.png
 save_and_exit browser-exit-dialog.png

@@ -29,7 +29,8 @@ for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; s
 
 start_display
 start_emulator
-press a      # from the main menu at start-up back to the calculator
+leave_menu   # A: from the main menu at start-up back to the calculator
+screenshot peer-before.png
 cable_tty=$(readlink -f "$work/cable")
 send() {  # the peer, with the pseudo-terminal over its serial port
     timeout 60 unshare -m --propagation private bash -c \

@@ -48,7 +48,41 @@ start_emulator() {
     win=$(timeout 20 xdotool search --sync --classname graphite-link-test | head -1)
     [ -n "$win" ] || fail "no emulator window"
     xdotool windowfocus "$win" 2>/dev/null
-    sleep 1
+    wait_menu some "the main menu did not open at start-up on \"Load Program\""
+}
+
+# A, until the main menu has closed: on a busy machine a tap can land while
+# the menu is still busy (a message, a release wait) and be taken there.
+leave_menu() {
+    local k p
+    for k in 1 2 3 4 5; do
+        press a
+        for _ in $(seq 10); do
+            [ "$(menu_cyan)" -lt 1 ] && return 0
+            sleep 0.2
+        done
+    done
+    fail "A did not leave the main menu"
+}
+
+menu_cyan() {  # percent of cyan in the "Load Program" row
+    import -window "$win" "$work/probe.png" 2>/dev/null
+    convert "$work/probe.png" -crop 72x10+10+90 +repage -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' \
+        -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0
+}
+
+# wait_menu some|none WHAT: until the main menu's "Load Program" row shows
+# (or no longer shows) its cyan highlight; start-up on a busy machine can
+# take a while, and keys sent before the menu opens are lost.
+wait_menu() {
+    local p
+    for _ in $(seq 100); do
+        p=$(menu_cyan)
+        if [ "$1" = some ] && [ "$p" -ge 5 ]; then return 0; fi
+        if [ "$1" = none ] && [ "$p" -lt 1 ]; then return 0; fi
+        sleep 0.2
+    done
+    fail "$2"
 }
 
 # One key, tapped: held for less than the menus' repeat interval (0.15 s),
@@ -66,13 +100,18 @@ screenshot() {  # screenshot NAME: the window into the review folder
     echo "screenshot: $review/$1"
 }
 
-# The main menu (Escape is SELECT), down from "Load Program" to "Exit", and
-# in the exit dialog B: save and exit.
+# The main menu (Escape is SELECT), a tap on "Exit" (its row at y 200; a
+# tap is steadier than seven key presses on a busy machine), and in the
+# exit dialog B: save and exit.
 save_and_exit() {  # save_and_exit SCREENSHOT: of the exit dialog
     press Escape
-    local k
-    for k in 1 2 3 4 5 6 7; do press Down; done
-    press b
+    sleep 0.5
+    xdotool mousemove --window "$win" 20 204
+    sleep 0.1
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+    sleep 0.5
     screenshot "$1"
     press b
     local i

@@ -22,7 +22,10 @@ int main(int argc, char** argv) {
     CableHandle* cable = ticables_handle_new(CABLE_GRY, PORT_1);
     CalcHandle* calc = ticalcs_handle_new(CALC_TI92);
     if (!cable || !calc) return 3;
-    ticables_options_set_timeout(cable, 50); /* tenths of a second */
+    /* Tenths of a second. The calculator takes one byte a hardware tick from
+       the device (about 800 bytes a second at full speed), slower on a busy
+       machine: a 1 KB chunk must not time out. */
+    ticables_options_set_timeout(cable, 300);
     int err = ticalcs_cable_attach(calc, cable);
     size_t n = strlen(argv[1]);
     int backup = n > 0 && (argv[1][n - 1] == 'b' || argv[1][n - 1] == 'B');
