@@ -10,16 +10,6 @@
 
 namespace {
 
-bool write_png(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr) != 0;
-}
-
 template <class Pixel>
 std::vector<uint8_t> picture(int w, int h, Pixel pixel) {
     std::vector<uint8_t> rgba(static_cast<size_t>(w * h * 4));
@@ -37,6 +27,16 @@ std::vector<uint8_t> picture(int w, int h, Pixel pixel) {
 }
 
 }  // namespace
+
+bool write_rgba_png(const std::string& path, int w, int h, const uint8_t* rgba) {
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(w);
+    img.height = static_cast<png_uint_32>(h);
+    img.format = PNG_FORMAT_RGBA;
+    return png_image_write_to_file(&img, path.c_str(), 0, rgba, 0, nullptr) != 0;
+}
 
 int page_picture_number(int page) { return osk_page_picture[page][4] - '0'; }
 
@@ -67,7 +67,7 @@ bool write_flat_skin(const std::string& root, const std::string& name, const cha
         } files[] = {{stem + ".png", 150, base}, {stem + "_t.png", 150, translucent}, {stem + "_s.png", 192, selection}};
         for (const auto& f : files) {
             if (omit && f.file == omit) continue;
-            if (!write_png((dir / f.file).string(), f.size, f.size, f.data)) return false;
+            if (!write_rgba_png((dir / f.file).string(), f.size, f.size, f.data.data())) return false;
         }
     }
     return true;

@@ -23,3 +23,6 @@ SkinColour square_colour(int n, int col, int row);
 // Writes ./graphics/<name>/ under `root` with the 15 pictures, leaving out
 // the one named `omit` (e.g. "keys5_s.png") if given; false on failure.
 bool write_flat_skin(const std::string& root, const std::string& name, const char* omit = nullptr);
+
+// A w x h picture of RGBA bytes, row after row, as a PNG file.
+bool write_rgba_png(const std::string& path, int w, int h, const uint8_t* rgba);

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "screen_fixture.h"
+#include "support/skin_files.h"
 #include "input/pad.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
@@ -64,16 +65,6 @@ double worst_contrast(const Loaded& pic, SDL_Color text, int x0, int y0, int x1,
             worst = std::min(worst, contrast(lt, luminance(c.r, c.g, c.b)));
         }
     return worst;
-}
-
-bool write_rgba_png(const std::string& path, int w, int h, const uint8_t* rgba) {
-    png_image img;
-    std::memset(&img, 0, sizeof img);
-    img.version = PNG_IMAGE_VERSION;
-    img.width = static_cast<png_uint_32>(w);
-    img.height = static_cast<png_uint_32>(h);
-    img.format = PNG_FORMAT_RGBA;
-    return png_image_write_to_file(&img, path.c_str(), 0, rgba, 0, nullptr) != 0;
 }
 
 }  // namespace
