@@ -5,10 +5,7 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <dirent.h>
-#include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,36 +71,10 @@ int page() { return (mode + 2 * shift) % OSK_PAGES; }
 int origin_x() { return target ? target->w - KEYBOARD_SIZE + offset_x : 0; }
 int origin_y() { return target ? target->h - KEYBOARD_SIZE + offset_y : 0; }
 
-// The subdirectories of the skin folder when the browser's listing finds
-// none: the same sorted list of names ending in "/", read here.
-int read_skin_folder(char** names) {
-    DIR* d = opendir(SKIN_ROOT);
-    if (!d) return 0;
-    int n = 0;
-    while (struct dirent* e = readdir(d)) {
-        if (n == MAX_SKINS) break;
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-        char path[SKIN_PATH_SIZE + 256];
-        std::snprintf(path, sizeof path, "%s%s", SKIN_ROOT, e->d_name);
-        struct stat st;
-        if (stat(path, &st) != 0 || !S_ISDIR(st.st_mode)) continue;
-        size_t len = std::strlen(e->d_name);
-        char* name = static_cast<char*>(std::malloc(len + 2));
-        std::memcpy(name, e->d_name, len);
-        name[len] = '/';
-        name[len + 1] = '\0';
-        names[n++] = name;
-    }
-    closedir(d);
-    std::sort(names, names + n, [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
-    return n;
-}
-
 // Lists the skins and keeps those whose picture paths fit the path buffer.
 void find_skins() {
     char* names[MAX_SKINS];
-    int n = list_subdirectories(SKIN_ROOT, MAX_SKINS, names);
-    if (n <= 0) n = read_skin_folder(names);
+    const int n = list_subdirectories(SKIN_ROOT, MAX_SKINS, names);
     skins_found = 0;
     for (int i = 0; i < n; i++) {
         if (std::strlen(names[i]) <= MAX_SKIN_NAME)

@@ -188,7 +188,7 @@ protected:
 
     void keys(const std::string& args) {
         ASSERT_EQ(run("xdotool " + args), 0) << args;
-        pause_ms(400);
+        pause_ms(150);
     }
 
     // The window now; kept as review/<skin>-<name>.png.
@@ -199,8 +199,21 @@ protected:
         const std::string file = review + "/" + GetParam() + "-" + name + ".png";
         const std::string crop = std::to_string(w) + "x" + std::to_string(240 * shot.scale) + "+0+0";
         ASSERT_EQ(run("import -window root -crop " + crop + " +repage " + file), 0);
+        if (shot.s) SDL_FreeSurface(shot.s);
         shot.s = IMG_Load(file.c_str());
         ASSERT_NE(shot.s, nullptr) << IMG_GetError();
+    }
+
+    // Shoots until `ok` holds, for up to ten seconds: the program answers
+    // the keys at its own pace, slower on a loaded machine.
+    template <class Ok>
+    bool shoot_until(Shot& shot, const std::string& name, Ok ok) {
+        for (int i = 0; i < 50; i++, pause_ms(200)) {
+            shoot(shot, name);
+            if (HasFatalFailure()) return false;
+            if (ok(shot)) return true;
+        }
+        return false;
     }
 
     // The demo's text on one line, from the value column.
@@ -215,53 +228,55 @@ protected:
 };
 
 TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
-    // The main menu may open first; A leaves it (and in the calculator
-    // only presses a key).
+    // The main menu opens first; A leaves it (and in the calculator only
+    // presses a key).
+    Shot closed;
     bool calculator = false;
-    for (int i = 0; i < 5 && !calculator; i++) {
+    for (int i = 0; i < 20 && !calculator; i++) {
         keys("key a");
-        Shot s;
-        ASSERT_NO_FATAL_FAILURE(shoot(s, "calculator"));
-        calculator = demo_shows(s, "GRAPHITE DEMO");
+        pause_ms(300);
+        ASSERT_NO_FATAL_FAILURE(shoot(closed, "calculator"));
+        calculator = demo_shows(closed, "GRAPHITE DEMO");
     }
     ASSERT_TRUE(calculator) << "the demo ROM's screen never showed";
-    Shot closed;
-    ASSERT_NO_FATAL_FAILURE(shoot(closed, "calculator"));
 
     // The keyboard's cells lie at (85, 35) to (235, 185); the top-right and
     // bottom-middle cells are the ones watched.
+    const auto top_right_as_closed = [&](const Shot& s) { return s.difference(closed, 185 + 5, 35 + 5, 40, 40) < 2; };
     keys("key Return");
     Shot open;
-    ASSERT_NO_FATAL_FAILURE(shoot(open, "open"));
-    EXPECT_GT(open.difference(closed, 85, 35, 150, 150), 20) << "the keyboard is over the calculator's screen";
+    EXPECT_TRUE(shoot_until(open, "open", [&](const Shot& s) { return s.difference(closed, 85, 35, 150, 150) > 20; }))
+        << "the keyboard is over the calculator's screen";
     EXPECT_LT(open.difference(closed, 0, 200, 320, 40), 2) << "and nowhere else";
 
     keys("keydown Down");
     Shot lit;
-    ASSERT_NO_FATAL_FAILURE(shoot(lit, "highlight"));
-    keys("keyup Down");
-    EXPECT_GT(lit.difference(open, 135 + 5, 135 + 5, 40, 40), 20) << "the bottom-middle cell lights up";
+    EXPECT_TRUE(shoot_until(lit, "highlight", [&](const Shot& s) { return s.difference(open, 135 + 5, 135 + 5, 40, 40) > 20; }))
+        << "the bottom-middle cell lights up";
     EXPECT_LT(lit.difference(open, 185 + 5, 35 + 5, 40, 40), 2) << "the top-right cell stays";
+    keys("keyup Down");
 
     keys("key b");  // the centre cell's right entry: 5
     keys("key Return");
     Shot after_five;
-    ASSERT_NO_FATAL_FAILURE(shoot(after_five, "after-5"));
-    EXPECT_LT(after_five.difference(closed, 185 + 5, 35 + 5, 40, 40), 2) << "Return closed the keyboard";
-    EXPECT_EQ(demo_line(after_five, LINE_LAST), "2,1 5") << "the calculator saw the key 5";
+    EXPECT_TRUE(shoot_until(after_five, "after-5", [&](const Shot& s) {
+        return top_right_as_closed(s) && demo_line(s, LINE_LAST) == "2,1 5";
+    })) << "Return closed the keyboard and the calculator saw the key 5; its last-key line shows \""
+        << demo_line(after_five, LINE_LAST) << "\"";
     EXPECT_EQ(demo_line(after_five, LINE_KEY), "NONE") << "and it is no longer held";
 
     keys("key Return");
     keys("key l");  // the letters page
     keys("keydown Up keydown Left");
     Shot letters;
-    ASSERT_NO_FATAL_FAILURE(shoot(letters, "letters"));
+    EXPECT_TRUE(shoot_until(letters, "letters", [&](const Shot& s) { return s.difference(open, 85 + 5, 35 + 5, 40, 40) > 20; }));
     keys("key a");  // the top-left cell's left entry: a
     keys("keyup Left keyup Up");
     keys("key Return");
     Shot after_a;
-    ASSERT_NO_FATAL_FAILURE(shoot(after_a, "after-a"));
-    EXPECT_EQ(demo_line(after_a, LINE_LAST), "9,5 A") << "the calculator saw the key a";
+    EXPECT_TRUE(shoot_until(after_a, "after-a", [&](const Shot& s) {
+        return top_right_as_closed(s) && demo_line(s, LINE_LAST) == "9,5 A";
+    })) << "the calculator saw the key a; its last-key line shows \"" << demo_line(after_a, LINE_LAST) << "\"";
     EXPECT_EQ(demo_line(after_a, LINE_KEY), "NONE");
 }
 
