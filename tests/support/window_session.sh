@@ -24,7 +24,9 @@ window_session() {
         echo "SKIPPED: no demo ROM in $WINDOW_ROM_DIR (m68k cross tools missing)"
         exit 77
     fi
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$@"
+    # Window tests run side by side: each starts its search for a free
+    # display at its own number, so two seldom race for the same one.
+    INSIDE_XVFB=1 exec xvfb-run -a -n $((100 + $$ % 800)) -s "-screen 0 640x480x24" bash "$@"
 }
 
 # Ends the test as failed, and the program under test (its process id in
