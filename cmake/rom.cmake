@@ -21,7 +21,7 @@ if(M68K_AS AND M68K_LD AND M68K_OBJCOPY)
   set(DEMO_ROM_OUT ${CMAKE_BINARY_DIR}/rom/demo)
   file(MAKE_DIRECTORY ${DEMO_ROM_OUT})
   set(demo_objects)
-  foreach(src demo font keynames)
+  foreach(src demo font keynames link)
     add_custom_command(
       OUTPUT ${DEMO_ROM_OUT}/${src}.o
       COMMAND ${M68K_AS} -m68000 -o ${DEMO_ROM_OUT}/${src}.o ${DEMO_ROM_DIR}/${src}.s

@@ -48,7 +48,7 @@ if(GRAPHITE_TESTS)
   endforeach()
 endif()
 
-# The processor fuzzer, for clang builds (CC=clang CXX=clang++ in a build
+# The fuzzers, for clang builds (CC=clang CXX=clang++ in a build
 # directory of its own): libFuzzer with AddressSanitizer and
 # UndefinedBehaviorSanitizer. The processor, memory map and link code it
 # exercises get coverage instrumentation and the sanitizers too.
@@ -66,11 +66,22 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_link_options(fuzz-cpu PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz-cpu PRIVATE graphite_all graphite_no_launcher)
   set_target_properties(fuzz-cpu PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  # The link fuzzers: calculator-side bytes during a transfer, and
+  # calculator files given to the loader.
+  foreach(target fuzz-link-packets fuzz-link-files)
+    add_executable(${target} tools/${target}.cpp)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${target} PRIVATE graphite_all graphite_no_launcher)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  endforeach()
   if(GRAPHITE_TESTS)
     enable_testing()
     # A short, reproducible fuzzing run from an empty corpus: any sanitizer
     # report or a run past libFuzzer's timeout fails it.
     add_test(NAME fuzz_cpu_smoke COMMAND fuzz-cpu -runs=20000 -seed=1 -timeout=10)
-    set_tests_properties(fuzz_cpu_smoke PROPERTIES TIMEOUT 600)
+    add_test(NAME fuzz_link_packets_smoke COMMAND fuzz-link-packets -runs=20000 -seed=1 -timeout=10)
+    add_test(NAME fuzz_link_files_smoke COMMAND fuzz-link-files -runs=5000 -seed=1 -timeout=10)
+    set_tests_properties(fuzz_cpu_smoke fuzz_link_packets_smoke fuzz_link_files_smoke PROPERTIES TIMEOUT 600)
   endif()
 endif()

@@ -74,7 +74,7 @@ vectors:
         .long   irq_keys                | 25  level 1: periodic, scans the keyboard
         .long   irq_ignore              | 26  level 2
         .long   irq_ignore              | 27  level 3
-        .long   irq_link                | 28  level 4: link
+        .long   irq_link                | 28  level 4: link (link.s)
         .long   irq_timer               | 29  level 5: programmable timer
         .long   irq_on                  | 30  level 6: ON key
         .long   irq_ignore              | 31  level 7
@@ -89,6 +89,8 @@ vectors:
         .text
 
         .globl  start
+        .globl  draw_string
+        .globl  dirty
 start:
         move.w  #0x2700,%sr
         movea.l #STACK_TOP,%sp
@@ -104,6 +106,7 @@ start:
 1:      clr.l   (%a0)+
         dbra    %d0,1b
         move.b  #NO_KEY,last_row
+        bsr     link_init
 
         move.b  #LCD_UNITS >> 8,REG_LCD_HI
         move.b  #LCD_UNITS & 0xFF,REG_LCD_LO
@@ -151,19 +154,6 @@ irq_on:
         move.b  #ON_KEY,last_row
         st      dirty
 1:      rte
-
-| Level 4: acknowledge the request and drop what the link brought; the
-| demo speaks no link protocol.
-irq_link:
-        move.l  %d0,-(%sp)
-        clr.b   REG_LINK_CTL
-        moveq   #16-1,%d0               | bounded, whatever the other side sends
-1:      btst    #5,REG_LINK_ST
-        beq   2f
-        tst.b   REG_LINK_IO
-        dbra    %d0,1b
-2:      move.l  (%sp)+,%d0
-        rte
 
 | Level 1: scan the ten keyboard rows one at a time. A key down now but not
 | at the previous scan becomes the last key pressed; within a scan the
@@ -246,8 +236,10 @@ draw_label:
         moveq   #0,%d3
         bra     draw_string
 
-| The values: timer count, last key, ON state, faults.
+| The values: timer count, last key, ON state, faults, and what the link
+| brought.
 draw_status:
+        bsr     link_draw
         move.w  counter,%d0
         moveq   #LINE_TIMER,%d1
         bsr   draw_number

@@ -1,12 +1,16 @@
 // The link port: where the bytes of link registers 0x0C, 0x0D and 0x0F go.
+// Normally they go to the link device (a file or character device); while
+// a file transfer runs they go to the transfer's packet queue and parser.
 #pragma once
 #include <cstdint>
 
-extern int link_enabled;
-extern int transfer_active;
+extern int link_enabled;     // set by the first file transfer, for the rest of the run
+extern int transfer_active;  // 1: the port is connected to the transfer
 
+// Opens the link device at `path` once for reading and once for writing
+// and resets the transfer. Neither descriptor ever blocks.
 void link_open(const char* path);
-int link_poll();
-int link_status();
+int link_poll();    // is a byte waiting for the calculator? (may read the device)
+int link_status();  // the same, without touching the device
 uint8_t link_read();
 void link_write(uint8_t byte);

@@ -1,5 +1,443 @@
 #include "ui/browser.h"
 
-// Placeholder until the browser lands: nothing is ever chosen.
-int browse_and_load(int) { return 0; }
-int list_subdirectories(const char*, int, char**) { return 0; }
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <unistd.h>
+
+#include "input/keys.h"
+#include "input/osk.h"
+#include "input/pad.h"
+#include "link/transfer.h"
+#include "ui/draw.h"
+#include "ui/menu.h"
+#include "ui/menu_input.h"
+#include "ui/settings.h"
+
+BrowserListing browser_listing;
+int browser_selected;
+char browser_dirs[2][BROWSER_PATH_MAX + 1];
+
+namespace {
+
+constexpr int CHOSEN_BYTES = BROWSER_PATH_MAX + BROWSER_NAME_BYTES;
+constexpr int LINE_CHARS = 30;
+constexpr int KEYBOARD_DX = -20, KEYBOARD_DY = -20;
+constexpr int CODE_ENTER1 = 183;
+
+BrowserEntry entry_storage[BROWSER_MAX_ENTRIES];
+bool dirs_set;
+
+int last_letter_match = -1;
+int last_letter;
+
+// --- Listing and sort --------------------------------------------------------
+
+// Sort key of a name: ASCII letters as capitals; a Shift JIS lead byte
+// (0x81-0x9F, 0xE0-0xEF) and the byte after it unchanged.
+void sort_key(const char* name, char* key) {
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(name);
+    size_t i = 0;
+    for (; s[i]; i++) {
+        unsigned char c = s[i];
+        if ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xEF)) {
+            key[i] = static_cast<char>(c);
+            if (!s[i + 1]) break;
+            i++;
+            key[i] = static_cast<char>(s[i]);
+            continue;
+        }
+        key[i] = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    }
+    key[i + (s[i] ? 1 : 0)] = '\0';
+}
+
+// Directories first; then the keys byte by byte as signed values, the
+// terminator included, so bytes 0x80-0xFF sort before the end of a name.
+int compare_entries(const BrowserEntry* a, const BrowserEntry* b) {
+    if (a->is_dir != b->is_dir) return a->is_dir ? -1 : 1;
+    char ka[BROWSER_NAME_BYTES], kb[BROWSER_NAME_BYTES];
+    sort_key(a->name, ka);
+    sort_key(b->name, kb);
+    for (size_t i = 0;; i++) {
+        int x = static_cast<signed char>(ka[i]), y = static_cast<signed char>(kb[i]);
+        if (x != y) return x < y ? -1 : 1;
+        if (x == 0) return 0;
+    }
+}
+
+// Shuffled, then a quicksort with the first entry of each range as pivot;
+// the smaller side is sorted by recursion, so the depth stays logarithmic.
+void quicksort(BrowserEntry** e, int lo, int hi) {
+    while (lo < hi) {
+        BrowserEntry* pivot = e[lo];
+        int store = lo;
+        for (int i = lo + 1; i <= hi; i++)
+            if (compare_entries(e[i], pivot) < 0) {
+                store++;
+                BrowserEntry* t = e[i];
+                e[i] = e[store];
+                e[store] = t;
+            }
+        e[lo] = e[store];
+        e[store] = pivot;
+        if (store - lo < hi - store) {
+            quicksort(e, lo, store - 1);
+            lo = store + 1;
+        } else {
+            quicksort(e, store + 1, hi);
+            hi = store - 1;
+        }
+    }
+}
+
+void sort_entries(BrowserEntry** e, int n) {
+    for (int i = n - 1; i > 0; i--) {
+        int j = std::rand() % (i + 1);
+        BrowserEntry* t = e[i];
+        e[i] = e[j];
+        e[j] = t;
+    }
+    quicksort(e, 0, n - 1);
+}
+
+bool add_entry(BrowserEntry* storage, BrowserEntry** order, int* count, bool is_dir, const char* name) {
+    size_t len = std::strlen(name);
+    if (len + 2 > BROWSER_NAME_BYTES) return false;
+    BrowserEntry* e = &storage[*count];
+    e->is_dir = is_dir;
+    std::memcpy(e->name, name, len);
+    if (is_dir && std::strcmp(name, "..") != 0) e->name[len++] = '/';
+    e->name[len] = '\0';
+    order[(*count)++] = e;
+    return true;
+}
+
+bool entry_is_dir(const char* dir, const dirent* d) {
+    if (d->d_type != DT_UNKNOWN) return d->d_type == DT_DIR;
+    char full[BROWSER_PATH_MAX + BROWSER_NAME_BYTES + 1];
+    struct stat st;
+    int n = std::snprintf(full, sizeof full, "%s%s", dir, d->d_name);
+    return n > 0 && n < static_cast<int>(sizeof full) && stat(full, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reads `path` into storage/order after the `count` entries already there:
+// directories always, other entries when their kind is `kind` (0: none).
+// Hidden names (and "." and "..") are skipped.
+void read_directory(const char* path, int kind, int max, BrowserEntry* storage, BrowserEntry** order, int* count) {
+    DIR* d = opendir(path);
+    if (!d) return;
+    while (*count < max) {
+        dirent* ent = readdir(d);
+        if (!ent) break;
+        if (ent->d_name[0] == '.') continue;
+        bool is_dir = entry_is_dir(path, ent);
+        if (!is_dir && (kind == 0 || file_kind(ent->d_name) != kind)) continue;
+        add_entry(storage, order, count, is_dir, ent->d_name);
+    }
+    closedir(d);
+}
+
+// --- The screen --------------------------------------------------------------
+
+}  // namespace
+
+void limit_view(BrowserVisit* v) {
+    int n = browser_listing.count;
+    if (v->top > n - BROWSER_LINES) v->top = n - BROWSER_LINES;
+    if (v->top < 0) v->top = 0;
+    if (browser_selected > n - 1) browser_selected = n - 1;
+    if (browser_selected < 0) browser_selected = 0;
+    if (browser_selected >= v->top + BROWSER_LINES) v->top = browser_selected - (BROWSER_LINES - 1);
+    if (browser_selected < v->top) v->top = browser_selected;
+}
+
+namespace {
+
+int lines_drawn(const BrowserVisit* v) {
+    int n = browser_listing.count - v->top;
+    return n < BROWSER_LINES ? n : BROWSER_LINES;
+}
+
+void draw_browser(const BrowserVisit* v) {
+    show_help_background();
+    const uint16_t selected_colour = map_rgb(0, 255, 255), other_colour = map_rgb(128, 128, 255);
+    for (int k = 0; k < lines_drawn(v); k++) {
+        int i = v->top + k;
+        // The name cut to 30 characters and padded with blanks to 30.
+        char text[LINE_CHARS + 1];
+        const char* name = browser_listing.order[i]->name;
+        size_t n = std::strlen(name);
+        if (n > LINE_CHARS) n = LINE_CHARS;
+        std::memcpy(text, name, n);
+        text[n] = '\0';
+        pad_text(text, LINE_CHARS);
+        draw_text_on_background(0, 15 + 10 * k, text, i == browser_selected ? selected_colour : other_colour);
+    }
+    if (v->keyboard_shown) {
+        place_keyboard(KEYBOARD_DX, KEYBOARD_DY);
+        draw_keyboard(0);
+    }
+    flip_screen();
+}
+
+void go_up(BrowserVisit* v) {
+    if (std::strcmp(v->path, "./") == 0) return;
+    size_t len = std::strlen(v->path);
+    if (len < 2) return;  // "/" has nothing above it
+    v->path[len - 1] = '\0';
+    char* slash = std::strrchr(v->path, '/');
+    if (!slash) {
+        v->path[len - 1] = '/';
+        return;
+    }
+    char came_from[BROWSER_NAME_BYTES];
+    std::snprintf(came_from, sizeof came_from, "%s/", slash + 1);
+    slash[1] = '\0';
+    list_directory(v->path);
+    browser_selected = 0;
+    for (int i = 0; i < browser_listing.count; i++)
+        if (std::strcmp(browser_listing.order[i]->name, came_from) == 0) {
+            browser_selected = i;
+            v->top = i - 3;
+            break;
+        }
+}
+
+// The chosen path and the caller's directory, as for opening a file.
+bool choose_file(BrowserVisit* v, char* current_dir, char* chosen) {
+    const BrowserEntry* e = browser_listing.order[browser_selected];
+    int n = std::snprintf(chosen, CHOSEN_BYTES, "%s%s", v->path, e->name);
+    if (n < 0 || n >= CHOSEN_BYTES) return false;
+    std::memcpy(current_dir, v->path, std::strlen(v->path) + 1);
+    return true;
+}
+
+enum class Outcome { STAY, CHOSEN, LEAVE };
+
+// A directory path stays within BROWSER_PATH_MAX characters: a folder
+// whose path would be longer is not entered.
+Outcome open_entry(BrowserVisit* v, char* current_dir, char* chosen) {
+    v->letter_continues = 0;
+    if (browser_listing.count == 0) return Outcome::STAY;
+    const BrowserEntry* e = browser_listing.order[browser_selected];
+    if (e->is_dir && std::strcmp(e->name, "..") == 0) {
+        go_up(v);
+        return Outcome::STAY;
+    }
+    if (e->is_dir) {
+        size_t have = std::strlen(v->path), add = std::strlen(e->name);
+        if (have + add > BROWSER_PATH_MAX) return Outcome::STAY;
+        std::memcpy(v->path + have, e->name, add + 1);
+        list_directory(v->path);
+        browser_selected = 0;
+        return Outcome::STAY;
+    }
+    return choose_file(v, current_dir, chosen) ? Outcome::CHOSEN : Outcome::STAY;
+}
+
+void delete_entry(BrowserVisit* v, char* current_dir, char* chosen) {
+    v->letter_continues = 0;
+    if (browser_listing.count == 0 || browser_listing.order[browser_selected]->is_dir) return;
+    if (!choose_file(v, current_dir, chosen)) return;
+    const uint16_t red = map_rgb(255, 0, 0);
+    draw_text_on_background(190, 70, "Delete a file", red);
+    draw_text_on_background(170, 80, "press X to confirm !", red);
+    flip_screen();
+    wait_for_release();
+    PadState pad;
+    wait_for_button(&pad);
+    wait_for_release();
+    if (!(pad.buttons & BTN_X)) return;
+    BrowserListing& l = browser_listing;
+    for (int i = browser_selected; i + 1 < l.count; i++) l.order[i] = l.order[i + 1];
+    l.count--;
+    std::remove(chosen);  // a failed deletion is not reported
+}
+
+Outcome act_on_buttons(BrowserVisit* v, uint32_t m, const PadState* pad, char* current_dir, char* chosen) {
+    if (m & BTN_START) {
+        v->keyboard_shown = 1;
+        osk_open(pad);
+    } else if (m & (BTN_B | BTN_X)) {
+        return open_entry(v, current_dir, chosen);
+    } else if (m & BTN_Y) {
+        v->letter_continues = 0;
+        go_up(v);
+    } else if (m & (BTN_A | BTN_SELECT)) {
+        return Outcome::LEAVE;
+    } else if (m & (BTN_UP | BTN_DOWN | BTN_LEFT | BTN_RIGHT)) {
+        v->letter_continues = 0;
+        browser_selected += (m & BTN_UP) ? -1 : (m & BTN_DOWN) ? 1 : (m & BTN_LEFT) ? -10 : 10;
+    } else if (m & BTN_RTRIGGER) {
+        delete_entry(v, current_dir, chosen);
+    }
+    return Outcome::STAY;
+}
+
+Outcome keyboard_selection(BrowserVisit* v, int code, PadState* pad, char* current_dir, char* chosen) {
+    if (code > 32) {
+        int found = find_by_letter(code, v->letter_continues);
+        v->letter_continues = 1;
+        if (found >= 0) {
+            browser_selected = found;
+        } else if (code == CODE_ENTER1) {
+            return act_on_buttons(v, BTN_X, pad, current_dir, chosen);
+        }
+    } else if (code == 1 || code == 2) {
+        wait_for_release();
+        v->keyboard_shown = 0;
+    }
+    return Outcome::STAY;
+}
+
+Outcome handle_pointer(BrowserVisit* v, PadState* pad, char* current_dir, char* chosen, MenuInput* in) {
+    const uint16_t s = pad->pointer_state;
+    if (v->keyboard_shown && pointer_in_keyboard(pad)) {
+        int code = (s & POINTER_RELEASED) ? pointer_select(pad) : pad_select(pad);
+        Outcome o = keyboard_selection(v, code, pad, current_dir, chosen);
+        if (code == 1 || code == 2) menu_input_forget(in);
+        return o;
+    }
+    const int y = pad->pointer_y;
+    const int lines = lines_drawn(v);
+    if (y > 15 && y < 15 + 10 * lines) {
+        browser_selected = v->top + (y - 15) / 10;
+        if (s & POINTER_TAP) return open_entry(v, current_dir, chosen);
+    } else if ((s & POINTER_DOWN) && y <= 14) {
+        return act_on_buttons(v, BTN_UP, pad, current_dir, chosen);
+    } else if ((s & POINTER_DOWN) && y >= 15 + 10 * lines) {
+        return act_on_buttons(v, BTN_DOWN, pad, current_dir, chosen);
+    } else if ((s & POINTER_RELEASED) && (s & SWIPE_LEFT)) {
+        return act_on_buttons(v, BTN_LEFT, pad, current_dir, chosen);
+    } else if ((s & POINTER_RELEASED) && (s & SWIPE_RIGHT)) {
+        return act_on_buttons(v, BTN_RIGHT, pad, current_dir, chosen);
+    }
+    return act_on_buttons(v, pad->buttons, pad, current_dir, chosen);
+}
+
+}  // namespace
+
+int file_kind(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    if (!dot) return 0;
+    if (dot[1] == '9') return 1;
+    if (strcasecmp(dot, ".kbd") == 0) return 2;
+    return 0;
+}
+
+void list_directory(const char* path) {
+    BrowserListing& l = browser_listing;
+    l.count = 0;
+    int first = 0;
+    if (std::strcmp(path, "/") != 0) {
+        add_entry(entry_storage, l.order, &l.count, true, "..");
+        first = 1;
+    }
+    read_directory(path, l.kind, BROWSER_MAX_ENTRIES, entry_storage, l.order, &l.count);
+    sort_entries(l.order + first, l.count - first);
+}
+
+int list_subdirectories(const char* path, int max_count, char** names) {
+    if (max_count > BROWSER_MAX_ENTRIES) max_count = BROWSER_MAX_ENTRIES;
+    if (max_count <= 0) return 0;
+    BrowserEntry* storage = static_cast<BrowserEntry*>(std::malloc(sizeof(BrowserEntry) * max_count));
+    BrowserEntry** order = static_cast<BrowserEntry**>(std::malloc(sizeof(BrowserEntry*) * max_count));
+    int count = 0;
+    if (storage && order) {
+        read_directory(path, 0, max_count, storage, order, &count);
+        sort_entries(order, count);
+        for (int i = 0; i < count; i++) names[i] = strdup(order[i]->name);
+    }
+    std::free(storage);
+    std::free(order);
+    return count;
+}
+
+int find_by_letter(int code, int continues) {
+    auto upper = [](int c) { return c >= 'a' && c <= 'z' ? c - 32 : c; };
+    const int c = upper(static_cast<signed char>(code));
+    const BrowserListing& l = browser_listing;
+    int result = -1;
+    if (continues && last_letter_match >= 0 && c == last_letter) {
+        int next = last_letter_match + 1;
+        if (next < l.count && upper(static_cast<signed char>(l.order[next]->name[0])) == c) result = next;
+    }
+    for (int i = 0; result < 0 && i < l.count; i++)
+        if (upper(static_cast<signed char>(l.order[i]->name[0])) == c) result = i;
+    last_letter_match = result;
+    last_letter = c;
+    return result;
+}
+
+void browser_keyboard_result(BrowserVisit* v, int code, PadState* pad) {
+    char current[BROWSER_PATH_MAX + 1], chosen[CHOSEN_BYTES];
+    std::memcpy(current, v->path, sizeof current);
+    keyboard_selection(v, code, pad, current, chosen);
+    limit_view(v);
+}
+
+int browser_buttons(BrowserVisit* v, uint32_t mask, char* chosen) {
+    char current[BROWSER_PATH_MAX + 1];
+    PadState pad{};
+    pad.buttons = mask;
+    Outcome o = act_on_buttons(v, mask, &pad, current, chosen);
+    limit_view(v);
+    return o == Outcome::CHOSEN ? 1 : o == Outcome::LEAVE ? -1 : 0;
+}
+
+int browse(char* current_dir, char* chosen) {
+    BrowserVisit v{};
+    std::snprintf(v.path, sizeof v.path, "%s", current_dir);
+    list_directory(v.path);
+    if (browser_selected >= browser_listing.count) browser_selected = 0;
+    MenuInput in;
+    menu_input_begin(&in);
+    for (;;) {
+        draw_browser(&v);
+        PadState pad;
+        menu_input_next(&in, &pad);
+        Outcome o;
+        if (pad.pointer_state != 0) {
+            o = handle_pointer(&v, &pad, current_dir, chosen, &in);
+        } else if (v.keyboard_shown) {
+            int code = pad_select(&pad);
+            o = keyboard_selection(&v, code, &pad, current_dir, chosen);
+            if (code == 1 || code == 2) menu_input_forget(&in);
+        } else {
+            o = act_on_buttons(&v, pad.buttons, &pad, current_dir, chosen);
+        }
+        if (o == Outcome::CHOSEN) return 1;
+        if (o == Outcome::LEAVE) return 0;
+        limit_view(&v);
+    }
+}
+
+int browse_and_load(int kind) {
+    if (kind != 1 && kind != 2) return 0;
+    if (!dirs_set) {
+        std::snprintf(browser_dirs[0], sizeof browser_dirs[0], "%s/92/", settings.base_dir);
+        std::snprintf(browser_dirs[1], sizeof browser_dirs[1], "%s/kbd/", settings.base_dir);
+        dirs_set = true;
+    }
+    browser_listing.kind = kind;
+    wait_for_release();
+    char chosen[CHOSEN_BYTES];
+    int result = 0;
+    if (browse(browser_dirs[kind - 1], chosen)) {
+        struct stat st;
+        if (stat(chosen, &st) != 0) {
+            result = -1;
+        } else {
+            int k = file_kind(chosen);
+            int failed = k == 1 ? load_program(chosen) : k == 2 ? load_mapping(chosen) : 1;
+            result = failed == 0 ? 1 : -1;
+        }
+    }
+    wait_for_release();
+    return result;
+}

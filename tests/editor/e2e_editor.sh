@@ -15,31 +15,14 @@
 # are missing.
 set -u
 
-SKIP=77
 mode=$1
 exe=$(realpath "$2") run_dir=$(realpath "$3") work=$(realpath -m "$4") review=$(realpath -m "$5")
 
-if [ "${INSIDE_XVFB:-}" != 1 ]; then
-    for tool in xvfb-run Xvfb xdotool import convert; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
-            exit $SKIP
-        fi
-    done
-    source "$(dirname "$0")/../support/program_runs.sh"
-    skip_unless_program_runs "$exe"
-    if [ "$mode" = menu ] && [ ! -f "$run_dir/ti92.rom" ]; then
-        echo "SKIPPED: no demo ROM in $run_dir (m68k cross tools missing)"
-        exit $SKIP
-    fi
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
-fi
-
-fail() {
-    echo "FAILED: $*"
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
+source "$(dirname "$0")/../support/window_session.sh"
+WINDOW_TOOLS="xdotool import convert"
+[ "$mode" = menu ] && WINDOW_ROM_DIR=$run_dir
+WINDOW_EXE=$exe
+window_session "$0" "$@"
 
 rm -rf "$work"
 mkdir -p "$work" "$review"
@@ -60,28 +43,12 @@ wid=$(timeout 20 xdotool search --sync --classname "$class" | head -n 1)
 [ -n "$wid" ] || fail "the program's window did not appear"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 keys() { xdotool key --delay 80 "$@"; }
-capture() { import -window "$wid" "$1" 2>/dev/null; }
-
-# Waits until the editor's first text row (y 0-9, above every menu row)
-# holds the cyan text.
-wait_editor() {
-    for _ in $(seq 100); do
-        capture "$work/window.png"
-        local p
-        p=$(convert "$work/window.png" -crop 300x10+1+0 +repage \
-            -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' -format '%[fx:int(1000*mean)]' info: 2>/dev/null || echo 0)
-        [ "$p" -ge 10 ] && return 0
-        sleep 0.2
-    done
-    capture "$review/editor-failed.png"
-    fail "the editor did not show the comment (see $review/editor-failed.png)"
-}
-
 if [ "$mode" = menu ]; then
-    sleep 1  # the menu's first opening
+    wait_cyan 10 90 72 10 some "the main menu did not open at start-up on Load Program"
     keys Down x
 fi
-wait_editor
+# The editor's first text row (y 0-9) lies above every menu row.
+wait_cyan 1 0 300 10 some "the editor did not show the comment"
 keys a
 sleep 0.5
 capture "$review/editor-$mode.png"
@@ -108,13 +75,5 @@ if [ "$mode" = menu ]; then
     sleep 0.5
     keys x
 fi
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end"
-wait "$pid"
-code=$?
-pid=
-[ "$code" -eq 0 ] || fail "exit code $code, not 0"
+wait_exit "after leaving"
 echo "PASSED; pictures for review in $review/editor-$mode.png and editor-keyboard-$mode.png"

@@ -336,9 +336,10 @@ TEST_F(KeyMenuTest, ResetRestoresTheDefaultsAtOnce) {
 TEST_F(KeyMenuTest, LoadRefreshesTheWorkingCopyAndShowsTheStandardLayer) {
     start_keyboard();
     // Show the left layer and change its UP entry, then "Load Keyboard"
-    // with nothing chosen: the edit is gone and the layer is standard.
+    // with nothing chosen (A leaves the file browser): the edit is gone and
+    // the layer is standard.
     Script s = Script().tap(JOY_DOWN, 5).tap(JOY_RIGHT).tap(JOY_DOWN).tap(JOY_RIGHT);
-    visit(s.tap(JOY_UP, 6).tap(JOY_X).tap(JOY_SELECT));
+    visit(s.tap(JOY_UP, 6).tap(JOY_X).tap(JOY_A).tap(JOY_SELECT));
     EXPECT_TRUE(paused_screens.empty());
     EXPECT_TRUE(shown(80, ROW_Y[1], "standard            ", layer_colour()));
     EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);

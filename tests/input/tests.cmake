@@ -7,4 +7,4 @@ target_compile_definitions(test_input_window PRIVATE GRAPHITE_EXE="$<TARGET_FILE
 add_dependencies(test_input_window graphite assets)
 add_test(NAME keyboard_window COMMAND test_input_window)
 set_tests_properties(keyboard_window PROPERTIES TIMEOUT 180 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-  RESOURCE_LOCK virtual_display)
+  RUN_SERIAL TRUE)

@@ -10,30 +10,13 @@
 # Ends with 77 (skipped) where the X tools or the demo ROM are missing.
 set -u
 
-SKIP=77
 exe=$(realpath "$1") run_dir=$(realpath "$2") work=$(realpath -m "$3") review=$(realpath -m "$4")
 
-if [ "${INSIDE_XVFB:-}" != 1 ]; then
-    for tool in xvfb-run Xvfb xdotool import convert identify gzip; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
-            exit $SKIP
-        fi
-    done
-    source "$(dirname "$0")/../support/program_runs.sh"
-    skip_unless_program_runs "$exe"
-    if [ ! -f "$run_dir/ti92.rom" ]; then
-        echo "SKIPPED: no demo ROM in $run_dir (m68k cross tools missing)"
-        exit $SKIP
-    fi
-    INSIDE_XVFB=1 exec xvfb-run -a -s "-screen 0 640x480x24" bash "$0" "$@"
-fi
-
-fail() {
-    echo "FAILED: $*"
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
-    exit 1
-}
+source "$(dirname "$0")/../support/window_session.sh"
+WINDOW_TOOLS="xdotool import convert identify gzip"
+WINDOW_ROM_DIR=$run_dir
+WINDOW_EXE=$exe
+window_session "$0" "$@"
 
 # A fresh copy of the ready-to-run folder, without anything a run writes.
 rm -rf "$work"
@@ -49,31 +32,6 @@ pid=$!
 wid=$(timeout 20 xdotool search --sync --classname graphite-menu-test | head -n 1)
 [ -n "$wid" ] || fail "the program's window did not appear"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-
-capture() { import -window "$wid" "$1" 2>/dev/null; }
-
-# Share of cyan pixels (the menus' highlight and the help text) in a
-# rectangle of the window, in percent.
-cyan_percent() {
-    local shot="$work/window.png"
-    capture "$shot" || { echo 0; return; }
-    convert "$shot" -crop "$3x$4+$1+$2" +repage \
-        -fx '(r<0.3 && g>0.8 && b>0.8) ? 1 : 0' -format '%[fx:int(100*mean)]' info: 2>/dev/null || echo 0
-}
-
-# Waits until the rectangle holds cyan text (or, with "none", holds none).
-wait_cyan() {
-    local x=$1 y=$2 w=$3 h=$4 want=${5:-some} what=$6
-    for _ in $(seq 100); do
-        local p
-        p=$(cyan_percent "$x" "$y" "$w" "$h")
-        if [ "$want" = some ] && [ "$p" -ge 5 ]; then return 0; fi
-        if [ "$want" = none ] && [ "$p" -lt 1 ]; then return 0; fi
-        sleep 0.2
-    done
-    capture "$review/failed.png"
-    fail "$what (see $review/failed.png)"
-}
 
 wait_file() {
     for _ in $(seq 100); do
@@ -127,15 +85,7 @@ keys Up Up x
 sleep 0.5
 capture "$review/exit-dialog.png"
 keys b
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.2
-done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end after save and exit"
-wait "$pid"
-code=$?
-pid=
-[ "$code" -eq 0 ] || fail "exit code $code, not 0"
+wait_exit "after save and exit"
 
 # The files, with the right content.
 snapshot_ok() {

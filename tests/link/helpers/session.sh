@@ -1,0 +1,98 @@
+# Shared by the end-to-end link tests: a private X display, the emulator in
+# a real window driven with xdotool through its own menus, and what its
+# memory file holds. Sourced; expects $run_dir (the ready-to-run folder
+# with the program) and $review (where screenshots are kept).
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+need() {
+    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool not installed"; done
+}
+
+work=$(mktemp -d)
+bg_pids=()
+cleanup() {
+    for p in "${bg_pids[@]}"; do kill "$p" 2>/dev/null; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A copy of the ready-to-run folder, without memory file or settings.
+prepare_folder() {
+    [ -f "$run_dir/ti92.rom" ] || skip "no demo ROM (m68k cross tools missing)"
+    cp -r "$run_dir"/. "$work"/
+    rm -f "$work/ti92.mem" "$work/default.kbd" "$work/ti92.cfg" "$work"/92/* "$work/dev/ti"
+}
+
+start_display() {
+    local n
+    for n in $(seq 90 140); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 640x480x16 -nolisten tcp >/dev/null 2>&1 &
+        bg_pids+=($!)
+        export DISPLAY=":$n"
+        local i
+        for i in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && return; sleep 0.1; done
+        fail "Xvfb did not start"
+    done
+    skip "no free X display number"
+}
+
+# The program in $work, in a window of its own at its real size. The main
+# menu opens at start-up on "Load Program".
+start_emulator() {
+    (cd "$work" && SDL_VIDEODRIVER=x11 SDL_VIDEO_X11_WMCLASS=graphite-link-test exec ./graphite --scale 1 \
+        >out.log 2>&1) &
+    app_pid=$!
+    bg_pids+=($app_pid)
+    win=$(timeout 20 xdotool search --sync --classname graphite-link-test | head -1)
+    [ -n "$win" ] || fail "no emulator window"
+    xdotool windowfocus "$win" 2>/dev/null
+    sleep 1
+}
+
+# One key, tapped: held for less than the menus' repeat interval (0.15 s),
+# so it acts once.
+press() {
+    xdotool keydown "$1"
+    sleep 0.05
+    xdotool keyup "$1"
+    sleep 0.3
+}
+
+screenshot() {  # screenshot NAME: the window into the review folder
+    mkdir -p "$review"
+    import -window "$win" "$review/$1" || fail "no screenshot"
+    echo "screenshot: $review/$1"
+}
+
+# The main menu (Escape is SELECT), down from "Load Program" to "Exit", and
+# in the exit dialog B: save and exit.
+save_and_exit() {  # save_and_exit SCREENSHOT: of the exit dialog
+    press Escape
+    local k
+    for k in 1 2 3 4 5 6 7; do press Down; done
+    press b
+    screenshot "$1"
+    press b
+    local i
+    for i in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && fail "the emulator did not exit"
+    [ -f "$work/ti92.mem" ] || fail "no memory file written"
+}
+
+hex_of() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+
+# expect_in_memory DATA_HEX NAME_HEX: the memory file holds RAM as it is;
+# the demo ROM keeps received data at RAM 0x10000 and the name at 0x5D20.
+expect_in_memory() {
+    gzip -dc "$work/ti92.mem" | od -An -tx1 -v | tr -d ' \n' >"$work/mem.hex"
+    local at
+    at=$(grep -ob "$1" "$work/mem.hex" | head -1 | cut -d: -f1)
+    [ -n "$at" ] || fail "the variable's data are not in the memory file"
+    local ram_base=$(( at / 2 - 0x10000 ))
+    local name_at=$(( (ram_base + 0x5D20) * 2 ))
+    [ "$(cut -c$((name_at + 1))-$((name_at + ${#2})) "$work/mem.hex")" = "$2" ] ||
+        fail "the ROM's copy of the name is not $2"
+    echo "memory file: the data at RAM 0x10000, the name ($2) at RAM 0x5D20"
+}

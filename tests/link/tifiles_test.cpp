@@ -1,0 +1,99 @@
+// Files written by the desktop link software's own file library: what the
+// transfer sends is exactly what that library put after the file header.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "link_fixture.h"
+
+namespace {
+
+using TifilesTest = LinkTest;
+
+// Runs the helper; false when it is not built.
+bool make_file(const std::vector<std::string>& args) {
+#ifdef TIFILES_MAKER
+    std::string cmd = TIFILES_MAKER;
+    for (const std::string& a : args) cmd += " '" + a + "'";
+    return std::system(cmd.c_str()) == 0;
+#else
+    (void)args;
+    return false;
+#endif
+}
+
+// Plays the calculator to the end of the transfer; returns the data of
+// every data packet in order, and the first header's data.
+Bytes receive_all(Bytes* first_header) {
+    Bytes data;
+    bool backup_first = true;
+    for (int guard = 0; transfer_active && guard < 1000; guard++) {
+        Bytes got = calc_reads();
+        size_t at = 0;
+        bool header = false;
+        while (at + 4 <= got.size()) {
+            size_t len = got[at + 2] | got[at + 3] << 8;
+            uint8_t cmd = got[at + 1];
+            bool with_data = cmd == CMD_VAR_HEADER || cmd == CMD_DATA;
+            if (cmd == CMD_DATA) data.insert(data.end(), got.begin() + static_cast<long>(at + 4),
+                                             got.begin() + static_cast<long>(at + 4 + len));
+            if (cmd == CMD_VAR_HEADER) {
+                if (first_header->empty())
+                    first_header->assign(got.begin() + static_cast<long>(at + 4), got.begin() + static_cast<long>(at + 4 + len));
+                header = true;
+            }
+            at += 4 + (with_data ? len + 2 : 0);
+        }
+        if (!transfer_active) break;
+        calc_writes(CALC_ACK);
+        // A backup's first header is only acknowledged.
+        bool first_of_backup = header && transfer.mode == MODE_BACKUP && backup_first;
+        if (header && transfer.mode == MODE_BACKUP) backup_first = false;
+        if (header && !first_of_backup) calc_writes(CALC_CTS);
+    }
+    return data;
+}
+
+TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
+#ifndef TIFILES_MAKER
+    GTEST_SKIP() << "libtifiles (tifiles2) not found at configure time: no genuine calculator files to send";
+#endif
+    struct Case {
+        std::vector<std::string> args;  // after the output path
+        const char* file;
+        const char* name;  // nullptr for a backup
+        uint8_t type;
+    } cases[] = {
+        {{"abc", "0x12", "10"}, "abc.92p", "abc", 0x12},
+        {{"longname", "0x0C", "3000"}, "longname.92s", "longname", 0x0C},
+        {{"z", "0x0B", "0"}, "z.92t", "z", 0x0B},
+        {{"2500"}, "all.92b", nullptr, TYPE_BACKUP},
+        {{"70000"}, "big.92b", nullptr, TYPE_BACKUP},
+    };
+    for (const Case& c : cases) {
+        transfer_reset();
+        transfer_active = 0;
+        std::string path = dir + "/" + c.file;
+        std::vector<std::string> args = {c.name ? "var" : "backup", path};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ASSERT_TRUE(make_file(args)) << c.file;
+        Bytes file = read_bytes(path);
+        ASSERT_GT(file.size(), 84u) << c.file;
+        Bytes expect(file.begin() + 82, file.end() - 2);
+
+        ASSERT_EQ(load_program(path.c_str()), 0) << c.file;
+        Bytes header;
+        EXPECT_EQ(receive_all(&header), expect) << c.file;
+        EXPECT_EQ(transfer_active, 0) << c.file;
+        ASSERT_GE(header.size(), 5u) << c.file;
+        uint32_t size = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
+        EXPECT_EQ(size, expect.size()) << c.file;
+        EXPECT_EQ(header[4], c.type) << c.file;
+        if (c.name) {
+            EXPECT_EQ(std::string(header.begin() + 6, header.end()), c.name) << c.file;
+        } else {
+            EXPECT_EQ(header.size(), 5u) << c.file;
+        }
+    }
+}
+
+}  // namespace
