@@ -1,6 +1,8 @@
-// m68k-bench [--bare] [--scale N] ROM: runs a 1 MiB image as the calculator's ROM from a
-// hard reset until the processor stops with all interrupts masked
-// (STOP #$2700), then reports the instructions executed, the CRC-32 of RAM,
+// m68k-bench [--bare] [--scale N] [--ticks N] ROM: runs a 1 MiB image as the
+// calculator's ROM from a hard reset until the processor stops with all
+// interrupts masked (STOP #$2700), or with --ticks until a STOP wait finds N
+// hardware ticks done (a program that sleeps between interrupts), then
+// reports the instructions executed, the CRC-32 of RAM,
 // the 16 result bytes at 0x100, the seconds taken and the MIPS.
 //
 // --bare runs the processor alone on the calculator's memory map: the tick
@@ -40,11 +42,15 @@ constexpr int RENDER_MODE_MAX = 3;
 // of each pass, and every pass it lets continue ticks once like an
 // instruction, so they are taken back out of the count.
 uint64_t wait_passes;
+uint64_t tick_limit;  // 0: none
+uint64_t ticks_at_start;
 
 // With mask 7 no interrupt can ever end the wait, so the run is over; a STOP
-// with a lower mask keeps waiting for its interrupt.
+// with a lower mask keeps waiting for its interrupt, unless the run has had
+// its ticks.
 bool stopped_for_good() {
     if (cpu.mask == 7) return true;
+    if (tick_limit && hw_tick_total - ticks_at_start >= tick_limit) return true;
     wait_passes++;
     return false;
 }
@@ -81,7 +87,7 @@ bool bring_up_display(int scale) {
     return lcd_surface && lcd_init();
 }
 
-void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] [--scale N] ROM\n"); }
+void usage() { std::fprintf(stderr, "usage: m68k-bench [--bare] [--scale N] [--ticks N] ROM\n"); }
 
 template <class F>
 double microseconds_each(int times, F body) {
@@ -96,9 +102,13 @@ void time_display_costs(int scale) {
     constexpr int FRAMES = 3000;
     SDL_Surface* window = window_surface;
     window_surface = nullptr;  // flips without the copy
-    auto frame_in_mode = [](int mode) {
+    // One LCD pixel changes every frame: a frame whose picture is already
+    // on the screen would not be converted at all.
+    auto* lcd_image = const_cast<uint8_t*>(lcd_base());
+    auto frame_in_mode = [lcd_image](int mode) {
         settings.ti92_render_mode = mode;
-        return microseconds_each(FRAMES, [] {
+        return microseconds_each(FRAMES, [lcd_image] {
+            lcd_image[0] ^= 0x80;
             for (int i = 0; i < LCD_SAMPLES_PER_FRAME; i++) lcd_frame();
         });
     };
@@ -134,6 +144,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--bare") == 0) {
             bare = true;
+        } else if (std::strcmp(argv[i], "--ticks") == 0 && i + 1 < argc) {
+            tick_limit = std::strtoull(argv[++i], nullptr, 10);
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             scale = std::atoi(argv[++i]);
             if (scale < 1 || scale > MAX_DISPLAY_SCALE) {
@@ -185,7 +197,7 @@ int main(int argc, char** argv) {
 
     tick_period = bare ? INT32_MAX : 640;
     tick_counter = 0;
-    uint64_t ticks_before = hw_tick_total;
+    uint64_t ticks_before = ticks_at_start = hw_tick_total;
     cpu_wait_hook = stopped_for_good;
 
     auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,11 @@ add_executable(m68k-bench bench/m68k-bench.cpp)
 target_link_libraries(m68k-bench PRIVATE graphite_all graphite_no_launcher)
 set_target_properties(m68k-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
+# Start-up to the main menu, timed; run it in the run folder.
+add_executable(startup-bench bench/startup-bench.cpp)
+target_link_libraries(startup-bench PRIVATE graphite_all graphite_no_launcher)
+set_target_properties(startup-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
 # The workload on the host gives the results an emulated run must match.
 set(WORKLOAD_DIR ${CMAKE_SOURCE_DIR}/bench/workload)
 foreach(variant IN ITEMS full short)
@@ -37,17 +42,24 @@ if(M68K_GCC AND M68K_OBJCOPY)
       VERBATIM)
     list(APPEND workload_roms ${out}.rom)
   endforeach()
-  # Ten instructions at 0x200008, for the instruction count itself.
+  # An image from one assembly file: code at 0x200000 (the reset's two
+  # longs first, entry at 0x200008), padded to 1 MiB.
+  function(add_asm_image name what)
+    set(out ${CMAKE_BINARY_DIR}/bench/${name})
+    add_custom_command(OUTPUT ${out}.rom
+      COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
+              -Wl,--build-id=none ${WORKLOAD_DIR}/${name}.S -o ${out}.elf
+      COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000 ${out}.elf ${out}.rom
+      DEPENDS ${WORKLOAD_DIR}/${name}.S
+      COMMENT "Building the ${what} image"
+      VERBATIM)
+  endfunction()
+  # Ten instructions, for the instruction count itself.
+  add_asm_image(count "instruction-count")
   set(count_rom ${CMAKE_BINARY_DIR}/bench/count.rom)
-  add_custom_command(OUTPUT ${count_rom}
-    COMMAND ${M68K_GCC} -m68000 -nostdlib -Wl,-Ttext=0x200000 -Wl,-e,0x200008 -Wl,-z,noexecstack
-            -Wl,--build-id=none ${WORKLOAD_DIR}/count.S -o ${CMAKE_BINARY_DIR}/bench/count.elf
-    COMMAND ${M68K_OBJCOPY} -O binary -j .text --gap-fill=0 --pad-to=0x300000
-            ${CMAKE_BINARY_DIR}/bench/count.elf ${count_rom}
-    DEPENDS ${WORKLOAD_DIR}/count.S
-    COMMENT "Building the instruction-count image"
-    VERBATIM)
-  list(APPEND workload_roms ${count_rom})
+  # A still screen: drawn once, then STOP with the interrupts running.
+  add_asm_image(still "still-screen")
+  list(APPEND workload_roms ${count_rom} ${CMAKE_BINARY_DIR}/bench/still.rom)
   add_custom_target(bench-workload ALL DEPENDS ${workload_roms})
 
   if(GRAPHITE_TESTS)

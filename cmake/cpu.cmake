@@ -37,3 +37,9 @@ add_custom_target(cpu_handler_lists DEPENDS ${cpu_gen_outputs})
 target_sources(graphite_cpu PRIVATE ${cpu_family_sources} ${cpu_gen_outputs})
 target_include_directories(graphite_cpu PRIVATE ${CMAKE_BINARY_DIR}/gen)
 add_dependencies(graphite_cpu cpu_handler_lists)
+
+# The handlers store the flag words one by one: packing two of them into a
+# vector register first costs more than the stores it saves.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(graphite_cpu PRIVATE -fno-tree-slp-vectorize)
+endif()

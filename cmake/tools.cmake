@@ -24,8 +24,10 @@ target_link_libraries(m68k-conformance PRIVATE m68k_conformance_rules
 set_target_properties(m68k-conformance PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 # Rule counts over the shared data set: cases the core is known to treat
-# differently from the chip, set aside by rules 1-5.
-set(M68K_CONFORMANCE_EXPECT "R1=33153,R2=1500,R3=0,R4=0,R5=821")
+# differently from the chip, set aside by rules 1-5, compared leniently by
+# rules 6-9, and (known only when the cases run) the final program counters
+# that agree in their low 24 bits alone, rule 10.
+set(M68K_CONFORMANCE_EXPECT "R1=33153,R2=1500,R3=0,R4=0,R5=821,R6=3679,R7=942,R8=1137,R9=671")
 
 if(GRAPHITE_TESTS)
   enable_testing()
@@ -34,13 +36,15 @@ if(GRAPHITE_TESTS)
   foreach(kind IN ITEMS rules full)
     set(name m68k_conformance)
     set(rules_only 0)
+    set(expect ${M68K_CONFORMANCE_EXPECT},R10=3706)
     if(kind STREQUAL "rules")
       set(name m68k_conformance_rules)
       set(rules_only 1)
+      set(expect ${M68K_CONFORMANCE_EXPECT})
     endif()
     add_test(NAME ${name}
       COMMAND ${CMAKE_COMMAND} -DTOOL=$<TARGET_FILE:m68k-conformance> -DDATA=${GRAPHITE_SHARED_DATA}/cpu-tests/68000
-              -DEXPECT=${M68K_CONFORMANCE_EXPECT} -DRULES_ONLY=${rules_only}
+              -DEXPECT=${expect} -DRULES_ONLY=${rules_only}
               "-DEMULATOR=${GRAPHITE_EMULATOR_WORDS}"
               -P ${CMAKE_SOURCE_DIR}/cmake/conformance_test.cmake)
     set_tests_properties(${name} PROPERTIES TIMEOUT 900

@@ -16,6 +16,8 @@ uint8_t* io_ports;
 uint32_t ram_size;
 uint32_t rom_size;
 MemoryBank mem_banks[8];
+// No direct path: every access goes through the functions below.
+MemFastPath mem_fast;
 
 void flatmem_reset() {
     // Four spare bytes so a host read of a long at the very end stays inside.
@@ -36,14 +38,14 @@ static inline uint8_t* at(uint32_t a) { return flat_memory + (a & 0xFFFFFF); }
 uint8_t mem_read8(uint32_t a) { return *at(a); }
 uint16_t mem_read16(uint32_t a) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return 0;
     }
     return static_cast<uint16_t>(*at(a) << 8 | *at(a + 1));
 }
 uint32_t mem_read32(uint32_t a) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return 0;
     }
     return static_cast<uint32_t>(*at(a)) << 24 | static_cast<uint32_t>(*at(a + 1)) << 16 |
@@ -52,7 +54,7 @@ uint32_t mem_read32(uint32_t a) {
 void mem_write8(uint32_t a, uint8_t v) { *at(a) = v; }
 void mem_write16(uint32_t a, uint16_t v) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return;
     }
     *at(a) = static_cast<uint8_t>(v >> 8);
@@ -60,7 +62,7 @@ void mem_write16(uint32_t a, uint16_t v) {
 }
 void mem_write32(uint32_t a, uint32_t v) {
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return;
     }
     *at(a) = static_cast<uint8_t>(v >> 24);

@@ -1,6 +1,7 @@
 // The emulated MC68000: programmer-visible state, the split status register,
 // the pending-event word and the run loop.
 #pragma once
+#include <bit>
 #include <cstdint>
 
 struct CpuState {
@@ -33,8 +34,38 @@ enum : uint32_t {
     EV_ADDRESS_ERROR = 0x800,
 };
 
+// The condition codes as the handlers keep them between instructions: N and
+// Z are held as the result words they come from, since most results are
+// overwritten before anything reads their flags; V and C are bytes 0 or 1.
+//   N = bit 31 of n, Z = (z == 0)
+// A result of size S is stored shifted to the top of the word, so both
+// come straight from it. Status-register writes store words that give the
+// wanted N and Z (N and Z can be set together there).
+struct FlagState {
+    uint32_t n;
+    uint32_t z;
+    uint8_t v, c;
+};
+extern FlagState cc;
+
+// The four condition flags, as the status register and every reader sees
+// them.
+inline ConditionFlags read_cond_flags() {
+    ConditionFlags f{};
+    f.n = static_cast<uint8_t>(cc.n >> 31);
+    f.z = cc.z == 0;
+    f.v = cc.v;
+    f.c = cc.c;
+    return f;
+}
+inline void write_cond_flags(ConditionFlags f) {
+    cc.n = f.n ? 0x80000000u : 0;
+    cc.z = f.z ? 0 : 1;
+    cc.v = f.v;
+    cc.c = f.c;
+}
+
 extern CpuState cpu;
-extern ConditionFlags cond_flags;
 extern uint32_t cpu_events;
 // The single pending interrupt level 1..7, -1 for none.
 extern int32_t pending_irq_level;
@@ -52,7 +83,7 @@ void cpu_init();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(uint16_t opcode);
+void op_illegal(uint16_t raw_opcode, const uint8_t* next);
 
 // The run loop. It never returns in the emulator; tools that need it to end
 // set cpu_wait_hook, which the STOP wait consults on every pass.
@@ -62,7 +93,12 @@ extern bool (*cpu_wait_hook)();
 void cpu_step();
 
 // Opcode handlers and the dispatch table built by cpu_init.
-using OpcodeHandler = void (*)(uint16_t opcode);
+// A handler takes the opcode word as a host load of its two bytes reads it
+// (see opcode_word) and the position just past it, which it makes pc_ptr
+// before anything else: the instruction pointer then reaches the next
+// handler in a register, and pc_ptr is only written, not read back, by
+// handlers that have no extension words.
+using OpcodeHandler = void (*)(uint16_t raw_opcode, const uint8_t* next);
 using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
@@ -76,16 +112,106 @@ extern const HandlerEntry* const handler_list[];
 
 void build_dispatch();
 
+// Fast paths: for a few of the most frequent groups, one instance of the
+// group's handler per register pair, with the register numbers fixed at
+// compile time instead of taken from the opcode word. install_fast_paths
+// puts them into dispatch_table over the group's entries; they behave
+// exactly as the handler they stand in for.
+struct FastPath {
+    OpcodeHandler group;  // the representative's handler; null ends a list
+    int8_t src_pos, dst_pos;  // register fields fixed by the instances, -1 none
+    OpcodeHandler by_regs[64];  // [source register * 8 + destination register]
+};
+extern const FastPath* const fast_path_list[];
+void install_fast_paths();
+// The handler of the group whose dispatch_table entry is h: h itself, or
+// the group handler a fast path stands in for.
+OpcodeHandler group_handler(OpcodeHandler h);
+
 extern const uint32_t quick_table[8];
 extern const uint32_t areg_byte_step[8];
 
 // Bounded instruction fetch. set_pc records the host buffer the program
-// counter lies in: an opcode word at or below cpu_fetch_limit is followed by
-// at least the longest instruction's bytes inside that buffer. The run loop
-// re-maps through set_pc when pc_ptr passes the limit; relative branches
-// re-map when they leave [cpu_fetch_start, cpu_fetch_limit]. Near the end of
-// a buffer set_pc copies the next instruction's bytes into a small scratch
+// counter lies in. Relative branches whose target stays inside the branch
+// window [cpu_fetch_start, cpu_fetch_limit] only move pc_ptr: from there at
+// least FETCH_GUARD_BYTES of the buffer follow, as many as the longest
+// budget of sequential instructions can read. A target outside it is mapped
+// through set_pc after the instruction (cpu_branch_out); set_pc itself ends
+// the budget when it lands closer to the end than the guard. The run loop
+// checks pc_ptr only when its budget runs out (see run.cpp), and near the
+// end of a buffer grants only as many passes as fit before it. At the very
+// end set_pc copies the next instruction's bytes into a small scratch
 // buffer and runs from there, so a fetch never reads outside a host buffer.
 constexpr int MAX_INSTRUCTION_BYTES = 10;
+constexpr int32_t MAX_BUDGET = 640;
+constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;
 extern const uint8_t* cpu_fetch_start;
 extern const uint8_t* cpu_fetch_limit;
+// cpu_fetch_limit - cpu_fetch_start, so that one unsigned compare of
+// target - cpu_fetch_start tests both ends. An empty branch window has
+// both pointers null.
+extern uintptr_t cpu_fetch_span;
+inline bool in_branch_window(const uint8_t* target) {
+    return reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span;
+}
+// The first byte of the buffer, and the last opcode position from which a
+// whole instruction lies inside it: the run loop maps the program counter
+// again when pc_ptr is outside [cpu_fetch_first, cpu_fetch_end].
+extern const uint8_t* cpu_fetch_first;
+extern const uint8_t* cpu_fetch_end;
+// The host buffer set_pc took the window from.
+extern const uint8_t* cpu_window_start;
+extern const uint8_t* cpu_window_end;
+
+// The run loop's budget: passes left before it leaves its fast path to
+// tick, service events or re-check the fetch position. The loop tests only
+// this value after each instruction, so whatever sets a bit in cpu_events
+// while a handler runs must end the budget too (cpu_signal does both); the
+// passes that were left are banked and still count towards the next tick.
+extern int32_t cpu_budget;
+extern int32_t cpu_budget_banked;
+// Set by a relative branch whose target lies outside the branch window: the
+// program counter is mapped again right after that instruction, before the
+// tick or any event can look at it, as if the branch had done it itself.
+extern bool cpu_branch_out;
+
+inline void cpu_end_budget() {
+    cpu_budget_banked += cpu_budget;
+    cpu_budget = 0;
+}
+
+inline void cpu_signal(uint32_t events) {
+    cpu_events |= events;
+    cpu_end_budget();
+}
+
+// The two opcode bytes at p as one host load reads them, and the opcode
+// word (most significant byte first) they stand for.
+[[gnu::always_inline]] inline uint32_t cpu_load_raw_opcode(const uint8_t* p) {
+    uint16_t raw;
+    __builtin_memcpy(&raw, p, 2);
+    return raw;
+}
+[[gnu::always_inline]] inline uint16_t opcode_word(uint32_t raw) {
+    if constexpr (std::endian::native == std::endian::little)
+        return __builtin_bswap16(static_cast<uint16_t>(raw));
+    else
+        return static_cast<uint16_t>(raw);
+}
+// dispatch_table indexed by the raw opcode instead: what the run loop
+// calls, so that it needs no byte swap before the call. cpu_init fills it
+// from dispatch_table.
+extern DispatchTable raw_dispatch_table;
+
+// The end of every handler: while the budget lasts, fetch the next opcode
+// and go on to its handler. The call is the handler's last act, so the
+// compiler turns it into a jump and instructions run from handler to
+// handler without returning to the loop; where it cannot, the chain is
+// still no deeper than one budget (at most MAX_BUDGET + 1 calls).
+[[gnu::always_inline]] inline void cpu_run_next() {
+    if (--cpu_budget < 0) [[unlikely]]
+        return;
+    const uint8_t* p = cpu.pc_ptr;
+    const uint32_t raw = cpu_load_raw_opcode(p);
+    raw_dispatch_table[raw](static_cast<uint16_t>(raw), p + 2);
+}

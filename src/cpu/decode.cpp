@@ -7,12 +7,19 @@
 #include "cpu/patterns.h"
 
 DispatchTable dispatch_table;
+DispatchTable raw_dispatch_table;
 
 const uint32_t quick_table[8] = {8, 1, 2, 3, 4, 5, 6, 7};
 const uint32_t areg_byte_step[8] = {1, 1, 1, 1, 1, 1, 1, 2};
 
 extern const HandlerEntry arith_handlers[], logic_handlers[], shift_handlers[], bit_handlers[],
     bcd_handlers[], move_handlers[], branch_handlers[], system_handlers[];
+
+extern const FastPath arith_fast_paths[], logic_fast_paths[], shift_fast_paths[], move_fast_paths[],
+    branch_fast_paths[];
+
+const FastPath* const fast_path_list[] = {arith_fast_paths, logic_fast_paths, shift_fast_paths,
+                                          move_fast_paths, branch_fast_paths, nullptr};
 
 const HandlerEntry* const handler_list[] = {arith_handlers, logic_handlers,  shift_handlers,
                                             bit_handlers,   bcd_handlers,    move_handlers,
@@ -41,6 +48,36 @@ void build_dispatch() {
     }
 }
 
+// The representative opcode whose handler is h; aborts when none is.
+static uint32_t representative_of(OpcodeHandler h) {
+    for (const HandlerEntry* const* list = handler_list; *list; ++list)
+        for (const HandlerEntry* e = *list; e->handler; ++e)
+            if (e->handler == h) return e->opcode;
+    std::abort();
+}
+
+void install_fast_paths() {
+    for (const FastPath* const* list = fast_path_list; *list; ++list) {
+        for (const FastPath* f = *list; f->group; ++f) {
+            const uint32_t rep = representative_of(f->group);
+            for (uint32_t op = 0; op < 65536; ++op) {
+                if (op != rep && instruction_table[op].link != static_cast<int32_t>(rep)) continue;
+                const uint32_t rs = f->src_pos < 0 ? 0 : op >> f->src_pos & 7;
+                const uint32_t rd = f->dst_pos < 0 ? 0 : op >> f->dst_pos & 7;
+                dispatch_table[op] = f->by_regs[rs * 8 + rd];
+            }
+        }
+    }
+}
+
+OpcodeHandler group_handler(OpcodeHandler h) {
+    for (const FastPath* const* list = fast_path_list; *list; ++list)
+        for (const FastPath* f = *list; f->group; ++f)
+            for (OpcodeHandler instance : f->by_regs)
+                if (instance == h) return f->group;
+    return h;
+}
+
 void cpu_init() {
     // flag_table[i]: C = bit 0, Z = bit 6, N = bit 7 of i, V = 0.
     for (int i = 0; i < 256; ++i) {
@@ -53,4 +90,6 @@ void cpu_init() {
     read_patterns();
     merge_handlers();
     build_dispatch();
+    install_fast_paths();
+    for (uint32_t raw = 0; raw < 65536; ++raw) raw_dispatch_table[raw] = dispatch_table[opcode_word(raw)];
 }

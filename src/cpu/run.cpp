@@ -41,7 +41,7 @@ constexpr uint32_t op_coprocessor(uint16_t op) { return op >> 9 & 7; }
 constexpr uint32_t op_low9(uint16_t op) { return op & 0x1FF; }
 }  // namespace
 
-void op_illegal(uint16_t opcode) {
+static void illegal_opcode(uint16_t opcode) {
     cpu.pc_ptr -= 2;
     if (op_line(opcode) == 0xA) {
         cpu_exception(10);
@@ -56,6 +56,12 @@ void op_illegal(uint16_t opcode) {
         cpu.pc_ptr += 2;
         if (op_low9(opcode) == 0x017) cpu.pc_ptr += 2;
     }
+}
+
+void op_illegal(uint16_t raw_opcode, const uint8_t* next) {
+    cpu.pc_ptr = next;
+    illegal_opcode(opcode_word(raw_opcode));
+    cpu_run_next();
 }
 
 void cpu_reset() {
@@ -131,20 +137,68 @@ bool service_events() {
     return false;
 }
 
-// One instruction: re-map when pc_ptr has passed the fetch limit, fetch
-// the opcode through pc_ptr, dispatch.
-[[gnu::always_inline]] inline void fetch_and_dispatch() {
-    if (cpu.pc_ptr > cpu_fetch_limit) [[unlikely]]
+// Maps the program counter again once pc_ptr has passed the last position
+// from which a whole instruction can be read in its buffer, or a branch has
+// taken it out of the buffer.
+inline void check_fetch() {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(cpu.pc_ptr) - reinterpret_cast<uintptr_t>(cpu_fetch_first);
+    if (at > static_cast<uintptr_t>(cpu_fetch_end - cpu_fetch_first)) [[unlikely]]
         set_pc(get_pc() & 0xFFFFFF);
-    const uint8_t* p = cpu.pc_ptr;
-    const uint16_t opcode = static_cast<uint16_t>(p[0] << 8 | p[1]);
-    cpu.pc_ptr = p + 2;
-    dispatch_table[opcode](opcode);
 }
 
-inline void execute_one() {
-    fetch_and_dispatch();
-    tick();
+// After a branch out of its window: the target address through set_pc,
+// reduced to 24 bits as every jump is.
+inline void finish_branch_out() {
+    if (cpu_branch_out) [[unlikely]] {
+        cpu_branch_out = false;
+        set_pc(get_pc() & 0xFFFFFF);
+    }
+}
+
+// One instruction: fetch the opcode through pc_ptr, dispatch.
+[[gnu::always_inline]] inline void fetch_and_dispatch() {
+    const uint8_t* p = cpu.pc_ptr;
+    const uint32_t raw = cpu_load_raw_opcode(p);
+    raw_dispatch_table[raw](static_cast<uint16_t>(raw), p + 2);
+}
+
+// Grants the budget for the passes up to the next stop: at most `left`
+// (the passes before the next tick), none while events are pending, and
+// near the end of the fetch buffer only as many as fit before it.
+void grant_budget(int32_t left) {
+    check_fetch();
+    int32_t b = left < MAX_BUDGET ? left : MAX_BUDGET;
+    if (!in_branch_window(cpu.pc_ptr)) {
+        const int32_t fit = static_cast<int32_t>((cpu_fetch_end - cpu.pc_ptr) / MAX_INSTRUCTION_BYTES);
+        if (fit < b) b = fit;
+    }
+    if (cpu_events) b = 0;
+    cpu_budget = b;
+    cpu_budget_banked = left - b;
+}
+
+// The loop's way out of its fast path, when the budget has run out.
+// Returns true when the wait hook ended a STOP wait.
+[[gnu::noinline]] bool budget_spent() {
+    // The passes before the tick, counted as tick_period - tick_counter and
+    // taken after this pass's decrement: -1 means the tick is due now.
+    int32_t left = cpu_budget + cpu_budget_banked;
+    cpu_budget = cpu_budget_banked = 0;
+    finish_branch_out();
+    if (left < 0) {
+        tick_counter = tick_period;
+        hw_tick();
+        tick_counter = 0;
+        left = tick_period;
+    }
+    if (cpu_events) {
+        tick_counter = tick_period - left;
+        const bool ended = service_events();
+        left = tick_period - tick_counter;
+        if (ended) return true;
+    }
+    grant_budget(left);
+    return false;
 }
 
 }  // namespace
@@ -156,39 +210,59 @@ void cpu_step() {
         service_events();
         return;
     }
-    execute_one();
+    check_fetch();
+    // A budget of one pass: the handler does not go on to the next one.
+    cpu_budget = cpu_budget_banked = 0;
+    fetch_and_dispatch();
+    cpu_budget = cpu_budget_banked = 0;
+    finish_branch_out();
+    tick();
     if (cpu_events) service_events();
 }
 
-// Kept out of line even under link-time optimisation, so that profiles can
-// measure the run loop on its own.
-//
-// The loop keeps the tick count and period in locals: no handler reads or
-// changes them, so they live in registers instead of being loaded and stored
-// around every handler call. The count is held as the passes left before
-// the next tick (period - tick_counter), so the per-pass compare is the
-// decrement itself. tick_counter is brought up to date before anything that
-// may look at it (the hardware tick and the event path, whose STOP wait
-// ticks on its own) and taken back afterwards.
+/* The run loop.
+ *
+ * Per instruction the machine does the least it can: count down one value,
+ * cpu_budget, load the next opcode's two bytes through pc_ptr and jump to
+ * its handler through raw_dispatch_table (dispatch_table indexed by the
+ * bytes as loaded, so no byte swap comes first). The handlers do this
+ * themselves at their end (cpu_run_next), so instructions run from handler
+ * to handler and pc_ptr reaches each one in a register; the loop below only
+ * starts such a chain and takes over when its budget is spent. Everything
+ * else waits for that:
+ *
+ *   - the hardware tick: the budget never exceeds the passes left before
+ *     the next tick, and the passes it did not cover are banked;
+ *   - events: whatever raises a bit in cpu_events during a handler (status
+ *     register writes, STOP, address errors, interrupt requests from the
+ *     register file) goes through cpu_signal, which banks the rest of the
+ *     budget and sets it to 0, so the chain stops after that instruction as
+ *     if it had tested cpu_events itself; while events stay pending the
+ *     budget is 0 and every pass stops;
+ *   - the fetch bound: instructions are read straight from the host buffer
+ *     without a limit test. A budget is at most MAX_BUDGET passes, and
+ *     branches and set_pc make sure that either at least that many
+ *     instructions' bytes follow pc_ptr inside its buffer or the budget is
+ *     cut so the loop looks at pc_ptr again in time (see cpu.h).
+ *
+ * When the budget runs out, budget_spent finishes a branch out of its
+ * window, ticks if the tick is due, services events in the order of
+ * cpu_step, and grants the next budget. The observable order is that of
+ * cpu_step: fetch and dispatch, the tick after every tick_period + 1
+ * passes, then events.
+ *
+ * Kept out of line even under link-time optimisation, so that profiles can
+ * measure the run loop on its own. */
 [[gnu::noinline]] void cpu_run() {
     if ((cpu_events & EV_STOPPED) && service_events()) return;
-    int32_t period = tick_period;
-    int32_t remaining = period - tick_counter;
+    cpu_budget = cpu_budget_banked = 0;
+    grant_budget(tick_period - tick_counter);
     for (;;) {
+        // Runs instructions, handler to handler, until the budget is spent.
         fetch_and_dispatch();
-        // tick_counter >= tick_period before this pass's increment.
-        if (--remaining < 0) [[unlikely]] {
-            tick_counter = period;
-            hw_tick();
-            tick_counter = 0;
-            period = remaining = tick_period;
-        }
-        if (cpu_events) [[unlikely]] {
-            tick_counter = period - remaining;
-            const bool ended = service_events();
-            period = tick_period;
-            remaining = period - tick_counter;
-            if (ended) return;
+        if (budget_spent()) {
+            cpu_budget = cpu_budget_banked = 0;
+            return;
         }
     }
 }

@@ -10,7 +10,7 @@ static_assert(std::endian::native == std::endian::little,
               "ConditionFlags is packed as one little-endian word");
 
 CpuState cpu;
-ConditionFlags cond_flags;
+FlagState cc;
 uint32_t cpu_events;
 ConditionFlags flag_table[256];
 int32_t tick_counter;
@@ -19,6 +19,12 @@ bool (*cpu_wait_hook)();
 
 const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
+const uint8_t* cpu_fetch_first;
+const uint8_t* cpu_fetch_end;
+uintptr_t cpu_fetch_span;
+int32_t cpu_budget;
+int32_t cpu_budget_banked;
+bool cpu_branch_out;
 
 // The next instruction's bytes when it would run past the end of its host
 // buffer; each byte is mapped on its own, exactly as data reads map them.
@@ -40,8 +46,8 @@ constexpr uint32_t sr_c(uint32_t sr) { return sr & 1; }
 }  // namespace
 
 void make_sr() {
-    cpu.sr = static_cast<uint16_t>(cond_flags.c | cond_flags.v << 1 | cond_flags.z << 2 |
-                                   cond_flags.n << 3 | cpu.x << 4 | cpu.mask << 8 |
+    const ConditionFlags f = read_cond_flags();
+    cpu.sr = static_cast<uint16_t>(f.c | f.v << 1 | f.z << 2 | f.n << 3 | cpu.x << 4 | cpu.mask << 8 |
                                    cpu.s << 13 | cpu.t << 15);
 }
 
@@ -57,31 +63,60 @@ void apply_sr() {
     cpu.s = s;
     cpu.mask = static_cast<int32_t>(sr_mask(sr));
     cpu.x = static_cast<uint8_t>(sr_x(sr));
-    cond_flags.n = static_cast<uint8_t>(sr_n(sr));
-    cond_flags.z = static_cast<uint8_t>(sr_z(sr));
-    cond_flags.v = static_cast<uint8_t>(sr_v(sr));
-    cond_flags.c = static_cast<uint8_t>(sr_c(sr));
+    ConditionFlags f{};
+    f.n = static_cast<uint8_t>(sr_n(sr));
+    f.z = static_cast<uint8_t>(sr_z(sr));
+    f.v = static_cast<uint8_t>(sr_v(sr));
+    f.c = static_cast<uint8_t>(sr_c(sr));
+    write_cond_flags(f);
     // A link interrupt dropped while the mask was higher is raised again
     // once the mask lets level 4 through.
     if (cpu.mask <= 3) hw_link_recheck();
-    cpu_events |= EV_IRQ_NEXT;
+    cpu_signal(EV_IRQ_NEXT);
     if (cpu.t)
         cpu_events |= EV_TRACE_NEXT;
     else
         cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
 }
 
+// In plain integers: after a branch out of its window pc_ptr may stand
+// outside the buffer until the run loop maps it again.
 uint32_t get_pc() {
-    return cpu.pc_base + static_cast<uint32_t>(cpu.pc_ptr - cpu.pc_base_ptr);
+    return cpu.pc_base + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.pc_ptr) -
+                                               reinterpret_cast<uintptr_t>(cpu.pc_base_ptr));
 }
+
+// The host buffer the fetch window was taken from: a jump to another
+// address in the same buffer that lands inside the branch window needs no
+// new window.
+const uint8_t* cpu_window_start;
+const uint8_t* cpu_window_end;
 
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);
     cpu.pc_base = address;
+    if (w.start == cpu_window_start && w.end == cpu_window_end && in_branch_window(w.ptr)) [[likely]] {
+        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+        return;
+    }
+    cpu_window_start = w.start;
+    cpu_window_end = w.end;
     if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES) {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
-        cpu_fetch_start = w.start;
-        cpu_fetch_limit = w.end - MAX_INSTRUCTION_BYTES;
+        cpu_fetch_first = w.start;
+        cpu_fetch_end = w.end - MAX_INSTRUCTION_BYTES;
+        if (w.end - w.start > FETCH_GUARD_BYTES) {
+            cpu_fetch_start = w.start;
+            cpu_fetch_limit = w.end - FETCH_GUARD_BYTES;
+        } else {
+            // A buffer shorter than the guard (the register file) gets an
+            // empty branch window: every branch there goes through set_pc.
+            cpu_fetch_start = cpu_fetch_limit = nullptr;
+        }
+        cpu_fetch_span = static_cast<uintptr_t>(cpu_fetch_limit - cpu_fetch_start);
+        // Close to the end the run loop must look again before the budget
+        // it granted elsewhere could carry straight-line code past it.
+        if (!in_branch_window(w.ptr)) cpu_end_budget();
         return;
     }
     for (int i = 0; i < MAX_INSTRUCTION_BYTES; ++i)
@@ -89,5 +124,8 @@ void set_pc(uint32_t address) {
     // One instruction runs from the copy; the next fetch is past the limit
     // and maps the program counter again.
     cpu.pc_ptr = cpu.pc_base_ptr = fetch_scratch;
-    cpu_fetch_start = cpu_fetch_limit = fetch_scratch;
+    cpu_fetch_first = cpu_fetch_end = fetch_scratch;
+    cpu_fetch_start = cpu_fetch_limit = nullptr;  // an empty branch window
+    cpu_fetch_span = 0;
+    cpu_end_budget();
 }

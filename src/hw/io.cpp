@@ -57,6 +57,11 @@ uint8_t io_read8(uint32_t index) {
 }
 
 void io_write8(uint32_t index, uint8_t value) {
+    // Before mem_init there is no register file: the write goes nowhere. In
+    // a program that never calls mem_init (some test programs) io_ports is
+    // then visibly null to the compiler, which would warn about this store.
+    if (!io_ports) [[unlikely]]
+        return;
     switch (index) {
     case REG_LINK_DATA:
         link_write(value);

@@ -12,6 +12,7 @@ uint8_t* io_ports;
 uint32_t ram_size;
 uint32_t rom_size;
 MemoryBank mem_banks[8];
+MemFastPath mem_fast;
 
 // 68000 address, as the memory map decodes it:
 //
@@ -37,8 +38,16 @@ static inline uint8_t* host_byte(uint32_t a) {
     return b.base + (a & b.mask);
 }
 
+// The first copy of bank 0 ends at mask + 1: a word must start at most at
+// mask - 1 and a long at mask - 3 (the last word of the copy is the one
+// whose long wraps to the start).
+void mem_map_bank0(uint8_t* base, uint32_t mask) {
+    mem_banks[0] = {base, mask};
+    mem_fast = {base, mask + 1, (mask + 1) / 2, (mask - 1) / 2};
+}
+
 static void fill_bank_table() {
-    mem_banks[0] = {ram, ram_size - 1};
+    mem_map_bank0(ram, ram_size - 1);
     mem_banks[1] = {rom, rom_size - 1};
     mem_banks[2] = {rom, rom_size - 1};
     mem_banks[3] = {io_ports, IO_INDEX_MASK};
@@ -109,7 +118,7 @@ static inline bool long_is_adjacent(const MemoryBank& b, uint32_t off) { return 
 
 // Odd word and long addresses and the register range are kept out of the
 // accessors' straight path, which is then small enough to inline.
-[[gnu::cold, gnu::noinline]] static void address_error() { cpu_events |= EV_ADDRESS_ERROR; }
+[[gnu::cold, gnu::noinline]] static void address_error() { cpu_signal(EV_ADDRESS_ERROR); }
 [[gnu::noinline]] static uint32_t io_long(uint32_t a) { return io_read32(io_index(a)); }
 [[gnu::noinline]] static uint16_t io_word(uint32_t a) { return io_read16(io_index(a)); }
 [[gnu::noinline]] static void io_put_long(uint32_t a, uint32_t v) { io_write32(io_index(a), v); }

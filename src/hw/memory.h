@@ -2,6 +2,7 @@
 // banks selected by address bits 21-23.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 struct MemoryBank {
     uint8_t* base;
@@ -25,6 +26,77 @@ void mem_write16(uint32_t addr, uint16_t value);
 void mem_write32(uint32_t addr, uint32_t value);
 
 uint8_t* mem_host_ptr(uint32_t addr);
+
+// Bank 0 as the processor's data accesses see it: the accessors below go
+// straight to its host buffer for an address inside its first copy (and,
+// for words and longs, an even one), and to the full accessors above for
+// everything else. The limits count what can be reached directly: bytes,
+// and words and longs by their even address halved, so an odd address,
+// rotated right by one, is always beyond them. A memory provider that
+// leaves them 0 gets every access through the full accessors.
+struct MemFastPath {
+    uint8_t* base;
+    uint32_t bytes;  // addresses below this are bank 0 bytes
+    uint32_t words;  // halved even addresses of whole words in the copy
+    uint32_t longs;  // halved even addresses of whole longs in the copy
+};
+extern MemFastPath mem_fast;
+// Makes bank 0 show base with the given address mask, keeping mem_fast
+// in step with it.
+void mem_map_bank0(uint8_t* base, uint32_t mask);
+
+namespace mem_detail {
+inline uint32_t fast_index(uint32_t addr) {
+    const uint32_t a = addr & 0xFFFFFF;
+    return a >> 1 | a << 31;
+}
+}  // namespace mem_detail
+
+[[gnu::always_inline]] inline uint8_t cpu_read8(uint32_t addr) {
+    const uint32_t a = addr & 0xFFFFFF;
+    if (a < mem_fast.bytes) [[likely]] return mem_fast.base[a];
+    return mem_read8(addr);
+}
+[[gnu::always_inline]] inline uint16_t cpu_read16(uint32_t addr) {
+    if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
+        uint16_t v;
+        std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 2);
+        return __builtin_bswap16(v);
+    }
+    return mem_read16(addr);
+}
+[[gnu::always_inline]] inline uint32_t cpu_read32(uint32_t addr) {
+    if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
+        uint32_t v;
+        std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 4);
+        return __builtin_bswap32(v);
+    }
+    return mem_read32(addr);
+}
+[[gnu::always_inline]] inline void cpu_write8(uint32_t addr, uint8_t value) {
+    const uint32_t a = addr & 0xFFFFFF;
+    if (a < mem_fast.bytes) [[likely]] {
+        mem_fast.base[a] = value;
+        return;
+    }
+    mem_write8(addr, value);
+}
+[[gnu::always_inline]] inline void cpu_write16(uint32_t addr, uint16_t value) {
+    if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
+        const uint16_t v = __builtin_bswap16(value);
+        std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 2);
+        return;
+    }
+    mem_write16(addr, value);
+}
+[[gnu::always_inline]] inline void cpu_write32(uint32_t addr, uint32_t value) {
+    if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
+        const uint32_t v = __builtin_bswap32(value);
+        std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 4);
+        return;
+    }
+    mem_write32(addr, value);
+}
 
 // The contiguous host buffer that mem_host_ptr(addr) lies in: instruction
 // fetch reads straight from it and must re-map when it would leave it.

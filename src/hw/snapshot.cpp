@@ -372,7 +372,7 @@ int memory_file_save() {
 // The reset vectors are read through bank 0, which for a hard reset shows
 // the ROM instead of RAM for the duration of cpu_reset.
 void hard_reset() {
-    mem_banks[0] = {rom, rom_size - 1};
+    mem_map_bank0(rom, rom_size - 1);
     cpu_reset();
-    mem_banks[0] = {ram, ram_size - 1};
+    mem_map_bank0(ram, ram_size - 1);
 }

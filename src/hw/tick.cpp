@@ -21,7 +21,7 @@ static constexpr int TICKS_PER_FRAME = 16;
 
 void raise_irq(int level) {
     pending_irq_level = level;
-    cpu_events |= EV_IRQ_NEXT;
+    cpu_signal(EV_IRQ_NEXT);
 }
 
 void raise_irq_to(int level) {

@@ -55,6 +55,13 @@ static uint16_t wide_table[3][256][12];
 static uint32_t fps_tally;
 static uint32_t fps_next_ms;
 
+// The plane and render mode of the LCD picture on the screen (see
+// lcd_picture_shown).
+static uint64_t* shown_plane;
+static int shown_mode = -1;
+static int shown_buffers;  // display buffers holding that picture
+static bool osk_was_shown;
+
 static void build_expand_table() {
     for (int v = 0; v < 256; v++) {
         uint8_t bytes[8];
@@ -98,6 +105,8 @@ int lcd_init() {
     build_expand_table();
     clear_keys();
     if (!plane_words) plane_words = new uint64_t[LCD_PLANE_SIZE / 8]();
+    if (!shown_plane) shown_plane = new uint64_t[LCD_PLANE_SIZE / 8]();
+    shown_mode = -1;
     lcd_plane = reinterpret_cast<uint8_t*>(plane_words);
     lcd_off_colour = map_rgb(181, 211, 242);
     lcd_on_colour = map_rgb(0, 0, 0);
@@ -110,13 +119,26 @@ void lcd_set_base(const uint8_t* host_ptr) { lcd_start = host_ptr; }
 
 const uint8_t* lcd_base() { return lcd_start; }
 
+// Four bytes per pass: the loop's own counting then costs less than the
+// lookups.
 static void sample() {
+    static_assert(LCD_IMAGE_SIZE % 4 == 0);
     const uint8_t* src = lcd_start;
     uint64_t* dst = plane_words;
     if (sample_counter == 0) {
-        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] = expand_table[src[i]];
+        for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
+            dst[i] = expand_table[src[i]];
+            dst[i + 1] = expand_table[src[i + 1]];
+            dst[i + 2] = expand_table[src[i + 2]];
+            dst[i + 3] = expand_table[src[i + 3]];
+        }
     } else {
-        for (int i = 0; i < LCD_IMAGE_SIZE; i++) dst[i] += expand_table[src[i]];
+        for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
+            dst[i] += expand_table[src[i]];
+            dst[i + 1] += expand_table[src[i + 1]];
+            dst[i + 2] += expand_table[src[i + 2]];
+            dst[i + 3] += expand_table[src[i + 3]];
+        }
     }
 }
 
@@ -252,6 +274,30 @@ static void draw_lcd() {
     }
 }
 
+// A drawn frame whose plane and render mode are those of the frames drawn
+// just before it finds its picture already on the screen: once it has been
+// drawn into both display buffers, converting it again would write the same
+// pixels. Anything else that draws over the LCD picture ends with
+// lcd_clear_screen (the menus) or is the on-screen keyboard, drawn over it
+// every frame while it is open; either makes the next frames convert again.
+
+// Whether this frame can leave the LCD picture as it stands.
+static bool lcd_picture_shown() {
+    const bool osk = osk_active();
+    const bool same = !osk && !osk_was_shown && shown_mode == settings.ti92_render_mode &&
+                      std::memcmp(shown_plane, plane_words, LCD_PLANE_SIZE) == 0;
+    osk_was_shown = osk;
+    if (same && shown_buffers >= 2) return true;
+    if (same) {
+        shown_buffers++;
+    } else {
+        std::memcpy(shown_plane, plane_words, LCD_PLANE_SIZE);
+        shown_mode = settings.ti92_render_mode;
+        shown_buffers = 1;
+    }
+    return false;
+}
+
 void lcd_frame() {
     if (!lcd_start || !plane_words) return;
     sample();
@@ -261,7 +307,7 @@ void lcd_frame() {
         if (settings.psp_skip_max_frame != 0) settings.skip_countdown--;
     } else {
         settings.skip_countdown = settings.psp_skip_max_frame;
-        draw_lcd();
+        if (!lcd_picture_shown()) draw_lcd();
         if (osk_active()) {
             // Puts the keyboard's top-left corner at (85, 35).
             place_keyboard(-85, -55);
@@ -282,6 +328,7 @@ void lcd_frame() {
 }
 
 void lcd_clear_screen() {
+    shown_buffers = 0;
     for (int i = 0; i < 2; i++) {
         fill_screen(lcd_off_colour);
         flip_screen();

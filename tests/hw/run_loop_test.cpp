@@ -282,3 +282,81 @@ TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
     EXPECT_EQ(get_pc(), pc_a);
     EXPECT_EQ(cpu.mask, cpu_a.mask);
 }
+
+// The run loop stops only where a budget runs out; whatever it skips must
+// still happen exactly as one pass at a time does it. A loop that opens the
+// mask for a few instructions, takes an address error, idles through a
+// stretch without events and ends in STOP, run once by cpu_run and once by
+// cpu_step, takes the same exceptions at the same places (each handler logs
+// the address it returns to) and ends in the same state after the same
+// ticks.
+TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
+    const uint16_t program[] = {
+        0x303C, 0x0257,  // MOVE.W #599,D0
+        0x46FC, 0x2000,  // loop: MOVE.W #$2000,SR
+        0x5286, 0x5286, 0x5286, 0x5286,  // ADDQ.L #1,D6, eight times
+        0x5286, 0x5286, 0x5286, 0x5286,
+        0x46FC, 0x2700,  //   MOVE.W #$2700,SR
+        0x3438, 0x0001,  //   MOVE.W $0001.W,D2 (address error)
+        0x3E3C, 0x0028,  //   MOVE.W #40,D7
+        0x51CF, 0xFFFE,  //   idle: DBF D7,idle
+        0x51C8, 0xFFDA,  //   DBF D0,loop
+        0x4E72, 0x2700,  // STOP #$2700
+    };
+    constexpr uint32_t LOG = 0x8000;
+    struct Outcome {
+        uint32_t d[8], a7, pc, events;
+        uint64_t ticks;
+        int32_t counter;
+        std::vector<uint8_t> log;
+    };
+    auto run_once = [&](bool whole_loop) {
+        for (uint32_t i = 0; i < std::size(program); i++) put16(MAIN + 2 * i, program[i]);
+        // Vector 3 and the levels 1 and 5: "MOVE.L 2(A7),(A5)+; ADDQ.L #1,Dn;
+        // RTE", Dn counting them.
+        for (int v : {3, 25, 29}) {
+            const uint32_t h = 0x1800 + 0x10 * static_cast<uint32_t>(v);
+            put32(4 * static_cast<uint32_t>(v), h);
+            put16(h, 0x2AEF);
+            put16(h + 2, 0x0002);
+            put16(h + 4, static_cast<uint16_t>(0x5280 + (v == 3 ? 3 : v - 24)));
+            put16(h + 6, 0x4E73);
+        }
+        for (uint32_t& d : cpu.d) d = 0;
+        io_ports[0x17] = 0xFE;
+        timer_reload = 0xFE;  // level 5 every 3 ticks
+        tick_count = 0;
+        start(0x2700);
+        cpu.a[5] = LOG;
+        const uint64_t ticks_before = hw_tick_total;
+        cpu_wait_hook = [] { return cpu.mask == 7; };
+        if (whole_loop) {
+            cpu_run();
+        } else {
+            while (!(cpu_events & EV_STOPPED)) cpu_step();
+            cpu_step();  // the STOP-wait pass the hook ends
+        }
+        cpu_wait_hook = nullptr;
+        Outcome o{};
+        std::memcpy(o.d, cpu.d, sizeof o.d);
+        o.a7 = cpu.a[7];
+        o.pc = get_pc();
+        o.events = cpu_events;
+        o.ticks = hw_tick_total - ticks_before;
+        o.counter = tick_counter;
+        o.log.assign(ram + LOG, ram + cpu.a[5]);
+        return o;
+    };
+    const Outcome stepped = run_once(false);
+    const Outcome looped = run_once(true);
+    EXPECT_EQ(stepped.d[6], 4800u);
+    EXPECT_EQ(stepped.d[3], 600u) << "one address error per round";
+    EXPECT_GT(stepped.d[1], 0u);
+    EXPECT_EQ(looped.log, stepped.log);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(looped.d[i], stepped.d[i]) << "D" << i;
+    EXPECT_EQ(looped.a7, stepped.a7);
+    EXPECT_EQ(looped.pc, stepped.pc);
+    EXPECT_EQ(looped.events, stepped.events);
+    EXPECT_EQ(looped.ticks, stepped.ticks);
+    EXPECT_EQ(looped.counter, stepped.counter);
+}

@@ -56,7 +56,7 @@ struct MachineImage {
         m.x = cpu.x;
         m.stopped = cpu.stopped;
         m.mask = cpu.mask;
-        m.flags = cond_flags.all;
+        m.flags = read_cond_flags().all;
         m.reload = timer_reload;
         // apply_sr always asks for an interrupt check after a load.
         m.events = cpu_events & ~uint32_t(EV_IRQ_NEXT);
@@ -104,9 +104,10 @@ void set_machine(uint32_t variant) {
         cpu.a[i] = variant * 0x00100000u + i * 4;
     }
     cpu.other_sp = 0x3F000 + variant;
-    cond_flags.all = 0;
-    cond_flags.n = 1;
-    cond_flags.c = 1;
+    ConditionFlags f{};
+    f.n = 1;
+    f.c = 1;
+    write_cond_flags(f);
     cpu.sr = 0x2319;
     cpu.t = 0;
     cpu.s = 1;

@@ -82,6 +82,8 @@ TEST_P(FrameSkip, DrawsOneFrameInSkipPlusOne) {
     settings.skip_countdown = 0;
     const uint16_t marker = rgb(255, 0, 0);
     for (size_t i = 0; i < c.drawn.size(); i++) {
+        // A new picture every frame, so that every drawn frame converts.
+        set_lcd_pixel(static_cast<int>(i % LCD_WIDTH), LCD_HEIGHT - 1, true);
         fill_with(marker);
         uint64_t drawn_before = lcd_frames_drawn;
         int flips_before = sdl_flips;
@@ -98,6 +100,38 @@ INSTANTIATE_TEST_SUITE_P(Settings, FrameSkip,
                          testing::Values(SkipCase{0, {1, 1, 1, 1}}, SkipCase{1, {1, 0, 1, 0, 1}},
                                          SkipCase{2, {1, 0, 0, 1, 0, 0, 1}}),
                          [](const testing::TestParamInfo<SkipCase>& i) { return "skip" + std::to_string(i.param.skip); });
+
+// An unchanged picture is converted until both display buffers hold it;
+// later frames only flip (the marker stands for the old buffer content).
+// A menu closing, a new picture, another render mode or the on-screen
+// keyboard make the next frame convert again.
+TEST_F(VideoTest, UnchangedPictureIsConvertedIntoBothBuffersThenOnlyFlipped) {
+    settings.ti92_render_mode = 0;
+    const uint16_t marker = rgb(255, 0, 0);
+    auto frame_repaints = [&] {
+        fill_with(marker);
+        const int flips_before = sdl_flips;
+        const uint64_t drawn_before = lcd_frames_drawn;
+        display_frame();
+        EXPECT_EQ(sdl_flips - flips_before, 1);
+        EXPECT_EQ(lcd_frames_drawn - drawn_before, 1u);
+        return screen_px(0, 0) == lcd_off_colour;
+    };
+    EXPECT_TRUE(frame_repaints());
+    EXPECT_TRUE(frame_repaints()) << "the second buffer";
+    EXPECT_FALSE(frame_repaints());
+    EXPECT_FALSE(frame_repaints());
+    set_lcd_pixel(3, 3, true);
+    EXPECT_TRUE(frame_repaints()) << "a new picture";
+    EXPECT_TRUE(frame_repaints());
+    EXPECT_FALSE(frame_repaints());
+    lcd_clear_screen();
+    EXPECT_TRUE(frame_repaints()) << "after a menu closed";
+    EXPECT_TRUE(frame_repaints());
+    EXPECT_FALSE(frame_repaints());
+    settings.ti92_render_mode = 1;
+    EXPECT_TRUE(frame_repaints()) << "another render mode";
+}
 
 TEST_F(VideoTest, NormalModePlacesTheLcdAtItsSizeInTheMiddle) {
     settings.ti92_render_mode = 0;

@@ -86,10 +86,10 @@ HANDLER(op_chk) {
     const int16_t bound = static_cast<int16_t>(src.read());
     const int16_t v = static_cast<int16_t>(cpu.d[reg_at<DP>(op)]);
     if (v < 0) {
-        cond_flags.n = 1;
+        cc.n = 0x80000000u;
         cpu_exception(6);
     } else if (v > bound) {
-        cond_flags.n = 0;
+        cc.n = 0;
         cpu_exception(6);
     }
 }
@@ -111,8 +111,8 @@ HANDLER(op_muls) {
 
 // Division overflow sets V and N and leaves Dn, C and Z alone.
 inline void divide_overflow() {
-    cond_flags.v = 1;
-    cond_flags.n = 1;
+    cc.v = 1;
+    cc.n = 0x80000000u;
 }
 
 inline void divide_result(uint32_t& d, uint32_t quotient, uint32_t remainder) {
@@ -164,6 +164,17 @@ using namespace m68k;
 #define H_MULS(op, ...) HANDLER_ENTRY(op_muls, op, __VA_ARGS__)
 #define H_DIVU(op, ...) HANDLER_ENTRY(op_divu, op, __VA_ARGS__)
 #define H_DIVS(op, ...) HANDLER_ENTRY(op_divs, op, __VA_ARGS__)
+
+// ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
+// ADDQ.L #q,Dn: the register-to-register arithmetic of compiled code.
+extern const FastPath arith_fast_paths[] = {
+    FAST_PATH(op_add, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_sub, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_cmp, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_addx, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_cmpa, false, true, 3, Immd, -1, Areg, 9, 0)
+    FAST_PATH(op_add, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    {}};
 
 extern const HandlerEntry arith_handlers[] = {
 #include "cpu/handlers_arith.inc"

@@ -6,16 +6,16 @@ namespace {
 
 inline uint32_t bcd_flags(uint32_t r, uint32_t carry) {
     cpu.x = static_cast<uint8_t>(carry);
-    cond_flags.c = static_cast<uint8_t>(carry);
-    if (r & 0xFF) cond_flags.z = 0;
+    cc.c = static_cast<uint8_t>(carry);
+    if (r & 0xFF) cc.z = 1;  // Z cleared; a zero result leaves it
     return r & 0xFF;
 }
 
 // V = 1 when bit 7 of the destination differs from bit 7 of the source and
 // from bit 7 of the result.
 inline void bcd_overflow(uint32_t dst, uint32_t src, uint32_t r) {
-    cond_flags.v = static_cast<uint8_t>(((dst ^ src) & (dst ^ r)) >> 7 & 1);
-    cond_flags.n = static_cast<uint8_t>(r >> 7 & 1);
+    cc.v = static_cast<uint8_t>(((dst ^ src) & (dst ^ r)) >> 7 & 1);
+    cc.n = (r & 0x80) << 24;
 }
 
 inline uint32_t abcd(uint32_t dst, uint32_t src) {

@@ -36,7 +36,7 @@ HANDLER(op_dbcc) {
     if (condition<CC>()) return;
     uint32_t& d = cpu.d[reg_at<SP>(op)];
     const uint32_t count = d & 0xFFFF;
-    d = (d & 0xFFFF0000) | ((count - 1) & 0xFFFF);
+    write_low<W>(d, count - 1);
     if (count != 0) branch_from(base, disp);
 }
 
@@ -77,6 +77,11 @@ using namespace m68k;
 #define H_JSR(op, ...) HANDLER_ENTRY(op_jsr, op, __VA_ARGS__)
 #define H_RTS(op, ...) HANDLER_ENTRY(op_rts, op, __VA_ARGS__)
 #define H_RTR(op, ...) HANDLER_ENTRY(op_rtr, op, __VA_ARGS__)
+
+// DBRA, the loop counter of compiled code.
+extern const FastPath branch_fast_paths[] = {
+    FAST_PATH(op_dbcc, true, false, 2, Dreg, 0, Imm1, -1, 1)
+    {}};
 
 extern const HandlerEntry branch_handlers[] = {
 #include "cpu/handlers_branch.inc"

@@ -66,7 +66,7 @@ HANDLER(op_ext) {
 
 HANDLER(op_clr) {
     const Ea<S, SM, SP> e(op);
-    cond_flags = flag_table[0x40];
+    write_cond_flags(flag_table[0x40]);
     e.write(0);
 }
 
@@ -81,10 +81,10 @@ HANDLER(op_mvpmr) {
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     const uint32_t a = src.addr;
     if constexpr (S == W) {
-        d = (d & 0xFFFF0000) | uint32_t{mem_read8(a)} << 8 | mem_read8(a + 2);
+        d = (d & 0xFFFF0000) | uint32_t{cpu_read8(a)} << 8 | cpu_read8(a + 2);
     } else {
-        d = uint32_t{mem_read8(a)} << 24 | uint32_t{mem_read8(a + 2)} << 16 |
-            uint32_t{mem_read8(a + 4)} << 8 | mem_read8(a + 6);
+        d = uint32_t{cpu_read8(a)} << 24 | uint32_t{cpu_read8(a + 2)} << 16 |
+            uint32_t{cpu_read8(a + 4)} << 8 | cpu_read8(a + 6);
     }
 }
 
@@ -93,13 +93,13 @@ HANDLER(op_mvprm) {
     const Ea<S, DM, DP> dst(op);
     const uint32_t a = dst.addr;
     if constexpr (S == L) {
-        mem_write8(a, static_cast<uint8_t>(d >> 24));
-        mem_write8(a + 2, static_cast<uint8_t>(d >> 16));
-        mem_write8(a + 4, static_cast<uint8_t>(d >> 8));
-        mem_write8(a + 6, static_cast<uint8_t>(d));
+        cpu_write8(a, static_cast<uint8_t>(d >> 24));
+        cpu_write8(a + 2, static_cast<uint8_t>(d >> 16));
+        cpu_write8(a + 4, static_cast<uint8_t>(d >> 8));
+        cpu_write8(a + 6, static_cast<uint8_t>(d));
     } else {
-        mem_write8(a, static_cast<uint8_t>(d >> 8));
-        mem_write8(a + 2, static_cast<uint8_t>(d));
+        cpu_write8(a, static_cast<uint8_t>(d >> 8));
+        cpu_write8(a + 2, static_cast<uint8_t>(d));
     }
 }
 
@@ -170,6 +170,20 @@ using namespace m68k;
 #define H_MVPRM(op, ...) HANDLER_ENTRY(op_mvprm, op, __VA_ARGS__)
 #define H_MVMLE(op, ...) HANDLER_ENTRY(op_mvmle, op, __VA_ARGS__)
 #define H_MVMEL(op, ...) HANDLER_ENTRY(op_mvmel, op, __VA_ARGS__)
+
+// The most frequent moves: byte copies and loads through (An)+, loads of
+// longs through (d16,An), (d8,An,Xn) and (An)+, MOVEQ, pushes and register
+// copies.
+extern const FastPath move_fast_paths[] = {
+    FAST_PATH(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
+    FAST_PATH(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Ad8r, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, false, true, 3, ImmQ, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Dreg, 0, Apdi, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    {}};
 
 extern const HandlerEntry move_handlers[] = {
 #include "cpu/handlers_move.inc"

@@ -8,6 +8,8 @@
 // instantiated once per representative opcode from the generated lists.
 #pragma once
 #include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "cpu/cpu.h"
 #include "cpu/patterns.h"
@@ -15,12 +17,40 @@
 
 #define HANDLER(name) \
     template <int S, int SM, int SP, int DM, int DP, int CC> void name([[maybe_unused]] uint16_t op)
-// One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry.
-#define HANDLER_ENTRY(fn, opcode, ...) {&fn<__VA_ARGS__>, opcode},
+// The fast path of one group: FAST_PATH(fn, fix source, fix destination,
+// S, SM, SP, DM, DP, CC) with the group's template arguments; a register
+// field that is not fixed (an immediate inside the opcode) stays decoded
+// from the opcode word.
+#define FAST_PATH(fn, FS, FD, S, SM, SP, DM, DP, CC)                                           \
+    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                     \
+        &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
+            return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
+        }),
+// One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
+// the handler followed by the dispatch of the next instruction.
+#define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
 
 namespace m68k {
 
 constexpr int B = 1, W = 2, L = 3;
+
+// A position of FIXED_REG + n stands for register n itself: the fast paths
+// are instances with both register numbers fixed this way.
+constexpr int FIXED_REG = 16;
+
+template <void (*H)(uint16_t)> void chained(uint16_t raw_opcode, const uint8_t* next) {
+    cpu.pc_ptr = next;
+    H(opcode_word(raw_opcode));
+    cpu_run_next();
+}
+
+template <int SP, int DP, class Make> FastPath make_fast_path(OpcodeHandler group, Make make) {
+    FastPath f{group, static_cast<int8_t>(SP), static_cast<int8_t>(DP), {}};
+    [&]<int... I>(std::integer_sequence<int, I...>) {
+        ((f.by_regs[I] = make.template operator()<FIXED_REG + I / 8, FIXED_REG + I % 8>()), ...);
+    }(std::make_integer_sequence<int, 64>{});
+    return f;
+}
 
 template <int S> constexpr int bits = S == B ? 8 : S == W ? 16 : 32;
 template <int S> constexpr uint32_t size_mask = S == B ? 0xFFu : S == W ? 0xFFFFu : 0xFFFFFFFFu;
@@ -49,6 +79,7 @@ constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
  */
 template <int P> inline uint32_t reg_at(uint16_t op) {
     if constexpr (P < 0) return 0;
+    else if constexpr (P >= FIXED_REG) return P - FIXED_REG;
     else return op >> P & 7;
 }
 // ADDQ, SUBQ and immediate shift counts: bits 9-11, where 0 means 8.
@@ -74,14 +105,29 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 }
 
 template <int S> inline uint32_t read_mem(uint32_t a) {
-    if constexpr (S == B) return mem_read8(a);
-    else if constexpr (S == W) return mem_read16(a);
-    else return mem_read32(a);
+    if constexpr (S == B) return cpu_read8(a);
+    else if constexpr (S == W) return cpu_read16(a);
+    else return cpu_read32(a);
 }
 template <int S> inline void write_mem(uint32_t a, uint32_t v) {
-    if constexpr (S == B) mem_write8(a, static_cast<uint8_t>(v));
-    else if constexpr (S == W) mem_write16(a, static_cast<uint16_t>(v));
-    else mem_write32(a, v);
+    if constexpr (S == B) cpu_write8(a, static_cast<uint8_t>(v));
+    else if constexpr (S == W) cpu_write16(a, static_cast<uint16_t>(v));
+    else cpu_write32(a, v);
+}
+
+// Replaces the low byte, word or all of a register. The registers are host
+// words in the host's (little-endian) order, so the low part is stored on
+// its own instead of being merged into the whole register.
+template <int S> [[gnu::always_inline]] inline void write_low(uint32_t& reg, uint32_t v) {
+    if constexpr (S == B) {
+        const uint8_t b = static_cast<uint8_t>(v);
+        std::memcpy(&reg, &b, 1);
+    } else if constexpr (S == W) {
+        const uint16_t w = static_cast<uint16_t>(v);
+        std::memcpy(&reg, &w, 2);
+    } else {
+        reg = v;
+    }
 }
 
 // Step of (An)+ and -(An): A7 moves by 2 for bytes so it stays even.
@@ -167,7 +213,7 @@ template <int S, int M, int P> struct Ea {
     }
     void write(uint32_t v) const {
         if constexpr (M == Dreg) {
-            cpu.d[r] = (cpu.d[r] & ~size_mask<S>) | (v & size_mask<S>);
+            write_low<S>(cpu.d[r], v);
         } else if constexpr (M == Areg) {
             cpu.a[r] = static_cast<uint32_t>(sext<S>(v));
         } else {
@@ -179,25 +225,16 @@ template <int S, int M, int P> struct Ea {
 
 // ---- condition codes ------------------------------------------------------
 
-// The four flags are stored a byte each: the host then writes its own
-// condition results straight into cond_flags (one set-on-condition store
-// per flag) instead of shifting them together into one word first.
-// The empty asm statements keep the compiler from merging the stores back
-// into one shifted-together word; they emit nothing.
-inline void set_flags(bool n, bool z, bool v, bool c) {
-    cond_flags.v = v;
-    asm("" : "+m"(cond_flags.v));
-    cond_flags.c = c;
-    asm("" : "+m"(cond_flags.c));
-    cond_flags.n = n;
-    asm("" : "+m"(cond_flags.n));
-    cond_flags.z = z;
+// r is the result shifted to the top of a 32-bit word: its sign is N and
+// its zero-ness Z (see FlagState).
+inline void set_flags(uint32_t r, bool v, bool c) {
+    cc.n = r;
+    cc.z = r;
+    cc.v = v;
+    cc.c = c;
 }
 
-template <int S> inline void flags_nz(uint32_t r) {
-    r <<= top_shift<S>;
-    set_flags(r >> 31, r == 0, false, false);
-}
+template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>, false, false); }
 
 template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
     const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
@@ -205,7 +242,7 @@ template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
     int32_t ignored;
     const bool c = __builtin_add_overflow(a, b, &r);
     const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r >> 31, r == 0, v, c);
+    set_flags(r, v, c);
     cpu.x = c;
     return r >> top_shift<S>;
 }
@@ -217,7 +254,7 @@ template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
     int32_t ignored;
     c = __builtin_sub_overflow(a, b, &r);
     const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r >> 31, r == 0, v, c);
+    set_flags(r, v, c);
     return r >> top_shift<S>;
 }
 
@@ -233,14 +270,22 @@ template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
     return r;
 }
 
-// ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0.
+// ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0, so a
+// zero result leaves the word Z comes from as it was.
+template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
+    cc.n = r << top_shift<S>;
+    if (r) cc.z = r;
+    cc.v = v;
+    cc.c = c;
+}
+
+// ADDX/SUBX/NEGX: the carry includes X.
 template <int S> inline uint32_t flags_addx(uint32_t d, uint32_t s) {
     d &= size_mask<S>, s &= size_mask<S>;
     const uint64_t full = uint64_t{d} + s + cpu.x;
     const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
     const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
-    const uint32_t z = r == 0 ? cond_flags.z : 0;
-    set_flags(msb<S>(r), z, msb<S>((s ^ r) & (d ^ r)), c);
+    set_flags_keep_z<S>(r, msb<S>((s ^ r) & (d ^ r)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
@@ -249,16 +294,14 @@ template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
     d &= size_mask<S>, s &= size_mask<S>;
     const uint32_t r = (d - s - cpu.x) & size_mask<S>;
     const uint32_t c = uint64_t{s} + cpu.x > d;
-    const uint32_t z = r == 0 ? cond_flags.z : 0;
-    set_flags(msb<S>(r), z, msb<S>((s ^ d) & (r ^ d)), c);
+    set_flags_keep_z<S>(r, msb<S>((s ^ d) & (r ^ d)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
-// The sixteen conditions on the bytes of cond_flags. Each byte is read on
-// its own, as the handlers stored it.
+// The sixteen conditions, each reading only the flags it needs.
 template <int CC> inline bool condition() {
-    const bool n = cond_flags.n, z = cond_flags.z, v = cond_flags.v, c = cond_flags.c;
+    const bool n = cc.n >> 31, z = cc.z == 0, v = cc.v, c = cc.c;
     if constexpr (CC == 0) return true;                      // T
     else if constexpr (CC == 1) return false;                // F
     else if constexpr (CC == 2) return !(c | z);             // HI
@@ -287,35 +330,44 @@ inline bool privilege_violation() {
     return true;
 }
 
-// A relative branch: pc_ptr = base + disp. A target outside the current
-// fetch window is mapped again through set_pc.
-[[gnu::noinline]] inline void branch_remap(const uint8_t* base, int32_t disp) {
-    const uint32_t pc = cpu.pc_base + static_cast<uint32_t>(base - cpu.pc_base_ptr) +
-                        static_cast<uint32_t>(disp);
-    set_pc(pc & 0xFFFFFF);
-}
-
+// A relative branch: pc_ptr = base + disp. A target outside the branch
+// window is only a position relative to the current one: nothing is read
+// there, because the budget ends with this instruction and the run loop
+// maps the program counter again first thing after it (cpu_branch_out).
 [[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
-    if (target < reinterpret_cast<uintptr_t>(cpu_fetch_start) ||
-        target > reinterpret_cast<uintptr_t>(cpu_fetch_limit)) [[unlikely]]
-        return branch_remap(base, disp);
-    cpu.pc_ptr = base + disp;
+    cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+        cpu_branch_out = true;
+        cpu_end_budget();
+    }
 }
 
-inline void jump_to(uint32_t address) { set_pc(address & 0xFFFFFF); }
+// An absolute jump: within the buffer of the current window and inside its
+// branch window only the pointers change; anything else goes through
+// set_pc.
+[[gnu::always_inline]] inline void jump_to(uint32_t address) {
+    address &= 0xFFFFFF;
+    const HostWindow w = mem_host_window(address);
+    if (w.start == cpu_window_start && w.end == cpu_window_end && in_branch_window(w.ptr)) [[likely]] {
+        cpu.pc_base = address;
+        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+        return;
+    }
+    set_pc(address);
+}
 
 inline void push32(uint32_t v) {
     cpu.a[7] -= 4;
-    mem_write32(cpu.a[7], v);
+    cpu_write32(cpu.a[7], v);
 }
 inline uint32_t pop32() {
-    uint32_t v = mem_read32(cpu.a[7]);
+    uint32_t v = cpu_read32(cpu.a[7]);
     cpu.a[7] += 4;
     return v;
 }
 inline uint16_t pop16() {
-    uint16_t v = mem_read16(cpu.a[7]);
+    uint16_t v = cpu_read16(cpu.a[7]);
     cpu.a[7] += 2;
     return v;
 }

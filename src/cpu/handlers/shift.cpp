@@ -7,8 +7,45 @@ namespace {
 
 enum ShiftKind { ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR };
 
-// Shifts v (at size S) by count, one bit per step, and sets the flags.
-template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
+// The arithmetic and logical shifts in closed form, for counts 0-63, in
+// 64-bit arithmetic so that counts beyond the operation size need no
+// special case: C is the last bit shifted out (0 for a count of 0), X
+// takes C unless the count is 0, and ASL's V reports whether the sign bit
+// changed at any step, which is whether the count + 1 top bits (all bits,
+// and the zeros shifted in, once the count reaches the size) were not all
+// equal.
+template <int K, int S> inline uint32_t shift_direct(uint32_t v, uint32_t count) {
+    constexpr int n = bits<S>;
+    constexpr uint32_t mask = size_mask<S>;
+    v &= mask;
+    uint32_t r, c = 0, overflow = 0;
+    if constexpr (K == LSL || K == ASL) {
+        const uint64_t wide = uint64_t{v} << count;
+        r = static_cast<uint32_t>(wide) & mask;
+        c = static_cast<uint32_t>(wide >> n) & 1;
+        if constexpr (K == ASL) {
+            if (count >= n) {
+                overflow = v != 0;
+            } else {
+                const uint32_t top = ((2u << count) - 1) << (n - 1 - count);
+                overflow = (v & top) != 0 && (v & top) != top;
+            }
+        }
+    } else if constexpr (K == LSR) {
+        r = static_cast<uint32_t>(uint64_t{v} >> count);
+        if (count) c = static_cast<uint32_t>(uint64_t{v} >> (count - 1)) & 1;
+    } else {
+        const int64_t sv = sext<S>(v);
+        r = static_cast<uint32_t>(sv >> count) & mask;
+        if (count) c = static_cast<uint32_t>(sv >> (count - 1)) & 1;
+    }
+    if (count) cpu.x = static_cast<uint8_t>(c);
+    set_flags(r << top_shift<S>, overflow != 0, c);
+    return r;
+}
+
+// Rotates v (at size S) by count, one bit per step, and sets the flags.
+template <int K, int S> inline uint32_t rotate(uint32_t v, uint32_t count) {
     constexpr uint32_t top = sign_bit<S>, mask = size_mask<S>;
     v &= mask;
     const uint32_t start = v;
@@ -34,8 +71,13 @@ template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
     } else if constexpr (K != ROL && K != ROR) {
         if (count) cpu.x = static_cast<uint8_t>(c);
     }
-    set_flags(msb<S>(v), v == 0, overflow != 0, c);
+    set_flags(v << top_shift<S>, overflow != 0, c);
     return v;
+}
+
+template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
+    if constexpr (K == ASL || K == ASR || K == LSL || K == LSR) return shift_direct<K, S>(v, count);
+    else return rotate<K, S>(v, count);
 }
 
 // Register forms: the destination is a data register at bits 0-2; the count
@@ -92,6 +134,10 @@ using namespace m68k;
 #define H_RORW(op, ...) HANDLER_ENTRY(op_rorw, op, __VA_ARGS__)
 #define H_ROXLW(op, ...) HANDLER_ENTRY(op_roxlw, op, __VA_ARGS__)
 #define H_ROXRW(op, ...) HANDLER_ENTRY(op_roxrw, op, __VA_ARGS__)
+
+extern const FastPath shift_fast_paths[] = {
+    FAST_PATH(op_lsr, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    {}};
 
 extern const HandlerEntry shift_handlers[] = {
 #include "cpu/handlers_shift.inc"

@@ -69,14 +69,14 @@ HANDLER(op_mvusp2r) {
 HANDLER(op_trap) { cpu_exception(32 + static_cast<int>(opcode_trap(op))); }
 
 HANDLER(op_trapv) {
-    if (cond_flags.v) cpu_exception(7);
+    if (cc.v) cpu_exception(7);
 }
 
 HANDLER(op_link) {
     const int32_t disp = static_cast<int16_t>(fetch16());
     const uint32_t r = reg_at<SP>(op);
     cpu.a[7] -= 4;
-    mem_write32(cpu.a[7], cpu.a[r]);
+    cpu_write32(cpu.a[7], cpu.a[r]);
     cpu.a[r] = cpu.a[7];
     cpu.a[7] += static_cast<uint32_t>(disp);
 }
@@ -85,7 +85,7 @@ HANDLER(op_link) {
 HANDLER(op_unlk) {
     const uint32_t r = reg_at<SP>(op);
     const uint32_t frame = cpu.a[r];
-    const uint32_t v = mem_read32(frame);
+    const uint32_t v = cpu_read32(frame);
     cpu.a[7] = frame + 4;
     cpu.a[r] = v;
 }
@@ -102,7 +102,7 @@ HANDLER(op_stop) {
     cpu.sr = fetch16();
     apply_sr();
     cpu.stopped = 1;
-    cpu_events |= EV_STOPPED;
+    cpu_signal(EV_STOPPED);
 }
 
 HANDLER(op_rte) {

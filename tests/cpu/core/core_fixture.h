@@ -35,7 +35,7 @@ protected:
         flatmem_reset();
         cpu_init();
         cpu = CpuState{};
-        cond_flags.all = 0;
+        write_cond_flags({});
         cpu_events = 0;
         pending_irq_level = -1;
         tick_counter = 0;

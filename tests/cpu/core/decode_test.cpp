@@ -34,7 +34,7 @@ TEST_F(DecodeTest, FiguresOfTheExpansion) {
         const InstructionDesc& r = desc(static_cast<uint32_t>(d.link));
         ASSERT_EQ(r.link, -1) << std::hex << op;
         ASSERT_EQ(r.mnemonic, d.mnemonic) << std::hex << op;
-        ASSERT_EQ(dispatch_table[op], dispatch_table[d.link]) << std::hex << op;
+        ASSERT_EQ(group_handler(dispatch_table[op]), group_handler(dispatch_table[d.link])) << std::hex << op;
     }
     EXPECT_EQ(legal, 46109);
     EXPECT_EQ(reps, 1546);
@@ -142,7 +142,7 @@ TEST_F(DecodeTest, AllMoveqWordsFormOneGroup) {
             continue;
         }
         ++members;
-        EXPECT_EQ(dispatch_table[op], dispatch_table[0x7000]) << std::hex << op;
+        EXPECT_EQ(group_handler(dispatch_table[op]), group_handler(dispatch_table[0x7000])) << std::hex << op;
         if (op != 0x7000) {
             EXPECT_EQ(desc(op).link, 0x7000) << std::hex << op;
         }

@@ -85,17 +85,17 @@ TEST_F(HandlerTest, RteToUserModeRestoresTheUserStack) {
     EXPECT_EQ(cpu.s, 0);
     EXPECT_EQ(cpu.a[7], USP);
     EXPECT_EQ(cpu.other_sp, SSP);
-    EXPECT_EQ(cond_flags.n, 1);
+    EXPECT_EQ(read_cond_flags().n, 1);
 }
 
 TEST_F(HandlerTest, ResetInSupervisorModeChangesNothing) {
     cpu.d[1] = 7;
-    cond_flags.all = 0x01000100;
+    write_cond_flags({.all = 0x01000100});
     code({0x4E70});
     cpu_step();
     EXPECT_EQ(get_pc(), CODE + 2);
     EXPECT_EQ(cpu.d[1], 7u);
-    EXPECT_EQ(cond_flags.all, 0x01000100u);
+    EXPECT_EQ(read_cond_flags().all, 0x01000100u);
     EXPECT_EQ(cpu.a[7], SSP);
 }
 
@@ -173,11 +173,11 @@ TEST_F(HandlerTest, TstOfAnAddressRegister) {
     cpu.a[0] = 0x00018000;
     code({0x4A48, 0x4A88});  // TST.W A0; TST.L A0
     cpu_step();
-    EXPECT_EQ(cond_flags.n, 1);
-    EXPECT_EQ(cond_flags.z, 0);
+    EXPECT_EQ(read_cond_flags().n, 1);
+    EXPECT_EQ(read_cond_flags().z, 0);
     cpu_step();
-    EXPECT_EQ(cond_flags.n, 0);
-    EXPECT_EQ(cond_flags.z, 0);
+    EXPECT_EQ(read_cond_flags().n, 0);
+    EXPECT_EQ(read_cond_flags().z, 0);
 }
 
 TEST_F(HandlerTest, BtstOfAnImmediate) {
@@ -185,21 +185,21 @@ TEST_F(HandlerTest, BtstOfAnImmediate) {
     cpu.d[1] = 8;
     code({0x083C, 0x0000, 0x0001, 0x033C, 0x00FE});
     cpu_step();
-    EXPECT_EQ(cond_flags.z, 0);
+    EXPECT_EQ(read_cond_flags().z, 0);
     EXPECT_EQ(get_pc(), CODE + 6);
     cpu_step();
-    EXPECT_EQ(cond_flags.z, 1);
+    EXPECT_EQ(read_cond_flags().z, 1);
     EXPECT_EQ(get_pc(), CODE + 10);
 }
 
 TEST_F(HandlerTest, DivideByZeroChangesNothingAndRaisesNothing) {
     cpu.d[0] = 0x12345678;
-    cond_flags.all = 0x01010101;
+    write_cond_flags({.all = 0x01010101});
     cpu.x = 1;
     code({0x80FC, 0x0000, 0x81FC, 0x0000});  // DIVU #0,D0; DIVS #0,D0
     steps(2);
     EXPECT_EQ(cpu.d[0], 0x12345678u);
-    EXPECT_EQ(cond_flags.all, 0x01010101u);
+    EXPECT_EQ(read_cond_flags().all, 0x01010101u);
     EXPECT_EQ(get_pc(), CODE + 8);
     EXPECT_EQ(cpu.a[7], SSP);
 }
@@ -209,8 +209,8 @@ TEST_F(HandlerTest, DivsMostNegativeByMinusOneOverflows) {
     code({0x81FC, 0xFFFF});
     cpu_step();
     EXPECT_EQ(cpu.d[0], 0x80000000u);
-    EXPECT_EQ(cond_flags.v, 1);
-    EXPECT_EQ(cond_flags.n, 1);
+    EXPECT_EQ(read_cond_flags().v, 1);
+    EXPECT_EQ(read_cond_flags().n, 1);
 }
 
 TEST_F(HandlerTest, BranchesLoopAndSkip) {

@@ -6,7 +6,9 @@ namespace {
 using StateTest = CoreTest;
 
 TEST_F(StateTest, MakeSrPacksTheSplitFields) {
-    cond_flags.n = 1, cond_flags.z = 0, cond_flags.v = 1, cond_flags.c = 1;
+    ConditionFlags f{};
+    f.n = 1, f.z = 0, f.v = 1, f.c = 1;
+    write_cond_flags(f);
     cpu.x = 1, cpu.mask = 7, cpu.s = 1, cpu.t = 0;
     make_sr();
     EXPECT_EQ(cpu.sr, 0x271B);
@@ -19,7 +21,7 @@ TEST_F(StateTest, ApplySrSplitsEveryField) {
     EXPECT_EQ(cpu.s, 1);
     EXPECT_EQ(cpu.mask, 5);
     EXPECT_EQ(cpu.x, 1);
-    EXPECT_EQ(cond_flags.all, 0x01010101u);
+    EXPECT_EQ(read_cond_flags().all, 0x01010101u);
     make_sr();
     EXPECT_EQ(cpu.sr, 0xA51F);
 }

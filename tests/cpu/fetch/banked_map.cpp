@@ -17,6 +17,8 @@ uint8_t* io_ports;
 uint32_t ram_size;
 uint32_t rom_size;
 MemoryBank mem_banks[8];
+// No direct path: every access goes through the functions below.
+MemFastPath mem_fast;
 
 void banked_map_reset() {
     ram_size = 256 * 1024;
@@ -30,6 +32,7 @@ void banked_map_reset() {
     std::memset(rom, 0, rom_size);
     std::memset(io_ports, 0, 32);
     map_reads = map_writes = 0;
+    banked_ticks = 0;
     mem_banks[0] = {ram, ram_size - 1};
     mem_banks[1] = mem_banks[2] = {rom, rom_size - 1};
     mem_banks[3] = {io_ports, 0x1F};
@@ -73,7 +76,7 @@ uint8_t mem_read8(uint32_t a) {
 uint16_t mem_read16(uint32_t a) {
     ++map_reads;
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return 0;
     }
     return static_cast<uint16_t>(byte_at(a) << 8 | byte_at(a + 1));
@@ -81,7 +84,7 @@ uint16_t mem_read16(uint32_t a) {
 uint32_t mem_read32(uint32_t a) {
     ++map_reads;
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return 0;
     }
     return static_cast<uint32_t>(byte_at(a)) << 24 | static_cast<uint32_t>(byte_at(a + 1)) << 16 |
@@ -94,7 +97,7 @@ void mem_write8(uint32_t a, uint8_t v) {
 void mem_write16(uint32_t a, uint16_t v) {
     ++map_writes;
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return;
     }
     byte_at(a) = static_cast<uint8_t>(v >> 8);
@@ -103,7 +106,7 @@ void mem_write16(uint32_t a, uint16_t v) {
 void mem_write32(uint32_t a, uint32_t v) {
     ++map_writes;
     if (a & 1) {
-        cpu_events |= EV_ADDRESS_ERROR;
+        cpu_signal(EV_ADDRESS_ERROR);
         return;
     }
     byte_at(a) = static_cast<uint8_t>(v >> 24);
@@ -112,5 +115,6 @@ void mem_write32(uint32_t a, uint32_t v) {
     byte_at(a + 3) = static_cast<uint8_t>(v);
 }
 
-void hw_tick() {}
+uint64_t banked_ticks;
+void hw_tick() { ++banked_ticks; }
 void hw_link_recheck() {}

@@ -8,3 +8,5 @@ void banked_map_reset();
 void banked_cpu_reset();
 // Data accesses (calls of the six read and write functions) since the reset.
 extern int map_reads, map_writes;
+// hw_tick calls since the reset.
+extern uint64_t banked_ticks;

@@ -56,6 +56,36 @@ TEST_P(RunOff, ContinuesWhereTheMapRepeats) {
     EXPECT_EQ(get_pc(), c.buffer_end + 2) << c.name;
 }
 
+// The run loop reads instructions without a limit test per instruction:
+// straight-line code from well before a buffer's end, thousands of
+// instructions long, must still leave it exactly where the map says, with
+// the tick after every 641 passes as ever. The buffers here are exactly
+// their size, so the sanitizer build reports any read past one.
+constexpr uint16_t STOP = 0x4E72;
+bool stop_for_good() { return cpu.mask == 7; }
+
+TEST_P(RunOff, RunLoopContinuesWhereTheMapRepeats) {
+    const RunOffCase& c = GetParam();
+    // Far enough before the end that the run starts outside the stretch
+    // where the loop limits its budget; for the register bytes, their start.
+    const uint32_t buffer_start = c.buffer_end - (c.buffer_end >= 0x600000 && c.buffer_end <= 0x600020 ? 0x20 : 0x4000);
+    const uint32_t first = c.start == 0x600010 ? c.start : buffer_start;
+    uint32_t nops = 0;
+    for (uint32_t a = first; a < c.buffer_end; a += 2, ++nops) put16(a, NOP);
+    code(c.wraps_to, {MOVEQ_5_D0, STOP, 0x2700});
+    set_pc(first);
+    tick_counter = 0;
+    cpu_wait_hook = stop_for_good;
+    cpu_run();
+    cpu_wait_hook = nullptr;
+    EXPECT_EQ(cpu.d[0], 5u) << c.name;
+    EXPECT_EQ(get_pc(), c.buffer_end + 6) << c.name;
+    // NOPs, MOVEQ and STOP, then the one STOP-wait pass the hook ends.
+    const uint64_t passes = nops + 2;
+    EXPECT_EQ(banked_ticks, passes / 641) << c.name;
+    EXPECT_EQ(static_cast<uint64_t>(tick_counter), passes % 641) << c.name;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, RunOff,
     ::testing::Values(RunOffCase{"RAM end, 256 KB mirror", 0x03FFE0, 0x040000, 0x000000},
