@@ -20,6 +20,8 @@ trap cleanup EXIT
 # A copy of the ready-to-run folder, without memory file or settings.
 prepare_folder() {
     [ -f "$run_dir/ti92.rom" ] || skip "no demo ROM (m68k cross tools missing)"
+    source "$(dirname "${BASH_SOURCE[0]}")/../../support/program_runs.sh"
+    skip_unless_program_runs "$run_dir/graphite"
     cp -r "$run_dir"/. "$work"/
     rm -f "$work/ti92.mem" "$work/default.kbd" "$work/ti92.cfg" "$work"/92/* "$work/dev/ti"
 }
