@@ -9,7 +9,7 @@ if(CMAKE_CROSSCOMPILING)
 else()
   add_executable(gen-assets
     ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
-    ${CMAKE_SOURCE_DIR}/src/ui/font_6x10.cpp
+    ${CMAKE_SOURCE_DIR}/src/gfx/font_6x10.cpp
     ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
   target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(gen-assets PRIVATE PNG::PNG)

@@ -5,12 +5,6 @@
 
 struct PadState;
 
-// Keeps the column within the line table's width and on screen; with
-// update_goal, a horizontal move also sets the column vertical moves
-// return to.
-void clamp_column(bool update_goal);
-// Keeps the cursor on a line of the document and on screen.
-void clamp_line();
 void follow_selection();
 int selection_nonempty();
 // Whether (line, column) is a selected character.

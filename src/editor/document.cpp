@@ -10,8 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/commands.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 Document document;
 Clipboard clipboard;
@@ -302,4 +301,34 @@ void editor_init() {
     editor_config.visible_rows = VISIBLE_ROWS;
     editor_config.wrap_width = WRAP_WIDTH;
     editor_config.word_wrap = 1;
+}
+
+// Columns kept left of the cursor when the view scrolls left.
+static constexpr int SCROLL_BACK = VISIBLE_COLUMNS / 3;
+
+void clamp_column(bool update_goal) {
+    Document& d = document;
+    if (d.cursor_column >= d.max_line_length) d.cursor_column = d.max_line_length - 1;
+    if (d.cursor_column - d.first_column >= VISIBLE_COLUMNS) d.first_column = d.cursor_column - (VISIBLE_COLUMNS - 1);
+    if (d.cursor_column < 0) d.cursor_column = 0;
+    if (d.first_column > d.cursor_column) {
+        d.first_column = d.cursor_column - SCROLL_BACK;
+        if (d.first_column < 0) d.first_column = 0;
+    }
+    TextLine* t = line_at(d.cursor_line);
+    if (!t || t->len == 0) return;
+    if (d.cursor_column != t->len) {
+        d.end_of_line_mode = 0;
+        if (update_goal) d.goal_column = d.cursor_column;
+    } else if (!d.end_of_line_mode && update_goal) {
+        d.goal_column = d.cursor_column;
+    }
+}
+
+void clamp_line() {
+    Document& d = document;
+    if (d.cursor_line >= d.count) d.cursor_line = d.count - 1;
+    if (d.cursor_line - d.top_line >= VISIBLE_ROWS) d.top_line = d.cursor_line - (VISIBLE_ROWS - 1);
+    if (d.cursor_line < 0) d.cursor_line = 0;
+    if (d.top_line > d.cursor_line) d.top_line = d.cursor_line;
 }

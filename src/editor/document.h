@@ -98,6 +98,14 @@ void delete_char_at(int c);
 void delete_char_before(int c);
 void delete_range(int line, int from, int to);
 
+// The cursor kept on the document and on screen.
+// Keeps the column within the line table's width and on screen; with
+// update_goal, a horizontal move also sets the column vertical moves
+// return to.
+void clamp_column(bool update_goal);
+// Keeps the cursor on a line of the document and on screen.
+void clamp_line();
+
 // Document operations.
 void editor_init();
 int editor_ready();

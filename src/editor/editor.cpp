@@ -10,8 +10,8 @@
 #include "editor/screen.h"
 #include "input/osk.h"
 #include "input/pad.h"
-#include "ui/draw.h"
-#include "ui/menu_input.h"
+#include "gfx/draw.h"
+#include "input/menu_input.h"
 
 EditorKeyboard editor_keyboard = {osk_open, pad_select, pointer_select, pointer_in_keyboard, place_keyboard,
                                   draw_keyboard};

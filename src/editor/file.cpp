@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/document.h"
-#include "shell/files.h"
+#include "base/files.h"
 
 namespace {
 

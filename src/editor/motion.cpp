@@ -8,7 +8,6 @@
 namespace {
 
 constexpr int PAGE = VISIBLE_ROWS;
-constexpr int SCROLL_BACK = VISIBLE_COLUMNS / 3;  // columns kept left of the cursor when scrolling left
 constexpr int TEXT_LEFT = 160 - 3 * VISIBLE_COLUMNS;
 constexpr int TEXT_RIGHT = TEXT_LEFT + 6 * VISIBLE_COLUMNS;
 constexpr int TEXT_TOP = 120 - 5 * VISIBLE_ROWS;
@@ -63,33 +62,6 @@ void after_word() {
 }
 
 }  // namespace
-
-void clamp_column(bool update_goal) {
-    Document& d = document;
-    if (d.cursor_column >= d.max_line_length) d.cursor_column = d.max_line_length - 1;
-    if (d.cursor_column - d.first_column >= VISIBLE_COLUMNS) d.first_column = d.cursor_column - (VISIBLE_COLUMNS - 1);
-    if (d.cursor_column < 0) d.cursor_column = 0;
-    if (d.first_column > d.cursor_column) {
-        d.first_column = d.cursor_column - SCROLL_BACK;
-        if (d.first_column < 0) d.first_column = 0;
-    }
-    TextLine* t = line_at(d.cursor_line);
-    if (!t || t->len == 0) return;
-    if (d.cursor_column != t->len) {
-        d.end_of_line_mode = 0;
-        if (update_goal) d.goal_column = d.cursor_column;
-    } else if (!d.end_of_line_mode && update_goal) {
-        d.goal_column = d.cursor_column;
-    }
-}
-
-void clamp_line() {
-    Document& d = document;
-    if (d.cursor_line >= d.count) d.cursor_line = d.count - 1;
-    if (d.cursor_line - d.top_line >= VISIBLE_ROWS) d.top_line = d.cursor_line - (VISIBLE_ROWS - 1);
-    if (d.cursor_line < 0) d.cursor_line = 0;
-    if (d.top_line > d.cursor_line) d.top_line = d.cursor_line;
-}
 
 void cursor_down() {
     Document& d = document;

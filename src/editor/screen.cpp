@@ -4,8 +4,8 @@
 
 #include "editor/commands.h"
 #include "editor/document.h"
-#include "shell/platform.h"
-#include "ui/draw.h"
+#include "base/platform.h"
+#include "gfx/draw.h"
 
 namespace {
 

@@ -2,9 +2,8 @@
 
 #include "hw/memory.h"
 #include "hw/tick.h"
-#include "input/keys.h"
+#include "hw/keyboard.h"
 #include "link/link.h"
-#include "video/lcd.h"
 
 uint8_t timer_reload;
 uint8_t on_key_down;
@@ -136,6 +135,11 @@ uint8_t kbd_read_columns() {
 // as bank 0 repeats RAM through the address space; a start whose 3840-byte
 // image would then run past the end of RAM cannot be shown from one host
 // buffer and is refused: the LCD keeps the image it was showing.
+static const uint8_t* lcd_start;
+
+void lcd_set_base(const uint8_t* host_ptr) { lcd_start = host_ptr; }
+const uint8_t* lcd_base() { return lcd_start; }
+
 void io_update_lcd_start() {
     uint32_t units = static_cast<uint32_t>(io_ports[REG_LCD_HI]) << 8 | io_ports[REG_LCD_LO];
     uint32_t offset = (units * 8) & (ram_size - 1);

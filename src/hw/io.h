@@ -15,3 +15,8 @@ void io_write32(uint32_t index, uint32_t value);
 uint8_t kbd_read_columns();
 // Points the LCD at RAM + 8 * (reg 0x10 << 8 | reg 0x11).
 void io_update_lcd_start();
+
+// The host address of the LcdImage the display reads: where the LCD start
+// register points, in RAM.
+void lcd_set_base(const uint8_t* host_ptr);
+const uint8_t* lcd_base();

@@ -14,9 +14,9 @@
 #include "cpu/cpu.h"
 #include "hw/io.h"
 #include "hw/memory.h"
-#include "shell/app.h"
-#include "shell/files.h"
-#include "ui/settings.h"
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/settings.h"
 
 // Uncompressed snapshot, all numbers little-endian:
 //

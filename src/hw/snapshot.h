@@ -2,10 +2,7 @@
 #pragma once
 #include <cstdint>
 
-struct SlotInfo {
-    int32_t time;
-    uint8_t exists;
-};
+#include "base/settings.h"
 
 int state_save(const char* path);
 int state_load(const char* path);

@@ -3,20 +3,23 @@
 #include "cpu/cpu.h"
 #include "hw/io.h"
 #include "hw/memory.h"
-#include "input/keys.h"
-#include "input/pad.h"
+#include "hw/keyboard.h"
 #include "link/link.h"
-#include "shell/platform.h"
-#include "video/lcd.h"
+#include "base/platform.h"
 
 int tick_count;
 uint64_t hw_tick_total;
-HwFrameHooks hw_frame_hooks = {input_tick, lcd_frame, pad_fast_forward};
+
+// Until the shell connects a front end, a frame does nothing but the
+// machine's own work, and nothing asks to run unpaced.
+static int no_input() { return 0; }
+static void no_lcd() {}
+static bool not_fast() { return false; }
+HwFrameHooks hw_frame_hooks = {no_input, no_lcd, not_fast};
 
 static constexpr uint32_t REG_LINK_CTRL = 0x0C;
 static constexpr uint8_t LINK_IRQ = 0x02;
 static constexpr uint32_t REG_TIMER = 0x17;
-static constexpr int ON_KEY_POSITION = 78;
 static constexpr int TICKS_PER_FRAME = 16;
 
 void raise_irq(int level) {

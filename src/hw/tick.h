@@ -16,8 +16,9 @@ void hw_link_recheck();
 // benchmarks switch it off to run as fast as the host allows.
 void hw_set_pacing(bool on);
 
-// What every 16th tick calls out to: input_tick, lcd_frame and, for pacing,
-// pad_fast_forward (true lifts the limit). Tests substitute them.
+// What every 16th tick calls out to: the shell installs input_tick, lcd_frame
+// and, for pacing, pad_fast_forward (true lifts the limit); until then they
+// do nothing. Tests and other front ends substitute their own.
 struct HwFrameHooks {
     int (*input)();
     void (*lcd)();

@@ -11,7 +11,11 @@ constexpr int MOD_DIAMOND = 6;
 constexpr int MOD_2ND = 7;
 }  // namespace
 
-uint8_t key_matrix[KEY_MATRIX_SIZE];
+// Nothing to open until the shell installs the main menu: straight back to
+// the calculator.
+static int no_main_menu() { return 1; }
+int (*open_main_menu)() = no_main_menu;
+
 int l_layer_active;
 int r_layer_active;
 
@@ -178,17 +182,6 @@ const TiKeyInfo ti_keys[TI_KEY_COUNT] = {
     {"HAND", 4, -1, 199},  // 156
 };
 
-// The keyboard register's view: ten rows of eight matrix positions, first
-// entry of a row is bit 7. Position 62 belongs to no key and always reads 0;
-// it fills the three cells the keyboard leaves empty.
-const int keyboard_rows[10][8] = {
-    {0, 1, 2, 3, 4, 5, 6, 7},         {8, 9, 10, 11, 12, 13, 14, 62},
-    {15, 16, 17, 18, 19, 20, 21, 62}, {22, 23, 24, 25, 26, 27, 28, 29},
-    {30, 31, 32, 33, 34, 35, 36, 37}, {38, 39, 40, 41, 42, 43, 44, 45},
-    {46, 47, 48, 49, 50, 51, 52, 53}, {54, 55, 56, 57, 58, 59, 60, 61},
-    {62, 63, 64, 65, 66, 67, 68, 69}, {70, 71, 72, 73, 74, 75, 76, 77},
-};
-
 void set_key(int key, int pressed) {
     if (key < 0 || key >= TI_KEY_COUNT) return;
     const uint8_t v = pressed ? 1 : 0;
@@ -197,14 +190,9 @@ void set_key(int key, int pressed) {
 }
 
 void clear_keys() {
-    std::memset(key_matrix, 0, sizeof key_matrix);
+    key_matrix_reset();
     l_layer_active = 0;
     r_layer_active = 0;
-}
-
-int key_state(int position) {
-    if (position < 0 || position >= KEY_MATRIX_SIZE) return 0;
-    return key_matrix[position];
 }
 
 int key_for_code(int code) {

@@ -2,8 +2,9 @@
 #pragma once
 #include <cstdint>
 
+#include "hw/keyboard.h"
+
 constexpr int TI_KEY_COUNT = 157;
-constexpr int KEY_MATRIX_SIZE = 120;
 
 struct TiKeyInfo {
     const char* name;
@@ -12,8 +13,6 @@ struct TiKeyInfo {
     int code;
 };
 extern const TiKeyInfo ti_keys[TI_KEY_COUNT];
-extern const int keyboard_rows[10][8];
-extern uint8_t key_matrix[KEY_MATRIX_SIZE];
 // While a trigger is held, presses of other buttons use its layer.
 extern int l_layer_active;
 extern int r_layer_active;
@@ -27,13 +26,13 @@ struct ButtonMapping {
 extern ButtonMapping button_mapping;
 extern const ButtonMapping default_mapping;
 
-// The main menu as SELECT and the first tick open it; tests put a stand-in
-// here so that no menu loop waits for input.
+// The main menu as SELECT and the first tick open it, installed by the
+// shell (until then nothing opens); tests put a stand-in here so that no
+// menu loop waits for input.
 extern int (*open_main_menu)();
 
 void set_key(int key, int pressed);
 void clear_keys();
-int key_state(int position);
 int key_for_code(int code);
 void reset_mapping();
 int dispatch_button(int entry, int pressed);

@@ -12,9 +12,8 @@
 #include "input/keys.h"
 #include "input/osk.h"
 #include "input/pad.h"
-#include "shell/files.h"
-#include "ui/menu.h"
-#include "ui/settings.h"
+#include "base/files.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -23,7 +22,6 @@ constexpr int32_t UNASSIGNED = -1;
 constexpr int32_t L_MAPPING = -2;
 constexpr int32_t R_MAPPING = -3;
 
-constexpr int LOGICAL_BUTTONS = 13;
 constexpr int ENTRY_SELECT = 8;
 constexpr int ENTRY_START = 9;
 // The d-pad (entries 0-3) and the stick's directions (13-16) trade places
@@ -39,9 +37,6 @@ constexpr const char* entry_names[MAPPING_ENTRIES] = {
 // Key each button pressed, so its release lets go of that key even after
 // the layer has changed.
 int32_t held_key[MAPPING_ENTRIES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-
-bool first_tick = true;
-bool release_pending;
 
 // Layer 0 is the normal layer, 1 the L layer, 2 the R layer.
 int32_t* layer_of(ButtonMapping& m, int layer) { return layer == 0 ? m.normal : layer == 1 ? m.l : m.r; }
@@ -86,7 +81,6 @@ const ButtonMapping default_mapping = {
 // clang-format on
 
 ButtonMapping button_mapping = default_mapping;
-int (*open_main_menu)() = main_menu;
 
 void reset_mapping() { button_mapping = default_mapping; }
 
@@ -132,44 +126,6 @@ int dispatch_button(int entry, int pressed) {
     } else if (held_key[e] >= 0) {
         set_key(held_key[e], 0);
     }
-    return 0;
-}
-
-int input_tick() {
-    if (first_tick) {
-        first_tick = false;
-        poll_pad(&button_edges.previous);
-        std::memset(button_edges.pressed, 0, sizeof button_edges.pressed);
-        std::memset(button_edges.released, 0, sizeof button_edges.released);
-        release_pending = false;
-        open_main_menu();
-        clear_keys();
-        return 0;
-    }
-    if (osk_active()) {
-        osk_input_step();
-        return 0;
-    }
-    // Releases seen at the previous tick are applied now, so every key stays
-    // in the matrix for at least one tick and the calculator's scan sees it.
-    if (release_pending) {
-        release_pending = false;
-        for (int i = 0; i < LOGICAL_BUTTONS; ++i) {
-            if (!button_edges.released[i]) continue;
-            button_edges.released[i] = 0;
-            button_edges.pressed[i] = 0;
-            dispatch_button(i, 0);
-        }
-    }
-    update_button_edges();
-    for (int i = 0; i < LOGICAL_BUTTONS; ++i) {
-        if (!button_edges.pressed[i]) continue;
-        button_edges.pressed[i] = 0;
-        release_pending = false;
-        dispatch_button(i, 1);
-    }
-    for (int i = 0; i < LOGICAL_BUTTONS; ++i)
-        if (button_edges.released[i]) release_pending = true;
     return 0;
 }
 

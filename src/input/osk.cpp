@@ -14,8 +14,8 @@
 #include "input/keys.h"
 #include "input/osk_layout.h"
 #include "input/pad.h"
-#include "ui/browser.h"
-#include "ui/draw.h"
+#include "base/dir_listing.h"
+#include "gfx/draw.h"
 
 namespace {
 

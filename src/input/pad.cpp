@@ -9,15 +9,14 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "hw/snapshot.h"
-#include "shell/app.h"
-#include "shell/files.h"
-#include "shell/platform.h"
-#include "ui/settings.h"
+#include "base/exit.h"
+#include "base/files.h"
+#include "base/platform.h"
 #include "video/lcd.h"
-#include "video/scale.h"
+#include "gfx/scale.h"
 
 ButtonEdges button_edges;
+void (*pad_quit)();
 
 namespace {
 
@@ -88,28 +87,18 @@ constexpr uint32_t TAP_MAX_US = 399999;
 constexpr int SWIPE_MIN_MOVE = 25;
 constexpr uint32_t SWIPE_MAX_US = 799999;
 
-// Closing the desktop window is the same as the exit dialog's "save and
-// exit": the settings and the calculator's memory are written before the
-// program ends, so closing the window never loses them.
-// A save that fails says which file and why, and the program ends with
-// code 1; the old files stay as they were.
-[[noreturn]] void quit_saving() {
-    forget_save_failures();
-    settings_save();
-    const bool memory_failed = memory_file_save() != 0;
-    const int failures = report_save_failures(stdout);
-    if (memory_failed && failures == 0) {
-        std::printf("**Error: Could not save \"%s\"\n", mem_path);
-        std::fflush(stdout);
-    }
-    app_exit(memory_failed || failures ? 1 : 0);
-}
-
 // The event kinds the program reads; every other kind is dropped by SDL
 // before it reaches the queue.
 bool used_event(Uint8 type) {
     return type == SDL_JOYBUTTONDOWN || type == SDL_JOYBUTTONUP || type == SDL_KEYDOWN || type == SDL_KEYUP ||
            type == SDL_QUIT;
+}
+
+// A closed window or a quit signal: the shell's save-and-exit, or a plain
+// exit when none is installed. Never returns.
+[[noreturn]] void quit() {
+    if (pad_quit) pad_quit();
+    app_exit(0);
 }
 
 volatile std::sig_atomic_t quit_signalled;
@@ -141,7 +130,7 @@ void take_event(const SDL_Event& ev) {
             break;
         }
         case SDL_QUIT:
-            quit_saving();
+            quit();
         default:  // anything else changes nothing
             break;
     }
@@ -188,7 +177,7 @@ void update_pointer(uint32_t now) {
 }  // namespace
 
 int poll_pad(PadState* state) {
-    if (quit_signalled) quit_saving();
+    if (quit_signalled) quit();
     *state = PadState{};
     const uint32_t now = platform_ticks_ms() * 1000u;
 

@@ -46,6 +46,11 @@ extern ButtonEdges button_edges;
 // Tells SDL to drop every event kind the poll does not use (called once
 // the video subsystem is up).
 void pad_init_events();
+// What a closed window or SIGTERM/SIGINT does: the shell installs its
+// save-and-exit (which ends the program); without one, the program ends with
+// code 0.
+extern void (*pad_quit)();
+
 int poll_pad(PadState* state);
 int wait_for_button(PadState* state);
 void wait_for_release();

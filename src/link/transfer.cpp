@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "link/link.h"
-#include "shell/files.h"
+#include "base/files.h"
 
 namespace {
 

@@ -12,31 +12,23 @@
 #include "cpu/cpu.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
+#include "hw/tick.h"
+#include "input/keys.h"
 #include "input/osk.h"
 #include "input/pad.h"
 #include "link/link.h"
-#include "shell/files.h"
-#include "shell/platform.h"
-#include "ui/draw.h"
+#include "base/files.h"
+#include "base/platform.h"
+#include "gfx/draw.h"
+#include "ui/menu.h"
 #include "ui/settings.h"
+#include "ui/splash.h"
 #include "video/lcd.h"
-#include "video/scale.h"
-
-int startup_pending = 1;
-char rom_path[128];
-char mem_path[128];
-char link_path[128];
+#include "gfx/scale.h"
 
 static constexpr int RAM_KB = 256;
 static constexpr long ROM_1MB = 1048576;
 static constexpr long ROM_2MB = 2097152;
-
-// base_dir + suffix into a 128-byte buffer. A path that would not fit is left
-// empty rather than cut short, so nothing ever opens a truncated name.
-static void build_path(char (&out)[128], const char* suffix) {
-    int n = std::snprintf(out, sizeof out, "%s%s", settings.base_dir, suffix);
-    if (n < 0 || n >= static_cast<int>(sizeof out)) out[0] = '\0';
-}
 
 // SDL's text-mode drivers paint the terminal: with no display that is
 // where SDL ends up, and nobody asked for it.
@@ -152,9 +144,7 @@ void startup_error(const char* message, int code) {
 }
 
 void emulator_boot() {
-    build_path(rom_path, "/ti92.rom");
-    build_path(mem_path, "/ti92.mem");
-    build_path(link_path, "/dev/ti");
+    build_machine_paths();
     tick_period = 640;
 
     // The ROM must be a regular file: a FIFO there would block the start,
@@ -192,9 +182,30 @@ void emulator_init() {
     for (;;) cpu_run();
 }
 
-void app_exit(int code) {
-    SDL_Quit();
-    std::exit(code);
+// Closing the desktop window is the same as the exit dialog's "save and
+// exit": the settings and the calculator's memory are written before the
+// program ends, so closing the window never loses them.
+// A save that fails says which file and why, and the program ends with
+// code 1; the old files stay as they were.
+[[noreturn]] static void quit_saving() {
+    forget_save_failures();
+    settings_save();
+    const bool memory_failed = memory_file_save() != 0;
+    const int failures = report_save_failures(stdout);
+    if (memory_failed && failures == 0) {
+        std::printf("**Error: Could not save \"%s\"\n", mem_path);
+        std::fflush(stdout);
+    }
+    app_exit(memory_failed || failures ? 1 : 0);
+}
+
+static void sdl_shutdown(int) { SDL_Quit(); }
+
+void install_front_end() {
+    hw_frame_hooks = {input_tick, lcd_frame, pad_fast_forward};
+    open_main_menu = main_menu;
+    pad_quit = quit_saving;
+    app_exit_hook = sdl_shutdown;
 }
 
 void launcher_hook() {

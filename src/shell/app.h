@@ -1,17 +1,20 @@
 // Start-up order, file paths and the single way out.
 #pragma once
 
-extern int startup_pending;
-extern char rom_path[128];
-extern char mem_path[128];
-extern char link_path[128];
+#include "base/exit.h"
+#include "base/paths.h"
+
+// Connects the front end to the machine and the devices: the tick's input,
+// frame and pacing calls, the main menu as SELECT opens it, the
+// save-and-exit of a closed window, and SDL's shutdown on the way out.
+// main does it first; nothing else installs these.
+void install_front_end();
 
 int video_init();
 [[noreturn]] void emulator_init();
 // Everything emulator_init does before it enters the run loop; tests run
 // the loop themselves afterwards.
 void emulator_boot();
-[[noreturn]] void app_exit(int code);
 // A fatal start-up error with a message: printed on standard output, shown
 // on the screen when it is open, then app_exit with `code`.
 [[noreturn]] void startup_error(const char* message, int code);

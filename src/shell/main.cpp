@@ -4,7 +4,7 @@
 
 #include "shell/app.h"
 #include "ui/settings.h"
-#include "video/scale.h"
+#include "gfx/scale.h"
 
 // The one option: the desktop window's size as a multiple of 320x240. The
 // handheld starts the program without arguments.
@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
                      MAX_DISPLAY_SCALE);
         return 2;
     }
+    install_front_end();
     std::atexit(launcher_hook);
     settings_init();
     if (!video_init()) {

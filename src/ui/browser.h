@@ -3,28 +3,16 @@
 #pragma once
 #include <cstdint>
 
+#include "base/dir_listing.h"
+
 struct PadState;
 
 // kind 1: calculator files under 92/, sent over the link; kind 2: button
 // mappings under kbd/. 1 loaded, -1 loading failed, 0 nothing chosen.
 int browse_and_load(int kind);
-// The subdirectories of `path` (names ending in "/"), sorted, at most
-// `max_count`; each entry of `names` is the caller's own copy (malloc'd).
-int list_subdirectories(const char* path, int max_count, char** names);
 
-// 1 calculator file (extension starting ".9"), 2 keyboard file (".kbd",
-// any case), else 0.
-int file_kind(const char* name);
 
-constexpr int BROWSER_MAX_ENTRIES = 2048;
-constexpr int BROWSER_PATH_MAX = 255;   // characters of a directory path
 constexpr int BROWSER_LINES = 20;
-constexpr int BROWSER_NAME_BYTES = 258;  // 255 characters, "/" and the terminator
-
-struct BrowserEntry {
-    bool is_dir;
-    char name[BROWSER_NAME_BYTES];
-};
 
 // The one listing: entries in displayed order.
 struct BrowserListing {

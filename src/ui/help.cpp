@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "input/pad.h"
-#include "shell/files.h"
-#include "ui/draw.h"
+#include "base/files.h"
+#include "gfx/draw.h"
 #include "ui/menu.h"
-#include "ui/menu_input.h"
+#include "input/menu_input.h"
 
 namespace {
 

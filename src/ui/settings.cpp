@@ -9,9 +9,7 @@
 
 #include "hw/snapshot.h"
 #include "input/keys.h"
-#include "shell/files.h"
-
-Settings settings;
+#include "base/files.h"
 
 namespace {
 

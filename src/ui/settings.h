@@ -1,19 +1,6 @@
-// The settings record and the settings file.
+// Reading and writing the settings file, and the settings menu.
 #pragma once
-#include "hw/snapshot.h"
-
-struct Settings {
-    SlotInfo slots[5];
-    char base_dir[128];
-    int screenshot_counter;
-    int psp_reverse_analog;
-    int ti92_render_mode;
-    int ti92_view_fps;
-    int fps_value;
-    int psp_skip_max_frame;
-    int skip_countdown;
-};
-extern Settings settings;
+#include "base/settings.h"
 
 void settings_init();
 void settings_defaults();

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "input/pad.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/menu.h"
-#include "ui/menu_input.h"
+#include "input/menu_input.h"
 #include "ui/settings.h"
 
 namespace {

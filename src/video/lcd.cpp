@@ -8,8 +8,8 @@
 
 #include "input/keys.h"
 #include "input/osk.h"
-#include "shell/platform.h"
-#include "ui/draw.h"
+#include "base/platform.h"
+#include "gfx/draw.h"
 #include "ui/settings.h"
 #include "video/screenshot.h"
 
@@ -21,7 +21,6 @@ uint16_t lcd_on_colour;
 uint64_t lcd_frames_total;
 uint64_t lcd_frames_drawn;
 
-static const uint8_t* lcd_start;
 static int sample_counter;
 
 // Expansion of one LCD byte into eight plane bytes, leftmost pixel first:
@@ -115,15 +114,13 @@ int lcd_init() {
     return 1;
 }
 
-void lcd_set_base(const uint8_t* host_ptr) { lcd_start = host_ptr; }
 
-const uint8_t* lcd_base() { return lcd_start; }
 
 // Four bytes per pass: the loop's own counting then costs less than the
 // lookups.
 static void sample() {
     static_assert(LCD_IMAGE_SIZE % 4 == 0);
-    const uint8_t* src = lcd_start;
+    const uint8_t* src = lcd_base();
     uint64_t* dst = plane_words;
     if (sample_counter == 0) {
         for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
@@ -299,7 +296,7 @@ static bool lcd_picture_shown() {
 }
 
 void lcd_frame() {
-    if (!lcd_start || !plane_words) return;
+    if (!lcd_base() || !plane_words) return;
     sample();
     if (++sample_counter < LCD_SAMPLES_PER_FRAME) return;
 

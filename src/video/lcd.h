@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "hw/io.h"
+
 struct SDL_Surface;
 
 constexpr int LCD_WIDTH = 240;
@@ -25,8 +27,6 @@ extern uint64_t lcd_frames_total;
 extern uint64_t lcd_frames_drawn;
 
 int lcd_init();
-void lcd_set_base(const uint8_t* host_ptr);
-const uint8_t* lcd_base();
 void lcd_frame();
 void lcd_plane_to_surface();
 void lcd_clear_screen();

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/settings.h"
 
 static constexpr int SHOT_WIDTH = 320;

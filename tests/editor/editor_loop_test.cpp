@@ -8,7 +8,7 @@
 
 #include "editor/editor.h"
 #include "editor/screen.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 #include "editor_fixture.h"
 #include "input/osk.h"
 #include "input/pad.h"

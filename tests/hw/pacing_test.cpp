@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hw_fixture.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 
 namespace {
 

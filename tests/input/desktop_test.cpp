@@ -3,7 +3,7 @@
 
 #include "input_fixture.h"
 #include "video/lcd.h"
-#include "video/scale.h"
+#include "gfx/scale.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "input/keys.h"
 #include "input/pad.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 
 struct FakeHost {
     static inline uint32_t ms = 1000;

@@ -16,7 +16,7 @@
 #include "support/child_process.h"
 #include "support/skin_files.h"
 #include "support/test_support.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 namespace fs = std::filesystem;
 

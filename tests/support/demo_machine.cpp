@@ -9,7 +9,7 @@
 #include "cpu/cpu.h"
 #include "input/keys.h"
 #include "shell/app.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 #include "support/test_support.h"
 #include "ui/settings.h"
 #include "video/lcd.h"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "shell/platform.h"
+#include "base/platform.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "shell/app.h"
+
 #include <grp.h>
 #include <signal.h>
 #include <gtest/gtest.h>
@@ -103,3 +105,16 @@ std::string enter_test_dir() {
     EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
     return dir;
 }
+
+namespace {
+
+// Every test program runs with the front end wired to the machine as the
+// program's start-up wires it; a test that substitutes a hook restores it
+// through the same call.
+class FrontEndWiring : public ::testing::Environment {
+public:
+    void SetUp() override { install_front_end(); }
+};
+::testing::Environment* const front_end_wiring = ::testing::AddGlobalTestEnvironment(new FrontEndWiring);
+
+}  // namespace

@@ -20,7 +20,7 @@
 #include "support/menu_script.h"
 #include "support/test_support.h"
 #include "ui/browser.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/settings.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include "input/keys.h"
 #include "input/osk_layout.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 TEST(OskLayout, CellsHoldTheCodesOfTheirPlaces) {
     struct {

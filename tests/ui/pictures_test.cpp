@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "screen_fixture.h"
+#include "ui/splash.h"
 #include "support/skin_files.h"
 #include "input/pad.h"
 #include "support/child_process.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 class ScreenTest : public ::testing::Test {
 public:

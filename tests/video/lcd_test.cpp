@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "flip_counter.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 #include "video/lcd.h"
 #include "video_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/platform.h"
+#include "base/platform.h"
 #include "support/test_support.h"
 #include "video/screenshot.h"
 #include "video_fixture.h"

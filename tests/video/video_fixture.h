@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "input/keymenu.h"
+#include "ui/keymenu.h"
 #include "input/keys.h"
 #include "input/osk.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 #include "support/child_process.h"
 #include "support/menu_script.h"
 #include "support/skin_files.h"
 #include "support/test_support.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/settings.h"
 
 namespace fs = std::filesystem;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_fixture.h"
+#include "ui/screen_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "video/scale.h"
+#include "gfx/scale.h"
 
 #include <SDL.h>
 

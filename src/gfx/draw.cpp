@@ -3,17 +3,16 @@
 // Nothing here flips: callers draw a whole screen and then call flip_screen.
 // Every primitive clips to the screen, so a caller's slip can spoil the
 // picture but never memory beside the pixel buffer.
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 
-#include "input/pad.h"
-#include "shell/app.h"
-#include "shell/files.h"
-#include "video/scale.h"
+#include "base/exit.h"
+#include "base/files.h"
+#include "gfx/scale.h"
 
 SDL_Surface* screen_surface;
 SDL_Surface* menu_picture;
@@ -37,10 +36,6 @@ uint16_t palette[PALETTE_SIZE];
 
 static constexpr int SCREEN_W = 320;
 static constexpr int SCREEN_H = 240;
-static constexpr char VERSION_TEXT[] = "1.1.0";
-// Buttons that end the splash screen early: X and START.
-static constexpr uint32_t SPLASH_SKIP_MASK = BTN_X | BTN_START;
-static constexpr int SPLASH_POLLS = 50;
 
 // The picture last shown full-screen; text over the background and
 // restore_rect repaint from it. None until the splash screen.
@@ -282,19 +277,4 @@ void load_pictures() {
     menu_picture = load_picture("./menu.png");
     help_picture = load_picture("./help.png");
     splash_picture = load_picture("./splash.png");
-}
-
-void show_splash() {
-    uint16_t colour = map_rgb(160, 160, 160);
-    // Once for each display buffer.
-    for (int i = 0; i < 2; i++) {
-        show_splash_background();
-        draw_text(140, 224, VERSION_TEXT, colour);
-        flip_screen();
-    }
-    for (int i = 0; i < SPLASH_POLLS; i++) {
-        PadState pad;
-        poll_pad(&pad);
-        if (pad.buttons & SPLASH_SKIP_MASK) break;
-    }
 }

@@ -47,4 +47,3 @@ void load_pictures();
 // IMG_Load of a regular file only (null for a missing file, a FIFO, a
 // directory or a device); every picture of the program is read through it.
 SDL_Surface* load_regular_picture(const char* path);
-void show_splash();

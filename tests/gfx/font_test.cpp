@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "video/scale.h"
+#include "gfx/scale.h"
 
 namespace {
 

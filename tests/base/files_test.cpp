@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/files.h"
+#include "base/files.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 // handheld button presses in each of the three layers. Edits are made on a
 // working copy that reaches the live mapping only when the menu is left
 // with "Back to Menu" or SELECT, or when the mapping is saved.
-#include "input/keymenu.h"
+#include "ui/keymenu.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include "input/osk.h"
 #include "input/pad.h"
 #include "ui/browser.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/menu.h"
-#include "ui/menu_input.h"
+#include "input/menu_input.h"
 
 namespace {
 

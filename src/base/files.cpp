@@ -1,4 +1,4 @@
-#include "shell/files.h"
+#include "base/files.h"
 
 #include <fcntl.h>
 #include <stdio.h>

@@ -1,6 +1,6 @@
-#include "ui/menu_input.h"
+#include "input/menu_input.h"
 
-#include "shell/platform.h"
+#include "base/platform.h"
 
 void menu_input_begin(MenuInput* in, uint32_t interval_us) {
     wait_for_release();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/menu_script.h"
-#include "ui/menu_input.h"
+#include "input/menu_input.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <array>
 #include <cstddef>
 
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 namespace {
 

@@ -1,0 +1,26 @@
+#include "base/paths.h"
+
+#include <cstdio>
+
+#include "base/settings.h"
+
+char rom_path[128];
+char mem_path[128];
+char link_path[128];
+int startup_pending = 1;
+
+void build_path(char (&out)[128], const char* suffix) {
+    int n = std::snprintf(out, sizeof out, "%s%s", settings.base_dir, suffix);
+    if (n < 0 || n >= static_cast<int>(sizeof out)) out[0] = '\0';
+}
+
+void build_machine_paths() {
+    build_path(rom_path, "/ti92.rom");
+    build_path(mem_path, "/ti92.mem");
+    build_path(link_path, "/dev/ti");
+}
+
+void paths_reset() {
+    rom_path[0] = mem_path[0] = link_path[0] = '\0';
+    startup_pending = 1;
+}

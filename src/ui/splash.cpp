@@ -1,0 +1,28 @@
+#include "ui/splash.h"
+
+#include <cstdint>
+
+#include "gfx/draw.h"
+#include "input/pad.h"
+
+namespace {
+constexpr char VERSION_TEXT[] = "1.1.0";
+// Buttons that end the splash screen early: X and START.
+constexpr uint32_t SPLASH_SKIP_MASK = BTN_X | BTN_START;
+constexpr int SPLASH_POLLS = 50;
+}  // namespace
+
+void show_splash() {
+    uint16_t colour = map_rgb(160, 160, 160);
+    // Once for each display buffer.
+    for (int i = 0; i < 2; i++) {
+        show_splash_background();
+        draw_text(140, 224, VERSION_TEXT, colour);
+        flip_screen();
+    }
+    for (int i = 0; i < SPLASH_POLLS; i++) {
+        PadState pad;
+        poll_pad(&pad);
+        if (pad.buttons & SPLASH_SKIP_MASK) break;
+    }
+}
