@@ -26,10 +26,10 @@
 #include "hw/tick.h"
 #include "input/keys.h"
 #include "link/link.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
-#include "video/scale.h"
+#include "gfx/scale.h"
 
 namespace {
 

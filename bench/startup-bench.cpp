@@ -13,7 +13,7 @@
 #include "cpu/cpu.h"
 #include "input/keys.h"
 #include "shell/app.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 #include "ui/menu.h"
 #include "ui/settings.h"
 #include "video/lcd.h"

@@ -24,7 +24,7 @@
 #include "editor/commands.h"
 #include "editor/document.h"
 #include "input/pad.h"
-#include "shell/platform.h"
+#include "base/platform.h"
 
 namespace {
 

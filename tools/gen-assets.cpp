@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "input/osk_layout.h"
-#include "ui/draw.h"
+#include "gfx/draw.h"
 
 namespace {
 
