@@ -63,6 +63,34 @@ void after_word() {
 
 }  // namespace
 
+// While a selection is open, its nearer end follows the cursor.
+void follow_selection() {
+    Document& d = document;
+    if (!d.sel_active) return;
+    const int l = d.cursor_line, c = d.cursor_column;
+    if (l < d.sel_start_line) {
+        d.sel_start_line = l;
+        d.sel_start_column = c;
+        return;
+    }
+    if (l > d.sel_end_line) {
+        d.sel_end_line = l;
+        d.sel_end_column = c;
+        return;
+    }
+    if (l == d.sel_start_line && c < d.sel_start_column) d.sel_start_column = c;
+    if (l == d.sel_end_line && c > d.sel_end_column) d.sel_end_column = c;
+    if (l == d.sel_end_line - 1 && l > d.sel_start_line) {
+        d.sel_end_line = l;
+        d.sel_end_column = c;
+        return;
+    }
+    if (l == d.sel_start_line + 1 && l < d.sel_end_line) {
+        d.sel_start_line = l;
+        d.sel_start_column = c;
+    }
+}
+
 void cursor_down() {
     Document& d = document;
     if (d.cursor_line + 1 < d.count) {

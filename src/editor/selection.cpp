@@ -64,33 +64,6 @@ void type_clip_line(const TextLine* t) {
 
 }  // namespace
 
-void follow_selection() {
-    Document& d = document;
-    if (!d.sel_active) return;
-    const int l = d.cursor_line, c = d.cursor_column;
-    if (l < d.sel_start_line) {
-        d.sel_start_line = l;
-        d.sel_start_column = c;
-        return;
-    }
-    if (l > d.sel_end_line) {
-        d.sel_end_line = l;
-        d.sel_end_column = c;
-        return;
-    }
-    if (l == d.sel_start_line && c < d.sel_start_column) d.sel_start_column = c;
-    if (l == d.sel_end_line && c > d.sel_end_column) d.sel_end_column = c;
-    if (l == d.sel_end_line - 1 && l > d.sel_start_line) {
-        d.sel_end_line = l;
-        d.sel_end_column = c;
-        return;
-    }
-    if (l == d.sel_start_line + 1 && l < d.sel_end_line) {
-        d.sel_start_line = l;
-        d.sel_start_column = c;
-    }
-}
-
 int selection_nonempty() {
     const Document& d = document;
     return d.sel_active && (d.sel_start_line != d.sel_end_line || d.sel_start_column != d.sel_end_column);

@@ -10,7 +10,7 @@
 #include "input/osk.h"
 #include "base/platform.h"
 #include "gfx/draw.h"
-#include "ui/settings.h"
+#include "base/settings.h"
 #include "video/screenshot.h"
 
 SDL_Surface* lcd_surface;

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "gfx/draw.h"
-#include "ui/settings.h"
+#include "base/settings.h"
 
 static constexpr int SHOT_WIDTH = 320;
 static constexpr int SHOT_HEIGHT = 240;
