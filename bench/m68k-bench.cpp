@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
+#include "shell/app.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cannot open the display: %s\n", SDL_GetError());
             return 1;
         }
+        // The program's own wiring: input and LCD frames every 16th tick.
+        install_front_end();
         lcd_set_base(ram);
         link_open("");  // no link device
         hw_set_pacing(false);

@@ -40,6 +40,7 @@ bool menu_done() { return menu_drawn_ms >= 0; }
 
 int main() {
     start = Clock::now();
+    install_front_end();
     settings_init();
     if (!video_init()) {
         std::printf("cannot open the display: %s\n", SDL_GetError());

@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s comment-file\n", argv[0]);
         return 2;
     }
+    install_front_end();
     if (!video_init()) return 1;
     comment_editor(argv[1]);
     return 0;
