@@ -80,6 +80,12 @@ uint32_t get_pc();
 void set_pc(uint32_t address);
 
 void cpu_init();
+// Every piece of processor state back to its value at program start: the
+// registers, the flags, cpu_events, pending_irq_level (-1), the tick
+// counter and period, the fetch window and budget, the wait hook. The
+// tables cpu_init builds are left as they are. Not the processor's reset
+// exception, which is cpu_reset.
+void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();

@@ -1,6 +1,7 @@
 // Processor state, the packed and split status register, and the program
 // counter held as a host pointer.
 #include <bit>
+#include <cstring>
 
 #include "cpu/cpu.h"
 #include "hw/memory.h"
@@ -13,8 +14,10 @@ CpuState cpu;
 FlagState cc;
 uint32_t cpu_events;
 ConditionFlags flag_table[256];
+// The hardware tick comes after every 641st instruction.
+static constexpr int32_t START_TICK_PERIOD = 640;
 int32_t tick_counter;
-int32_t tick_period = 640;
+int32_t tick_period = START_TICK_PERIOD;
 bool (*cpu_wait_hook)();
 
 const uint8_t* cpu_fetch_start;
@@ -22,6 +25,11 @@ const uint8_t* cpu_fetch_limit;
 const uint8_t* cpu_fetch_first;
 const uint8_t* cpu_fetch_end;
 uintptr_t cpu_fetch_span;
+// The host buffer the fetch window was taken from: a jump to another
+// address in the same buffer that lands inside the branch window needs no
+// new window.
+const uint8_t* cpu_window_start;
+const uint8_t* cpu_window_end;
 int32_t cpu_budget;
 int32_t cpu_budget_banked;
 bool cpu_branch_out;
@@ -29,6 +37,23 @@ bool cpu_branch_out;
 // The next instruction's bytes when it would run past the end of its host
 // buffer; each byte is mapped on its own, exactly as data reads map them.
 static uint8_t fetch_scratch[MAX_INSTRUCTION_BYTES];
+
+void cpu_state_reset() {
+    cpu = CpuState{};
+    cc = FlagState{};
+    cpu_events = 0;
+    pending_irq_level = -1;
+    tick_counter = 0;
+    tick_period = START_TICK_PERIOD;
+    cpu_wait_hook = nullptr;
+    cpu_fetch_start = cpu_fetch_limit = nullptr;
+    cpu_fetch_first = cpu_fetch_end = nullptr;
+    cpu_fetch_span = 0;
+    cpu_window_start = cpu_window_end = nullptr;
+    cpu_budget = cpu_budget_banked = 0;
+    cpu_branch_out = false;
+    std::memset(fetch_scratch, 0, sizeof fetch_scratch);
+}
 
 /* Status register:
  *   15  14  13  12  11  10 9 8   7 6 5   4   3   2   1   0
@@ -85,12 +110,6 @@ uint32_t get_pc() {
     return cpu.pc_base + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.pc_ptr) -
                                                reinterpret_cast<uintptr_t>(cpu.pc_base_ptr));
 }
-
-// The host buffer the fetch window was taken from: a jump to another
-// address in the same buffer that lands inside the branch window needs no
-// new window.
-const uint8_t* cpu_window_start;
-const uint8_t* cpu_window_end;
 
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);

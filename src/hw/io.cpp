@@ -146,3 +146,9 @@ void io_update_lcd_start() {
     if (offset + LCD_IMAGE_BYTES > ram_size) return;
     lcd_set_base(ram + offset);
 }
+
+void io_reset() {
+    timer_reload = 0;
+    on_key_down = 0;
+    lcd_start = nullptr;
+}

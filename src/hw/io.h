@@ -5,6 +5,11 @@
 extern uint8_t timer_reload;
 extern uint8_t on_key_down;
 
+// The registers' side state back to its start-up value: no timer reload,
+// ON up, no LCD base (until start-up points it at RAM). The register file
+// itself belongs to the memory map (mem_reset).
+void io_reset();
+
 uint8_t io_read8(uint32_t index);
 uint16_t io_read16(uint32_t index);
 uint32_t io_read32(uint32_t index);

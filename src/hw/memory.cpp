@@ -80,6 +80,13 @@ int mem_init(int ram_kb, uint32_t rom_bytes) {
     return 1;
 }
 
+void mem_reset() {
+    if (!ram || !rom || !io_ports) return;
+    std::memset(ram, 0, ram_size + 4);
+    std::memset(io_ports, 0, IO_FILE_SIZE);
+    fill_bank_table();
+}
+
 uint8_t mem_read8(uint32_t addr) {
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] return io_read8(io_index(a));

@@ -17,6 +17,10 @@ extern uint32_t rom_size;
 extern MemoryBank mem_banks[8];
 
 int mem_init(int ram_kb, uint32_t rom_bytes);
+// The map as mem_init leaves it, on the buffers it allocated: RAM and the
+// register file zeroed, every bank back on its buffer (bank 0 on RAM). The
+// ROM image is kept. Before the first mem_init there is nothing to reset.
+void mem_reset();
 
 uint8_t mem_read8(uint32_t addr);
 uint16_t mem_read16(uint32_t addr);

@@ -269,6 +269,8 @@ int state_save(const char* path) {
     return 0;
 }
 
+void memory_file_reset() { memory_file_refused = false; }
+
 int state_load(const char* path) { return load_snapshot(path, nullptr) == Loaded::OK ? 0 : 1; }
 
 int memory_file_load() {

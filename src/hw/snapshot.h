@@ -15,4 +15,6 @@ int memory_file_save();
 // (hard_reset) when there is none, it cannot be loaded, or it was saved
 // with another ROM (then it is moved aside with a notice). 0 when restored.
 int memory_file_load();
+// Forgets a memory file that start-up could not load, as at program start.
+void memory_file_reset();
 void hard_reset();

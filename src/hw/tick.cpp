@@ -62,31 +62,42 @@ static constexpr uint64_t TICKS_PER_SECOND = 1024;
 static constexpr uint64_t MAX_LAG_US = 50000;
 static constexpr uint64_t MAX_LEAD_US = 100000;
 
-static bool pacing_on = true;
-static bool anchored;
-static uint32_t anchor_ms;
-static uint64_t anchor_ticks;
+namespace {
+struct Pacing {
+    bool on = true;
+    bool anchored = false;
+    uint32_t anchor_ms = 0;
+    uint64_t anchor_ticks = 0;
+};
+Pacing pacing;
+}  // namespace
 
 void hw_set_pacing(bool on) {
-    pacing_on = on;
-    anchored = false;
+    pacing.on = on;
+    pacing.anchored = false;
+}
+
+void tick_reset() {
+    tick_count = 0;
+    hw_tick_total = 0;
+    pacing = Pacing{};
 }
 
 static void reanchor(uint32_t now_ms) {
-    anchored = true;
-    anchor_ms = now_ms;
-    anchor_ticks = hw_tick_total;
+    pacing.anchored = true;
+    pacing.anchor_ms = now_ms;
+    pacing.anchor_ticks = hw_tick_total;
 }
 
 static void pace() {
     uint32_t now = platform_ticks_ms();
-    if (!anchored || hw_frame_hooks.fast_forward()) {
+    if (!pacing.anchored || hw_frame_hooks.fast_forward()) {
         reanchor(now);
         return;
     }
-    uint64_t emulated_us = (hw_tick_total - anchor_ticks) * 1000000 / TICKS_PER_SECOND;
+    uint64_t emulated_us = (hw_tick_total - pacing.anchor_ticks) * 1000000 / TICKS_PER_SECOND;
     // Unsigned difference: survives the wrap of the millisecond clock.
-    uint64_t real_us = static_cast<uint64_t>(static_cast<uint32_t>(now - anchor_ms)) * 1000;
+    uint64_t real_us = static_cast<uint64_t>(static_cast<uint32_t>(now - pacing.anchor_ms)) * 1000;
     if (emulated_us > real_us + MAX_LEAD_US || real_us > emulated_us + MAX_LAG_US) {
         reanchor(now);
     } else if (emulated_us > real_us) {
@@ -119,5 +130,5 @@ void hw_tick() {
     if (on_key_down) raise_irq(6);
     hw_frame_hooks.lcd();
     tick_count = 0;
-    if (pacing_on) pace();
+    if (pacing.on) pace();
 }

@@ -6,6 +6,9 @@ extern int tick_count;          // 0..15 within one 16-tick period
 extern uint64_t hw_tick_total;  // ticks since program start
 
 void hw_tick();
+// The tick's counters back to zero and pacing on and unanchored, as at
+// program start. The frame hooks stay as installed.
+void tick_reset();
 void raise_irq(int level);      // "set": replaces whatever is pending
 void raise_irq_to(int level);   // "raise to": only over a lower pending level
 // The link re-check of a status-register write (called by apply_sr).

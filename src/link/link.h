@@ -10,6 +10,9 @@ extern int transfer_active;  // 1: the port is connected to the transfer
 // Opens the link device at `path` once for reading and once for writing
 // and resets the transfer. Neither descriptor ever blocks.
 void link_open(const char* path);
+// The port as at program start: the device closed, no byte waiting, the
+// link not enabled, the transfer idle.
+void link_reset();
 int link_poll();    // is a byte waiting for the calculator? (may read the device)
 int link_status();  // the same, without touching the device
 uint8_t link_read();

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cpu/cpu.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 
 namespace {
@@ -35,14 +36,11 @@ protected:
     void SetUp() override {
         const MapCase& c = GetParam();
         ASSERT_EQ(mem_init(c.ram_kb, c.rom_bytes), 1);
+        machine_reset();
         cpu_init();
-        cpu = CpuState{};
         cpu.s = 1;
         cpu.mask = 7;
         cpu.a[7] = 0x8000;
-        cpu_events = 0;
-        pending_irq_level = -1;
-        tick_counter = 0;
     }
 };
 

@@ -38,7 +38,10 @@ protected:
         fast_forward = clock_stands_still = false;
         hw_set_pacing(true);
     }
-    void TearDown() override { platform_reset_hooks(); }
+    void TearDown() override {
+        platform_reset_hooks();
+        HwTest::TearDown();
+    }
     // Runs `seconds` of emulated time; returns what was slept meanwhile.
     static double run_seconds(double seconds) {
         uint64_t before = slept_us;

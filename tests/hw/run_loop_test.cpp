@@ -36,7 +36,6 @@ protected:
     void SetUp() override {
         HwTest::SetUp();
         hw_frame_hooks = {no_input, no_lcd, never};
-        clear_keys();
         cpu_init();
         std::memset(ram, 0, ram_size);
         // Autovector 24 + L: "ADDQ.L #1,D<L>; RTE", so D<L> counts level L.
@@ -233,7 +232,6 @@ TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
         EXPECT_EQ(cpu.d[4], c.d4);
         EXPECT_EQ(io_ports[0x0C], c.d4 ? 0x00 : 0x02);
     }
-    link_enabled = 0;
 }
 
 // A snapshot carries all the machine's state: a run continued from a loaded

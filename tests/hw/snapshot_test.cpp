@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "hw/snapshot.h"
 #include "hw_fixture.h"
 #include "shell/app.h"
@@ -145,6 +148,9 @@ protected:
     std::string dir;
     void SetUp() override {
         HwTest::SetUp();
+        settings_reset();
+        paths_reset();
+        forget_save_failures();
         dir = make_temp_dir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", dir.c_str());
     }
@@ -489,7 +495,6 @@ protected:
         std::snprintf(mem_path, sizeof mem_path, "%s", mem.c_str());
         startup_pending = 0;
     }
-    void TearDown() override { mem_path[0] = '\0'; }
 };
 
 // A memory file saved with another ROM is moved aside under that ROM's

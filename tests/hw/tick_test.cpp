@@ -21,7 +21,6 @@ protected:
         HwTest::SetUp();
         hw_frame_hooks = {count_input, count_lcd, never};
         input_calls = lcd_calls = 0;
-        clear_keys();
     }
     // One tick, then the level it left pending, taken as the run loop would.
     int tick_and_take() {
@@ -164,5 +163,4 @@ TEST_F(Tick, LinkRecheck) {
         EXPECT_EQ(pending_irq_level, c.expect);
         EXPECT_EQ(cpu_events, c.expect == 4 ? uint32_t(EV_IRQ_NEXT) : 0u);
     }
-    link_enabled = 0;
 }

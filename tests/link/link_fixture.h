@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hw/io.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "link/link.h"
 #include "link/transfer.h"
@@ -87,6 +88,7 @@ protected:
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         dir = make_temp_dir(std::string("link_") + info->test_suite_name() + "_" + info->name());
         ASSERT_EQ(mem_init(256, 1u << 20), 1);  // the register file
+        machine_reset();
         link_open((dir + "/nodir/ti").c_str());
     }
     std::string file(const std::string& name, const Bytes& b) {

@@ -102,6 +102,33 @@ TEST_F(PortTest, TransferTakesThePortAndGivesItBack) {
     EXPECT_EQ(read_bytes("dev/ti"), (Bytes{0x77}));
 }
 
+int open_descriptors() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n++;
+    return n;
+}
+
+// Each start opens the device again and a reset closes it: one process that
+// starts the machine many times holds one device's descriptors at most, and
+// after a reset the port reads as if nothing were connected.
+TEST_F(PortTest, ReopenAndResetCloseTheEarlierDevice) {
+    ASSERT_EQ(mkdir("dev", 0755), 0);
+    write_bytes("dev/ti", {0xA5});
+    const int before = open_descriptors();
+    for (int i = 0; i < 20; i++) link_open("./dev/ti");
+    EXPECT_EQ(open_descriptors(), before + 2);
+    ASSERT_EQ(link_poll(), 1);
+
+    link_enabled = 1;
+    link_reset();
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(link_enabled, 0);
+    EXPECT_EQ(link_poll(), 0);
+    EXPECT_EQ(io_read8(REG_LINK_STATUS), 0x40);
+    calc_writes({0x77});  // nowhere to go
+    EXPECT_EQ(read_bytes("dev/ti"), (Bytes{0xA5}));
+}
+
 TEST_F(PortTest, OverlongPathOpensNothing) {
     std::string deep = "./" + std::string(70, 'd');
     ASSERT_EQ(mkdir(deep.c_str(), 0755), 0);

@@ -70,8 +70,7 @@ TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
         {{"70000"}, "big.92b", nullptr, TYPE_BACKUP},
     };
     for (const Case& c : cases) {
-        transfer_reset();
-        transfer_active = 0;
+        link_reset();
         std::string path = dir + "/" + c.file;
         std::vector<std::string> args = {c.name ? "var" : "backup", path};
         args.insert(args.end(), c.args.begin(), c.args.end());

@@ -166,9 +166,7 @@ TEST_F(TransferTest, RefusedFiles) {
         {"no data bytes, only the checksum", "zero.92p", calc_file("z", 0x0C, {}), false, 0},
     };
     for (const Case& c : cases) {
-        transfer_reset();
-        link_enabled = 0;
-        transfer_active = 0;
+        link_reset();
         std::string path = dir + "/" + c.name;
         if (!c.missing) write_bytes(path, c.contents);
         EXPECT_EQ(load_program(path.c_str()), c.result) << c.what;

@@ -34,13 +34,7 @@ protected:
     void SetUp() override {
         flatmem_reset();
         cpu_init();
-        cpu = CpuState{};
-        write_cond_flags({});
-        cpu_events = 0;
-        pending_irq_level = -1;
-        tick_counter = 0;
-        tick_period = 640;
-        cpu_wait_hook = nullptr;
+        cpu_state_reset();
         for (int n = 0; n < 64; ++n) {
             put32(4 * static_cast<uint32_t>(n), vector_target(n));
             put16(vector_target(n), 0x4E71);  // NOP

@@ -42,12 +42,10 @@ void banked_map_reset() {
 void banked_cpu_reset() {
     banked_map_reset();
     cpu_init();
-    cpu = CpuState{};
+    cpu_state_reset();
     cpu.s = 1;
     cpu.mask = 7;
     cpu.a[7] = 0x8000;
-    cpu_events = 0;
-    pending_irq_level = -1;
 }
 
 int mem_init(int, uint32_t) {
