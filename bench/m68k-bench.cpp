@@ -22,6 +22,7 @@
 
 #include "cpu/cpu.h"
 #include "shell/app.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot allocate memory\n");
         return 1;
     }
+    machine_reset();
     cpu_init();
     std::memcpy(rom, image.data(), ROM_BYTES);
     if (!bare) {
@@ -198,8 +200,7 @@ int main(int argc, char** argv) {
     }
     hard_reset();
 
-    tick_period = bare ? INT32_MAX : 640;
-    tick_counter = 0;
+    if (bare) tick_period = INT32_MAX;
     uint64_t ticks_before = ticks_at_start = hw_tick_total;
     cpu_wait_hook = stopped_for_good;
 

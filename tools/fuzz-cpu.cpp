@@ -16,6 +16,7 @@
 
 #include "cpu/cpu.h"
 #include "hw/io.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/tick.h"
 
@@ -24,11 +25,9 @@ namespace {
 constexpr size_t HEADER = 75;
 constexpr int RAM_KB = 256;
 constexpr uint32_t ROM_BYTES = 1u << 20;
-constexpr int IO_FILE_BYTES = 36;
 // Run-loop passes per input, STOP-wait passes included.
 constexpr int MAX_PASSES = 4000;
 
-MemoryBank initial_banks[8];
 int passes_left;
 
 uint32_t be32(const uint8_t* p) {
@@ -59,10 +58,7 @@ void tile(uint8_t* dst, size_t size, const uint8_t* src, size_t n) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!mem_init(RAM_KB, ROM_BYTES)) __builtin_trap();
     cpu_init();
-    std::memcpy(initial_banks, mem_banks, sizeof mem_banks);
     hw_frame_hooks = {no_input, no_lcd, no_fast_forward};
-    hw_set_pacing(false);
-    cpu_wait_hook = wait_budget_spent;
     return 0;
 }
 
@@ -70,26 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < HEADER) return -1;
     const uint8_t* payload = data + HEADER;
     size_t payload_size = size - HEADER;
+    // Every input starts on the machine as at start-up.
+    machine_reset();
+    hw_set_pacing(false);
+    cpu_wait_hook = wait_budget_spent;
     tile(ram, ram_size, payload, payload_size);
     tile(rom, rom_size, payload, payload_size);
-    std::memcpy(mem_banks, initial_banks, sizeof mem_banks);
-    std::memset(io_ports, 0, IO_FILE_BYTES);
-    timer_reload = 0;
-    on_key_down = 0;
-    tick_count = 0;
 
     for (int i = 0; i < 8; i++) cpu.d[i] = be32(data + 4 * i);
     for (int i = 0; i < 8; i++) cpu.a[i] = be32(data + 32 + 4 * i);
     cpu.other_sp = be32(data + 64);
     cpu.sr = static_cast<uint16_t>(data[68] << 8 | data[69]);
     cpu.s = cpu.sr >> 13 & 1;
-    cpu.stopped = 0;
-    cpu.vbr = cpu.sfc = cpu.dfc = 0;
-    cpu_events = 0;
     apply_sr();
     set_pc(static_cast<uint32_t>(data[70]) << 16 | static_cast<uint32_t>(data[71]) << 8 | data[72]);
     tick_period = data[73];
-    tick_counter = 0;
     pending_irq_level = data[74] % 9 - 1;
     if (pending_irq_level >= 0) cpu_events |= EV_IRQ_NEXT;
 

@@ -47,8 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
     if (n < 1) return 0;
-    transfer_reset();
-    transfer_active = 0;
+    link_reset();
     const std::string& path = (in[0] & 1) ? backup_path : var_path;
     const int resend_every = in[0] >> 1;
     write_file(path, in + 1, n - 1);

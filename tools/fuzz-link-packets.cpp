@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
-    transfer_reset();
-    transfer_active = 0;
+    link_reset();
     if (n < 2) return 0;
     uint32_t size = static_cast<uint32_t>(in[0] >> 1) * 256 + in[1];
     int started = (in[0] & 1) ? transfer_send_backup(data, size) : transfer_send_var(data, "fuzz", 0x0C, size);

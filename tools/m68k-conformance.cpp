@@ -78,6 +78,10 @@ void run_case(const ConformanceCase& c, ProcessorResult& r) {
     // Addresses only the final state lists are where the instruction writes.
     for (const auto& e : c.final.ram) touched.push_back(e.first & 0xFFFFFF);
 
+    // Each case starts on the processor as at start-up; the STOP wait ends
+    // at once, so a STOP case runs as the one instruction it is.
+    cpu_state_reset();
+    cpu_wait_hook = end_stop_wait;
     std::memcpy(cpu.d, in.d, sizeof cpu.d);
     std::memcpy(cpu.a, in.a, sizeof in.a);
     // With s already equal to the new S bit, apply_sr exchanges no stacks.
@@ -85,10 +89,6 @@ void run_case(const ConformanceCase& c, ProcessorResult& r) {
     cpu.s = s;
     cpu.a[7] = s ? in.ssp : in.usp;
     cpu.other_sp = s ? in.usp : in.ssp;
-    cpu_events = 0;
-    cpu.stopped = 0;
-    tick_counter = 0;
-    pending_irq_level = -1;
     cpu.sr = in.sr;
     apply_sr();
     set_pc(in.pc & 0xFFFFFF);
@@ -280,7 +280,6 @@ int main(int argc, char** argv) {
 
     flatmem_reset();
     cpu_init();
-    cpu_wait_hook = end_stop_wait;
 
     Counts total;
     for (const std::string& f : files) ok = run_file(f, opt, total) && ok;
