@@ -103,9 +103,13 @@ TEST_F(Pacing, SurvivesTheWrapOfTheMillisecondClock) {
     EXPECT_LT(fake_ticks_ms(), 10000u);
 }
 
+// Off until switched on again; the tick's reset puts it back on, as at
+// start-up.
 TEST_F(Pacing, SwitchedOffNeverSleeps) {
     hw_set_pacing(false);
     EXPECT_EQ(run_seconds(5), 0);
+    tick_reset();
+    EXPECT_NEAR(run_seconds(1), 1, FRAME_S + CLOCK_S);
 }
 
 // A host clock that does not move (no timer, a broken driver) must not make
