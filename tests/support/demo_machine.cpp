@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "cpu/cpu.h"
+#include "hw/machine.h"
 #include "input/keys.h"
 #include "shell/app.h"
 #include "base/platform.h"
@@ -71,6 +72,8 @@ void DemoMachine::SetUp() {
         menu_openings++;
         return 1;
     };
+    // Nothing an earlier test of the same process left in the machine.
+    machine_reset();
     settings_init();
     ASSERT_EQ(video_init(), 1);
     emulator_boot();
