@@ -52,40 +52,57 @@ if(GRAPHITE_TESTS)
   endforeach()
 endif()
 
-# The fuzzers, for clang builds (CC=clang CXX=clang++ in a build
-# directory of its own): libFuzzer with AddressSanitizer and
-# UndefinedBehaviorSanitizer. The processor, memory map and link code it
-# exercises get coverage instrumentation and the sanitizers too.
-if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-  foreach(lib graphite_cpu graphite_hw graphite_link)
+# The fuzzers (-DGRAPHITE_FUZZ=ON, clang only, in a build folder of its
+# own): libFuzzer with AddressSanitizer and UndefinedBehaviorSanitizer. The
+# code they exercise gets coverage instrumentation and the sanitizers too.
+# The target `fuzzers` builds them all; their runs carry the test label
+# `fuzz`, so `ctest -L fuzz` runs just those.
+if(GRAPHITE_FUZZ)
+  set(GRAPHITE_FUZZ_SECONDS 45 CACHE STRING "Seconds each fuzzer runs as a test")
+  set(GRAPHITE_FUZZ_ARTIFACTS ${CMAKE_BINARY_DIR}/fuzz-artifacts)
+  file(MAKE_DIRECTORY ${GRAPHITE_FUZZ_ARTIFACTS})
+  add_custom_target(fuzzers)
+
+  # Coverage and sanitizers for a library the fuzzers link; whatever else
+  # links it then needs the sanitizer runtimes.
+  function(graphite_fuzz_instrument lib)
     get_target_property(kind ${lib} TYPE)
     if(kind STREQUAL "STATIC_LIBRARY")
       target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
         -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
       target_link_options(${lib} INTERFACE -fsanitize=address,undefined)
     endif()
+  endfunction()
+
+  # A fuzzer from tools/NAME.cpp on the whole emulator, and its test: a
+  # bounded run from an empty corpus with a fixed seed. A sanitizer report,
+  # a broken check or an input running past libFuzzer's timeout fails it;
+  # the input that did is kept in fuzz-artifacts/.
+  function(graphite_fuzzer name)
+    add_executable(${name} ${CMAKE_SOURCE_DIR}/tools/${name}.cpp)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE graphite_all graphite_no_launcher)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+    add_dependencies(fuzzers ${name})
+    if(GRAPHITE_TESTS)
+      string(REPLACE "-" "_" test ${name})
+      add_test(NAME ${test} COMMAND ${name} -max_total_time=${GRAPHITE_FUZZ_SECONDS} -seed=1 -timeout=10
+               -artifact_prefix=${GRAPHITE_FUZZ_ARTIFACTS}/${name}-)
+      math(EXPR limit "${GRAPHITE_FUZZ_SECONDS} * 3 + 60")
+      set_tests_properties(${test} PROPERTIES LABELS fuzz TIMEOUT ${limit})
+    endif()
+  endfunction()
+
+  foreach(lib graphite_cpu graphite_hw graphite_link)
+    graphite_fuzz_instrument(${lib})
   endforeach()
-  add_executable(fuzz-cpu tools/fuzz-cpu.cpp)
-  target_compile_options(fuzz-cpu PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-  target_link_options(fuzz-cpu PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_libraries(fuzz-cpu PRIVATE graphite_all graphite_no_launcher)
-  set_target_properties(fuzz-cpu PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-  # The link fuzzers: calculator-side bytes during a transfer, and
-  # calculator files given to the loader.
-  foreach(target fuzz-link-packets fuzz-link-files)
-    add_executable(${target} tools/${target}.cpp)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-    target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${target} PRIVATE graphite_all graphite_no_launcher)
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  # The processor on the memory map; calculator-side bytes during a
+  # transfer; calculator files given to the loader.
+  foreach(name fuzz-cpu fuzz-link-packets fuzz-link-files)
+    graphite_fuzzer(${name})
   endforeach()
   if(GRAPHITE_TESTS)
     enable_testing()
-    # A short, reproducible fuzzing run from an empty corpus: any sanitizer
-    # report or a run past libFuzzer's timeout fails it.
-    add_test(NAME fuzz_cpu_smoke COMMAND fuzz-cpu -runs=20000 -seed=1 -timeout=10)
-    add_test(NAME fuzz_link_packets_smoke COMMAND fuzz-link-packets -runs=20000 -seed=1 -timeout=10)
-    add_test(NAME fuzz_link_files_smoke COMMAND fuzz-link-files -runs=5000 -seed=1 -timeout=10)
-    set_tests_properties(fuzz_cpu_smoke fuzz_link_packets_smoke fuzz_link_files_smoke PROPERTIES TIMEOUT 600)
   endif()
 endif()
