@@ -5,7 +5,9 @@
 #   tools/dev.sh run [ARGS]  install, build the program and its run folder
 #                            only, start build/run/graphite ARGS (e.g. --scale 2)
 #   tools/dev.sh test        install, build everything in both configurations,
-#                            run all tests
+#                            run all tests; then, where clang++ is installed,
+#                            build the fuzzers in build-fuzz/ and run each for
+#                            a short while (skipped, with a line, without it)
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -53,6 +55,20 @@ build_run_folder() {
     cmake --build build -j"$jobs" --target "${targets[@]}"
 }
 
+# The libFuzzer programs, built by clang in build-fuzz/ (nothing but them
+# and what they link) and run by their tests (label fuzz): each for a fixed
+# time from a fixed seed (GRAPHITE_FUZZ_SECONDS, cmake/tools.cmake). clang is
+# not installed for them.
+run_fuzzers() {
+    if ! command -v clang >/dev/null || ! command -v clang++ >/dev/null; then
+        echo "clang/clang++ not found: the fuzzers are skipped"
+        return 0
+    fi
+    CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=Release -DGRAPHITE_FUZZ=ON &&
+        cmake --build build-fuzz -j"$jobs" --target fuzzers &&
+        (cd build-fuzz && ctest -j"$jobs" -L fuzz --output-on-failure)
+}
+
 case "${1:-}" in
 run)
     shift
@@ -68,6 +84,7 @@ test)
     status=0
     (cd build && ctest -j"$jobs" --output-on-failure) || status=1
     (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure) || status=1
+    run_fuzzers || status=1
     exit $status
     ;;
 # tools/dev.sh arm: install the armel cross tools, build for 32-bit ARM in
