@@ -44,22 +44,21 @@ protected:
             put16(handler_of(level), static_cast<uint16_t>(0x5280 + level));
             put16(handler_of(level) + 2, 0x4E73);
         }
-        for (uint32_t& d : cpu.d) d = 0;
         // Timer out of the way unless a test programs it: it next fires after
         // 255 ticks.
         io_ports[0x17] = 1;
         timer_reload = 1;
     }
-    // Start at MAIN in supervisor mode with status register `sr`.
+    // Start at MAIN on a processor as at start-up (registers zero, nothing
+    // pending), in supervisor mode with status register `sr`.
     void start(uint16_t sr) {
+        cpu_state_reset();
         cpu.s = 1;
         cpu.a[7] = STACK;
         cpu.sr = sr;
         apply_sr();
         set_pc(MAIN);
-        cpu_events = 0;
-        pending_irq_level = -1;
-        tick_counter = 0;
+        cpu_events = 0;  // the status write's own request
     }
     void program_loop() { put16(MAIN, 0x60FE); }  // BRA.S *
     // Runs until `ticks` more hardware ticks have passed, then the few
@@ -106,7 +105,6 @@ TEST_F(RunLoop, LevelsTakenPerSource) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        for (uint32_t& d : cpu.d) d = 0;
         program_loop();
         io_ports[0x0C] = c.link_request ? 0x02 : 0x00;
         io_ports[0x17] = c.timer_every_tick ? 0 : 1;
@@ -154,7 +152,6 @@ TEST_F(RunLoop, OnKeyHeld) {
     } cases[] = {{0x2000, 4}, {0x2500, 4}, {0x2600, 0}, {0x2700, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sr);
-        for (uint32_t& d : cpu.d) d = 0;
         program_loop();
         key_matrix[78] = 1;
         tick_count = 0;
@@ -185,7 +182,6 @@ TEST_F(RunLoop, TicksContinueWhileStopped) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stop_sr);
-        for (uint32_t& d : cpu.d) d = 0;
         put16(MAIN, 0x4E72);  // STOP #sr
         put16(MAIN + 2, c.stop_sr);
         put16(MAIN + 4, 0x60FA);  // BRA.S MAIN
@@ -220,7 +216,6 @@ TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
     } cases[] = {{1, 0x2000, 1}, {1, 0x2300, 1}, {1, 0x2400, 0}, {0, 0x2000, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.enabled << " " << std::hex << c.new_sr);
-        cpu.d[4] = 0;
         put16(MAIN, 0x46FC);  // MOVE #new_sr,SR
         put16(MAIN + 2, c.new_sr);
         put16(MAIN + 4, 0x60FE);  // BRA.S *
@@ -320,7 +315,6 @@ TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
             put16(h + 4, static_cast<uint16_t>(0x5280 + (v == 3 ? 3 : v - 24)));
             put16(h + 6, 0x4E73);
         }
-        for (uint32_t& d : cpu.d) d = 0;
         io_ports[0x17] = 0xFE;
         timer_reload = 0xFE;  // level 5 every 3 ticks
         tick_count = 0;

@@ -25,10 +25,8 @@ protected:
     // One tick, then the level it left pending, taken as the run loop would.
     int tick_and_take() {
         hw_tick();
-        int level = pending_irq_level;
-        pending_irq_level = -1;
         cpu_events = 0;
-        return level;
+        return take_irq_level();
     }
 };
 
@@ -154,11 +152,10 @@ TEST_F(Tick, LinkRecheck) {
         {0, 0, 0x02, -1}, {1, 0, 0x00, -1},
     };
     for (const Case& c : cases) {
+        cpu_state_reset();
         link_enabled = c.enabled;
         cpu.mask = c.mask;
         io_ports[0x0C] = c.reg0c;
-        pending_irq_level = -1;
-        cpu_events = 0;
         hw_link_recheck();
         EXPECT_EQ(pending_irq_level, c.expect);
         EXPECT_EQ(cpu_events, c.expect == 4 ? uint32_t(EV_IRQ_NEXT) : 0u);
