@@ -10,7 +10,7 @@
 #include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/tick.h"
-#include "input/keys.h"
+#include "hw/keyboard.h"
 
 inline uint8_t ram_pattern(uint32_t i) { return static_cast<uint8_t>(i * 7 + 3); }
 inline uint8_t rom_pattern(uint32_t i) { return static_cast<uint8_t>(i * 13 + 5); }

@@ -136,7 +136,7 @@ TEST_F(Registers, KeyboardColumns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        clear_keys();
+        key_matrix_reset();
         for (int p : c.pressed) key_matrix[p] = 1;
         mem_write8(0x600018, c.r18);
         mem_write8(0x600019, c.r19);
