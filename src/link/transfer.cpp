@@ -51,6 +51,16 @@ void queue_backup_chunk() {
     transfer.backup_remaining -= transfer.chunk;
 }
 
+// The port goes back to the device once the calculator has read the end of
+// transmission, which may fall between the bytes of its acknowledge: the
+// first of them are then still in the packet being received. A new transfer
+// starts on an empty one, or it would take them for the start of the
+// calculator's reply to its header.
+void forget_partial_packet() {
+    transfer.in_count = 0;
+    transfer.expected = 0;
+}
+
 }  // namespace
 
 Transfer transfer;
@@ -104,6 +114,7 @@ int queue_var_header(int type, uint32_t size, const char* name) {
 int transfer_send_var(const uint8_t* data, const char* name, int type, uint32_t size) {
     if (!name || size > MAX_VAR_DATA) return 1;
     if (queue_var_header(type, size, name) != 0) return 1;
+    forget_partial_packet();
     transfer.var_data = data;
     transfer.var_size = size;
     transfer.mode = MODE_VARIABLE;
@@ -114,6 +125,7 @@ int transfer_send_var(const uint8_t* data, const char* name, int type, uint32_t 
 
 int transfer_send_backup(const uint8_t* data, uint32_t size) {
     if (queue_var_header(TYPE_BACKUP, size, nullptr) != 0) return 1;
+    forget_partial_packet();
     transfer.backup_ptr = data;
     transfer.backup_remaining = size;
     transfer.chunk = BACKUP_CHUNK;

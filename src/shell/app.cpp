@@ -143,10 +143,7 @@ void startup_error(const char* message, int code) {
     app_exit(code);
 }
 
-void emulator_boot() {
-    build_machine_paths();
-    tick_period = 640;
-
+void load_rom_image() {
     // The ROM must be a regular file: a FIFO there would block the start,
     // a device would have no size.
     char message[200];
@@ -168,6 +165,12 @@ void emulator_boot() {
     size_t got = std::fread(rom, 1, static_cast<size_t>(size), f);
     std::fclose(f);
     if (got != static_cast<size_t>(size)) app_exit(100);
+}
+
+void emulator_boot() {
+    build_machine_paths();
+    tick_period = 640;
+    load_rom_image();
 
     lcd_init();
     lcd_set_base(ram);

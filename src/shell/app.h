@@ -12,6 +12,11 @@ void install_front_end();
 
 int video_init();
 [[noreturn]] void emulator_init();
+// The ROM at rom_path checked and read into a fresh memory map, the
+// processor's tables built; a missing or wrongly sized ROM ends the program
+// through startup_error with code 10, one that cannot be read whole with
+// code 100.
+void load_rom_image();
 // Everything emulator_init does before it enters the run loop; tests run
 // the loop themselves afterwards.
 void emulator_boot();

@@ -3,11 +3,13 @@
 #include <cstring>
 
 #include "shell/app.h"
+#include "shell/headless.h"
 #include "ui/settings.h"
 #include "gfx/scale.h"
 
-// The one option: the desktop window's size as a multiple of 320x240. The
-// handheld starts the program without arguments.
+// The window's one option: its size as a multiple of 320x240. The handheld
+// starts the program without arguments. --headless (shell/headless.h) is
+// the other way to start it.
 static bool parse_arguments(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--scale") != 0 || i + 1 >= argc) return false;
@@ -19,6 +21,9 @@ static bool parse_arguments(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // The runner without a window comes first: it installs hooks of its
+    // own, starts no video and hands over to no launcher.
+    if (headless_requested(argc, argv)) return headless_main(argc, argv);
     if (!parse_arguments(argc, argv)) {
         std::fprintf(stderr, "usage: graphite [--scale N]  (N = 1 to %d: the window is N times 320x240)\n",
                      MAX_DISPLAY_SCALE);

@@ -295,10 +295,16 @@ static bool lcd_picture_shown() {
     return false;
 }
 
-void lcd_frame() {
-    if (!lcd_base() || !plane_words) return;
+bool lcd_sample_frame() {
+    if (!lcd_base() || !plane_words) return false;
     sample();
-    if (++sample_counter < LCD_SAMPLES_PER_FRAME) return;
+    if (++sample_counter < LCD_SAMPLES_PER_FRAME) return false;
+    sample_counter = 0;
+    return true;
+}
+
+void lcd_frame() {
+    if (!lcd_sample_frame()) return;
 
     if (settings.skip_countdown > 0) {
         if (settings.psp_skip_max_frame != 0) settings.skip_countdown--;
@@ -321,7 +327,6 @@ void lcd_frame() {
     }
     if (settings.ti92_view_fps) fps_count();
     lcd_frames_total++;
-    sample_counter = 0;
 }
 
 void lcd_clear_screen() {

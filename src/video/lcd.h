@@ -27,6 +27,11 @@ extern uint64_t lcd_frames_total;
 extern uint64_t lcd_frames_drawn;
 
 int lcd_init();
+// One sample of the LCD image into the plane; true when it was the last of
+// a display frame, the plane then holding that frame's blend until the
+// next sample starts the following one. lcd_frame draws what it completes;
+// a front end without a screen can take the plane itself.
+bool lcd_sample_frame();
 void lcd_frame();
 void lcd_plane_to_surface();
 void lcd_clear_screen();

@@ -16,6 +16,12 @@ if(TARGET test_shell)
     GRAPHITE_EXE="$<TARGET_FILE:graphite>"
     GRAPHITE_STANDIN_EXE="$<TARGET_FILE:graphite-standin>"
     GRAPHITE_STANDIN_DIR="${STANDIN_DIR}")
+  # The headless runner's tests send calculator files made by the link
+  # tests' helper (tests/link/tests.cmake, included before this file).
+  if(TARGET tifiles-maker)
+    add_dependencies(test_shell tifiles-maker)
+    target_compile_definitions(test_shell PRIVATE TIFILES_MAKER="$<TARGET_FILE:tifiles-maker>")
+  endif()
 endif()
 
 # The program in a real X window on a virtual display; skipped (with a line

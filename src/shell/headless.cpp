@@ -1,0 +1,528 @@
+#include "shell/headless.h"
+
+#include <SDL.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/files.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "cpu/cpu.h"
+#include "gfx/draw.h"
+#include "gfx/scale.h"
+#include "hw/memory.h"
+#include "hw/snapshot.h"
+#include "hw/tick.h"
+#include "input/keys.h"
+#include "link/link.h"
+#include "link/transfer.h"
+#include "shell/app.h"
+#include "video/lcd.h"
+
+const char* const headless_usage =
+    "usage: graphite --headless [--rom F] [--fresh] [--send FILE]... [--press KEYS] [--ticks N] "
+    "[--lcd-shot F.png] [--save]\n";
+
+namespace {
+
+// The frame hooks run every 16th tick; a key is held for two of those
+// frames and released for two.
+constexpr int TICKS_PER_FRAME = 16;
+constexpr int HOLD_FRAMES = 32 / TICKS_PER_FRAME;
+constexpr int RELEASE_FRAMES = 32 / TICKS_PER_FRAME;
+// A transfer whose packets have not moved for this long is given up: the
+// calculator is not answering.
+constexpr uint64_t STUCK_FRAMES = 10 * 1024 / TICKS_PER_FRAME;
+// The port goes back to the device as soon as the calculator has read the
+// end of transmission, while the calculator may still be writing its
+// acknowledge; the next file waits a quarter of a second, so that the rest
+// of that answer does not land in its transfer.
+constexpr uint64_t SETTLE_FRAMES = 256 / TICKS_PER_FRAME;
+constexpr uint64_t MAX_TICKS = uint64_t{1} << 40;
+
+bool parse_ticks(const char* text, uint64_t& out) {
+    if (!*text) return false;
+    uint64_t n = 0;
+    for (const char* p = text; *p; p++) {
+        if (*p < '0' || *p > '9') return false;
+        n = n * 10 + static_cast<uint64_t>(*p - '0');
+        if (n > MAX_TICKS) return false;
+    }
+    out = n;
+    return true;
+}
+
+void split_names(const char* text, std::vector<std::string>& out) {
+    std::string word;
+    for (const char* p = text;; p++) {
+        if (*p == '\0' || *p == ' ' || *p == '\t' || *p == '\n') {
+            if (!word.empty()) out.push_back(word);
+            word.clear();
+            if (*p == '\0') return;
+        } else {
+            word += *p;
+        }
+    }
+}
+
+int key_named(const std::string& name) {
+    for (int k = 0; k < TI_KEY_COUNT; k++)
+        if (name == ti_keys[k].name) return k;
+    return -1;
+}
+
+// --- The script, as the frame hooks play it ---------------------------------
+
+enum class Phase { SENDING, PRESSING, RUNNING, DONE };
+
+struct Script {
+    const HeadlessOptions* options;
+    std::vector<int> keys;
+    Phase phase;
+    size_t index;            // the send or key in progress
+    bool started;            // the send at `index` has been handed to the transfer
+    uint64_t ready_frame;    // SENDING: the next send starts no earlier
+    uint64_t frame;          // frames since the run began
+    uint64_t step_frame;     // frame at which the current key or stretch began
+    uint64_t end_frame;      // RUNNING: the frame at which the run ends
+    uint64_t idle_since;     // SENDING: frame of the transfer's last progress
+    uint64_t progress_mark;  // the transfer's position when last looked at
+    int result;              // HEADLESS_OK, or why the run stopped early
+    bool stop;               // the wait hook ends the run loop
+    bool stop_injected;      // the stop is a STOP wait this runner raised
+    bool have_shot;
+    std::vector<uint8_t> shot_plane;  // the last completed display frame
+};
+Script script;
+
+// Anything that changes while packets move: the queue read, a packet
+// received, a backup chunk sent.
+uint64_t transfer_progress() {
+    return static_cast<uint64_t>(transfer.read_pos) ^ static_cast<uint64_t>(transfer.queue_len) << 16 ^
+           static_cast<uint64_t>(transfer.in_count) << 32 ^ static_cast<uint64_t>(transfer.state) << 56 ^
+           static_cast<uint64_t>(transfer.backup_remaining) << 20;
+}
+
+// Ends the run at the next pass of the run loop. The loop hands control
+// back only from a STOP wait, through the wait hook; a program that is not
+// in one gets one raised for it, taken back out once the loop has returned,
+// so the machine goes on exactly where it was.
+void stop_run(int result) {
+    script.result = result;
+    script.phase = Phase::DONE;
+    script.stop = true;
+    if (!(cpu_events & EV_STOPPED)) {
+        script.stop_injected = true;
+        cpu_signal(EV_STOPPED);
+    }
+}
+
+bool run_should_end() { return script.stop; }
+
+void step_pressing();
+
+void step_running() {
+    if (script.frame >= script.end_frame) stop_run(HEADLESS_OK);
+}
+
+void begin_running() {
+    script.phase = Phase::RUNNING;
+    const uint64_t ticks = script.options->ticks;
+    script.end_frame = script.frame + (ticks + TICKS_PER_FRAME - 1) / TICKS_PER_FRAME;
+    step_running();
+}
+
+void begin_pressing() {
+    script.phase = Phase::PRESSING;
+    script.index = 0;
+    script.step_frame = script.frame;
+    step_pressing();
+}
+
+void step_sending() {
+    const std::vector<std::string>& sends = script.options->sends;
+    if (script.index >= sends.size()) {
+        begin_pressing();
+        return;
+    }
+    const char* path = sends[script.index].c_str();
+    if (!script.started) {
+        if (script.frame < script.ready_frame) return;
+        if (load_program(path) != 0) {
+            // Checked before the run; the file changed since.
+            std::fprintf(stderr, "graphite: \"%s\" was refused: not a calculator file that can be sent\n", path);
+            stop_run(HEADLESS_REFUSED_FILE);
+            return;
+        }
+        script.started = true;
+        script.idle_since = script.frame;
+        script.progress_mark = transfer_progress();
+        return;
+    }
+    if (!transfer_active) {
+        script.index++;
+        script.started = false;
+        script.ready_frame = script.frame + SETTLE_FRAMES;
+        step_sending();
+        return;
+    }
+    const uint64_t mark = transfer_progress();
+    if (mark != script.progress_mark) {
+        script.progress_mark = mark;
+        script.idle_since = script.frame;
+    } else if (script.frame - script.idle_since >= STUCK_FRAMES) {
+        std::fprintf(stderr, "graphite: sending \"%s\": the calculator stopped answering\n", path);
+        stop_run(HEADLESS_TRANSFER_STUCK);
+    }
+}
+
+// Key i goes down at its first frame, up HOLD_FRAMES later, and the next
+// key follows RELEASE_FRAMES after that.
+void step_pressing() {
+    if (script.index >= script.keys.size()) {
+        begin_running();
+        return;
+    }
+    const int key = script.keys[script.index];
+    const uint64_t at = script.frame - script.step_frame;
+    if (at == 0) {
+        set_key(key, 1);
+    } else if (at == HOLD_FRAMES) {
+        set_key(key, 0);
+    } else if (at == HOLD_FRAMES + RELEASE_FRAMES) {
+        script.index++;
+        script.step_frame = script.frame;
+        step_pressing();
+    }
+}
+
+int script_input() {
+    switch (script.phase) {
+        case Phase::SENDING:
+            step_sending();
+            break;
+        case Phase::PRESSING:
+            step_pressing();
+            break;
+        case Phase::RUNNING:
+            step_running();
+            break;
+        case Phase::DONE:
+            break;
+    }
+    script.frame++;
+    return 0;
+}
+
+// Sampling and blending only: there is no screen to draw on. The plane of
+// a completed frame is kept, since the next sample starts over on it; a
+// frame completes every third call, so while the end of the run is further
+// off than that a later frame is sure to replace it, and it is not copied.
+void script_lcd() {
+    if (!lcd_sample_frame()) return;
+    lcd_frames_total++;
+    if (script.phase == Phase::RUNNING && script.frame + LCD_SAMPLES_PER_FRAME < script.end_frame) return;
+    std::memcpy(script.shot_plane.data(), lcd_plane, LCD_PLANE_SIZE);
+    script.have_shot = true;
+}
+
+bool always_fast() { return true; }
+
+// --- The PNG ----------------------------------------------------------------
+
+void png_append(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+void png_flush_none(png_structp) {}
+void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void png_warn(png_structp, png_const_charp) {}
+
+// The rows as R, G, B bytes, each 16-bit channel moved to the top of its
+// byte as the program's screenshots do.
+struct PngImage {
+    std::vector<uint8_t> rgb;  // LCD_HEIGHT rows of LCD_WIDTH * 3 bytes
+    std::vector<uint8_t> file;
+};
+
+bool encode_png(PngImage& image) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    bool ok = false;
+    if (!setjmp(png_jmpbuf(png))) {
+        png_set_write_fn(png, &image.file, png_append, png_flush_none);
+        png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < LCD_HEIGHT; y++) png_write_row(png, image.rgb.data() + y * LCD_WIDTH * 3);
+        png_write_end(png, info);
+        ok = true;
+    }
+    png_destroy_write_struct(&png, &info);
+    return ok;
+}
+
+// The kept plane drawn into the LCD surface exactly as the window's
+// frames convert it, then read back as RGB.
+bool write_lcd_shot(const char* path) {
+    if (script.have_shot) std::memcpy(lcd_plane, script.shot_plane.data(), LCD_PLANE_SIZE);
+    lcd_plane_to_surface();
+    const SDL_PixelFormat* f = lcd_surface->format;
+    PngImage image;
+    image.rgb.resize(static_cast<size_t>(LCD_WIDTH) * LCD_HEIGHT * 3);
+    uint8_t* out = image.rgb.data();
+    for (int y = 0; y < LCD_HEIGHT; y++) {
+        const auto* row =
+            reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(lcd_surface->pixels) + y * lcd_surface->pitch);
+        for (int x = 0; x < LCD_WIDTH; x++) {
+            const uint32_t p = row[x];
+            *out++ = static_cast<uint8_t>(((p & f->Rmask) >> f->Rshift) << f->Rloss);
+            *out++ = static_cast<uint8_t>(((p & f->Gmask) >> f->Gshift) << f->Gloss);
+            *out++ = static_cast<uint8_t>(((p & f->Bmask) >> f->Bshift) << f->Bloss);
+        }
+    }
+    if (!encode_png(image)) {
+        std::fprintf(stderr, "graphite: could not encode the LCD picture\n");
+        return false;
+    }
+    forget_save_failures();
+    if (write_file_replacing(path, image.file.data(), image.file.size()) != 0) {
+        report_save_failures(stderr);
+        return false;
+    }
+    return true;
+}
+
+// --- Start-up ---------------------------------------------------------------
+
+// The memory file without touching it: a file that cannot be used (another
+// ROM's, damaged, cut short) is only named, and the calculator boots from
+// the ROM.
+void restore_read_only() {
+    struct stat st;
+    if (mem_path[0] == '\0' || (stat(mem_path, &st) != 0 && errno == ENOENT)) {
+        hard_reset();
+        return;
+    }
+    if (state_load(mem_path) == 0) return;
+    std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
+                mem_path);
+    std::fflush(stdout);
+    hard_reset();
+}
+
+// Every send is tried on the transfer before anything runs, through the
+// same code that sends it later, and forgotten again.
+int check_sends(const std::vector<std::string>& sends) {
+    for (const std::string& path : sends) {
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            std::fprintf(stderr, "graphite: \"%s\": no such file\n", path.c_str());
+            return HEADLESS_MISSING_FILE;
+        }
+    }
+    const int link_was = link_enabled;
+    for (const std::string& path : sends) {
+        const int refused = load_program(path.c_str());
+        transfer_reset();
+        transfer_active = 0;
+        if (refused) {
+            link_enabled = link_was;
+            std::fprintf(stderr, "graphite: \"%s\" was refused: not a calculator file that can be sent\n",
+                         path.c_str());
+            return HEADLESS_REFUSED_FILE;
+        }
+    }
+    link_enabled = link_was;
+    return HEADLESS_OK;
+}
+
+// What the runner replaces for its run, put back afterwards.
+struct Saved {
+    HwFrameHooks hooks = hw_frame_hooks;
+    bool (*wait_hook)() = cpu_wait_hook;
+    SDL_Surface* screen = screen_surface;
+    SDL_Surface* window = window_surface;
+    SDL_Surface* lcd = lcd_surface;
+};
+
+void restore(const Saved& saved) {
+    clear_keys();
+    hw_frame_hooks = saved.hooks;
+    cpu_wait_hook = saved.wait_hook;
+    hw_set_pacing(true);
+    if (screen_surface != saved.screen) SDL_FreeSurface(screen_surface);
+    if (lcd_surface != saved.lcd) SDL_FreeSurface(lcd_surface);
+    screen_surface = saved.screen;
+    window_surface = saved.window;
+    lcd_surface = saved.lcd;
+}
+
+// The handheld's 16-bit pixel format, in memory only: the LCD's colours are
+// mapped and converted in it as in the window.
+bool make_surfaces() {
+    screen_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, 16, 0xF800, 0x07E0, 0x001F, 0);
+    window_surface = nullptr;
+    lcd_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, LCD_WIDTH, LCD_HEIGHT, 16, 0xF800, 0x07E0, 0x001F, 0);
+    return screen_surface && lcd_surface;
+}
+
+}  // namespace
+
+bool headless_requested(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (std::strcmp(argv[i], "--headless") == 0) return true;
+    return false;
+}
+
+bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& error) {
+    out = HeadlessOptions{};
+    bool seen_headless = false;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        auto value = [&](const char*& v) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (arg == "--headless" && !seen_headless) {
+            seen_headless = true;
+        } else if (arg == "--fresh") {
+            out.fresh = true;
+        } else if (arg == "--save") {
+            out.save = true;
+        } else if (arg == "--rom") {
+            if (!value(v)) return false;
+            if (!*v || std::strlen(v) >= sizeof rom_path) {
+                error = "--rom needs a path of 1 to " + std::to_string(sizeof rom_path - 1) + " characters";
+                return false;
+            }
+            out.rom = v;
+        } else if (arg == "--send") {
+            if (!value(v)) return false;
+            out.sends.emplace_back(v);
+        } else if (arg == "--press") {
+            if (!value(v)) return false;
+            split_names(v, out.keys);
+        } else if (arg == "--ticks") {
+            if (!value(v)) return false;
+            if (!parse_ticks(v, out.ticks)) {
+                error = "--ticks needs a whole number of ticks";
+                return false;
+            }
+        } else if (arg == "--lcd-shot") {
+            if (!value(v)) return false;
+            if (!*v) {
+                error = "--lcd-shot needs a file name";
+                return false;
+            }
+            out.lcd_shot = v;
+        } else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+    }
+    if (!seen_headless) {
+        error = "--headless missing";
+        return false;
+    }
+    return true;
+}
+
+int run_headless(const HeadlessOptions& options) {
+    script = Script{};
+    script.options = &options;
+    for (const std::string& name : options.keys) {
+        const int key = key_named(name);
+        if (key < 0) {
+            std::fprintf(stderr, "graphite: \"%s\" is not a calculator key (names as in the key table, e.g. ENTER1)\n",
+                         name.c_str());
+            return HEADLESS_BAD_KEY;
+        }
+        script.keys.push_back(key);
+    }
+
+    const Saved saved;
+    settings_reset();
+    build_machine_paths();
+    if (!options.rom.empty()) std::snprintf(rom_path, sizeof rom_path, "%s", options.rom.c_str());
+    // Every run starts the tick from its beginning, so that the same script
+    // on the same ROM gives the same picture.
+    tick_period = 640;
+    tick_counter = 0;
+    tick_count = 0;
+    pending_irq_level = -1;
+    // No screen while the ROM is checked: its errors go to the output only.
+    screen_surface = window_surface = lcd_surface = nullptr;
+    load_rom_image();
+
+    if (!make_surfaces()) {
+        std::fprintf(stderr, "graphite: out of memory\n");
+        restore(saved);
+        return HEADLESS_SHOT_FAILED;
+    }
+    lcd_init();
+    lcd_set_base(ram);
+    // No link device: the runner sends files itself and opens nothing of
+    // the base directory for writing.
+    link_open("");
+    if (options.fresh) {
+        hard_reset();
+    } else if (options.save) {
+        memory_file_load();  // as the program starts: files it cannot use are moved aside
+    } else {
+        restore_read_only();
+    }
+    startup_pending = 0;
+
+    int result = check_sends(options.sends);
+    if (result != HEADLESS_OK) {
+        restore(saved);
+        return result;
+    }
+
+    script.shot_plane.assign(LCD_PLANE_SIZE, 0);
+    script.phase = Phase::SENDING;
+    hw_frame_hooks = {script_input, script_lcd, always_fast};
+    hw_set_pacing(false);
+    cpu_wait_hook = run_should_end;
+    while (!script.stop) cpu_run();
+    if (script.stop_injected) cpu_events &= ~EV_STOPPED;
+    result = script.result;
+
+    if (result == HEADLESS_OK && !options.lcd_shot.empty() && !write_lcd_shot(options.lcd_shot.c_str()))
+        result = HEADLESS_SHOT_FAILED;
+    if (result == HEADLESS_OK && options.save) {
+        forget_save_failures();
+        const bool failed = memory_file_save() != 0;
+        const int failures = report_save_failures(stdout);
+        if (failed && failures == 0) std::printf("**Error: Could not save \"%s\"\n", mem_path);
+        std::fflush(stdout);
+        if (failed || failures) result = HEADLESS_SAVE_FAILED;
+    }
+    restore(saved);
+    return result;
+}
+
+int headless_main(int argc, char** argv) {
+    HeadlessOptions options;
+    std::string error;
+    if (!parse_headless(argc, argv, options, error)) {
+        std::fprintf(stderr, "graphite: %s\n%s", error.c_str(), headless_usage);
+        return HEADLESS_USAGE;
+    }
+    return run_headless(options);
+}
