@@ -111,14 +111,20 @@ uint64_t transfer_progress() {
 // back only from a STOP wait, through the wait hook; a program that is not
 // in one gets one raised for it, taken back out once the loop has returned,
 // so the machine goes on exactly where it was.
+// A program that was in a STOP wait may be woken by an interrupt of the
+// same tick before the hook is asked again; the next frames then raise the
+// wait themselves.
+void raise_stop() {
+    if (cpu_events & EV_STOPPED) return;
+    script.stop_injected = true;
+    cpu_signal(EV_STOPPED);
+}
+
 void stop_run(int result) {
     script.result = result;
     script.phase = Phase::DONE;
     script.stop = true;
-    if (!(cpu_events & EV_STOPPED)) {
-        script.stop_injected = true;
-        cpu_signal(EV_STOPPED);
-    }
+    raise_stop();
 }
 
 bool run_should_end() { return script.stop; }
@@ -212,6 +218,7 @@ int script_input() {
             step_running();
             break;
         case Phase::DONE:
+            raise_stop();
             break;
     }
     script.frame++;

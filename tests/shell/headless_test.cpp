@@ -232,6 +232,9 @@ protected:
         if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "no demo ROM (m68k cross tools missing)";
         dir = enter_test_dir();
         fs::copy_file(DEMO_ROM, fs::path(dir) / "ti92.rom");
+        // The folders of a ready-to-run folder that the program writes into
+        // (the link device among them), empty.
+        for (const char* sub : {"dev", "save", "scr", "92"}) fs::create_directory(fs::path(dir) / sub);
         std::ifstream rom(DEMO_ROM, std::ios::binary);
         rom.seekg(DEMO_FONT_OFFSET);
         font.resize(64 * 8);
