@@ -231,8 +231,8 @@ TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
 
 // A snapshot carries all the machine's state: a run continued from a loaded
 // snapshot matches the run that went on after the save. The tick phase
-// (tick_count, the instruction counter) is not part of a snapshot, so the
-// test puts it back itself.
+// (tick_count, the instruction counter) and the pending level are not part
+// of a snapshot, so the test puts them back as they were at the save.
 TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
     const uint16_t program[] = {
         0x207C, 0x0000, 0x4000,  // MOVEA.L #$4000,A0
