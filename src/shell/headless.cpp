@@ -90,7 +90,11 @@ struct Script {
     uint64_t step_frame;     // frame at which the current key or stretch began
     uint64_t end_frame;      // RUNNING: the frame at which the run ends
     uint64_t idle_since;     // SENDING: frame of the transfer's last progress
-    uint64_t progress_mark;  // the transfer's position when last looked at
+    struct Progress {
+        int read_pos, queue_len, in_count, state;
+        uint32_t backup_remaining;
+        bool operator==(const Progress&) const = default;
+    } progress;              // the transfer's position when last looked at
     int result;              // HEADLESS_OK, or why the run stopped early
     bool stop;               // the wait hook ends the run loop
     bool stop_injected;      // the stop is a STOP wait this runner raised
@@ -99,18 +103,15 @@ struct Script {
 };
 Script script;
 
-// Anything that changes while packets move: the queue read, a packet
-// received, a backup chunk sent.
-uint64_t transfer_progress() {
-    return static_cast<uint64_t>(transfer.read_pos) ^ static_cast<uint64_t>(transfer.queue_len) << 16 ^
-           static_cast<uint64_t>(transfer.in_count) << 32 ^ static_cast<uint64_t>(transfer.state) << 56 ^
-           static_cast<uint64_t>(transfer.backup_remaining) << 20;
+// Whatever changes while packets move: the queue read, a packet received,
+// an answer queued, a backup chunk sent.
+Script::Progress transfer_progress() {
+    return {transfer.read_pos, transfer.queue_len, transfer.in_count, transfer.state, transfer.backup_remaining};
 }
 
-// Ends the run at the next pass of the run loop. The loop hands control
-// back only from a STOP wait, through the wait hook; a program that is not
-// in one gets one raised for it, taken back out once the loop has returned,
-// so the machine goes on exactly where it was.
+// The run loop hands control back only from a STOP wait, through the wait
+// hook; a program that is not in one gets one raised for it, taken back out
+// once the loop has returned, so the machine goes on exactly where it was.
 // A program that was in a STOP wait may be woken by an interrupt of the
 // same tick before the hook is asked again; the next frames then raise the
 // wait themselves.
@@ -120,6 +121,7 @@ void raise_stop() {
     cpu_signal(EV_STOPPED);
 }
 
+// Ends the run at the next pass of the run loop, with `result`.
 void stop_run(int result) {
     script.result = result;
     script.phase = Phase::DONE;
@@ -166,7 +168,7 @@ void step_sending() {
         }
         script.started = true;
         script.idle_since = script.frame;
-        script.progress_mark = transfer_progress();
+        script.progress = transfer_progress();
         return;
     }
     if (!transfer_active) {
@@ -176,9 +178,9 @@ void step_sending() {
         step_sending();
         return;
     }
-    const uint64_t mark = transfer_progress();
-    if (mark != script.progress_mark) {
-        script.progress_mark = mark;
+    const Script::Progress now = transfer_progress();
+    if (!(now == script.progress)) {
+        script.progress = now;
         script.idle_since = script.frame;
     } else if (script.frame - script.idle_since >= STUCK_FRAMES) {
         std::fprintf(stderr, "graphite: sending \"%s\": the calculator stopped answering\n", path);
@@ -256,25 +258,24 @@ struct PngImage {
     std::vector<uint8_t> file;
 };
 
+// libpng reports an error by a jump back to the setjmp here.
+bool write_rows(png_structp png, png_infop info, PngImage& image) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &image.file, png_append, png_flush_none);
+    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < LCD_HEIGHT; y++) png_write_row(png, image.rgb.data() + y * LCD_WIDTH * 3);
+    png_write_end(png, info);
+    return true;
+}
+
 bool encode_png(PngImage& image) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    bool ok = false;
-    if (!setjmp(png_jmpbuf(png))) {
-        png_set_write_fn(png, &image.file, png_append, png_flush_none);
-        png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        for (int y = 0; y < LCD_HEIGHT; y++) png_write_row(png, image.rgb.data() + y * LCD_WIDTH * 3);
-        png_write_end(png, info);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
+    const bool ok = info && write_rows(png, info, image);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
     return ok;
 }
 
