@@ -283,8 +283,9 @@ TEST_F(HeadlessDemo, PressedKeysShowOnTheKeyLines) {
 
     // Each key of the script reaches the calculator as itself: the ROM
     // shows the row and column of the keyboard register where the key
-    // table puts it, and its own name for that place.
-    for (const char* name : {"2", "+", "F1", "LEFT", "ESCAPE", "THETA", "z"}) {
+    // table puts it, and its own name for that place; ON, which is outside
+    // the register's rows, by its interrupt.
+    for (const char* name : {"2", "+", "F1", "LEFT", "ESCAPE", "THETA", "z", "ON"}) {
         int position = -1;
         for (const TiKeyInfo& k : ti_keys)
             if (std::string(k.name) == name) position = k.position;
@@ -294,7 +295,11 @@ TEST_F(HeadlessDemo, PressedKeysShowOnTheKeyLines) {
             for (int c = 0; c < 8 && place.empty(); c++)
                 if (keyboard_rows[r][c] == position) place = std::to_string(r) + "," + std::to_string(c) + " ";
         Picture k = shot({"--fresh", "--press", name, "--ticks", "64"});
-        EXPECT_EQ(text(k, LINE_LAST).substr(0, place.size()), place) << name;
+        if (place.empty()) {
+            EXPECT_EQ(text(k, LINE_LAST), "ON") << name;
+        } else {
+            EXPECT_EQ(text(k, LINE_LAST).substr(0, place.size()), place) << name;
+        }
         EXPECT_EQ(text(k, LINE_KEY), "NONE") << name;
     }
 }
