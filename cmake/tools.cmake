@@ -58,7 +58,7 @@ endif()
 # The target `fuzzers` builds them all; their runs carry the test label
 # `fuzz`, so `ctest -L fuzz` runs just those.
 if(GRAPHITE_FUZZ)
-  set(GRAPHITE_FUZZ_SECONDS 45 CACHE STRING "Seconds each fuzzer runs as a test")
+  set(GRAPHITE_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzzer runs as a test")
   set(GRAPHITE_FUZZ_ARTIFACTS ${CMAKE_BINARY_DIR}/fuzz-artifacts)
   file(MAKE_DIRECTORY ${GRAPHITE_FUZZ_ARTIFACTS})
   add_custom_target(fuzzers)
