@@ -106,9 +106,11 @@ TEST_F(MachineReset, RunAfterTheResetRepeatsTheRunFromStartUp) {
     // Everything a run can leave behind, and more: processor, counters,
     // interrupt state, registers and RAM, the ON key held, a link device
     // with a byte waiting and the link enabled, a transfer under way.
-    const std::string dir = make_temp_dir("MachineReset");
-    write_file_text(dir + "/ti", "\xA5");
-    link_open((dir + "/ti").c_str());
+    // A relative path: the link device's path holds 63 characters at most,
+    // and a build folder may lie deeper than that.
+    enter_test_dir();
+    write_file_text("ti", "\xA5");
+    link_open("ti");
     ASSERT_EQ(link_poll(), 1);
     const uint8_t var[4] = {1, 2, 3, 4};
     ASSERT_EQ(transfer_send_var(var, "v", 0x0C, sizeof var), 0);
