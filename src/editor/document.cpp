@@ -275,6 +275,16 @@ void document_new(const char* name) {
     editor_config.file_name[FILE_NAME_SIZE - 1] = '\0';
 }
 
+void document_reset() {
+    Document& d = document;
+    for (int i = 0; d.lines && i < d.max_lines; i++) free_text_line(d.lines[i]);
+    std::free(d.lines);
+    std::free(d.paragraph);
+    d = Document{};
+    clipboard_clear();
+    editor_config = EditorConfig{};
+}
+
 int editor_ready() { return document.lines != nullptr; }
 
 void editor_init() {

@@ -108,6 +108,10 @@ void clamp_line();
 
 // Document operations.
 void editor_init();
+// The document, clipboard and configuration as at start-up: every line, the
+// line table and the paragraph buffer released, the clipboard emptied and
+// the configuration cleared, so that editor_ready is false again.
+void document_reset();
 int editor_ready();
 void document_clear();
 void document_new(const char* name);

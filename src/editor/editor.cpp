@@ -13,8 +13,12 @@
 #include "gfx/draw.h"
 #include "input/menu_input.h"
 
-EditorKeyboard editor_keyboard = {osk_open, pad_select, pointer_select, pointer_in_keyboard, place_keyboard,
-                                  draw_keyboard};
+namespace {
+constexpr EditorKeyboard own_keyboard = {osk_open,           pad_select,     pointer_select,
+                                         pointer_in_keyboard, place_keyboard, draw_keyboard};
+}  // namespace
+
+EditorKeyboard editor_keyboard = own_keyboard;
 
 namespace {
 
@@ -206,6 +210,12 @@ void keyboard_code(int code) {
             row.command();
             return;
         }
+}
+
+void editor_reset() {
+    document_reset();
+    loop = EditorLoop{};
+    editor_keyboard = own_keyboard;
 }
 
 void comment_editor(const char* path) {

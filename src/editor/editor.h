@@ -22,3 +22,8 @@ extern EditorKeyboard editor_keyboard;
 // Acts on one selection code of the keyboard (a character, or SELECT or
 // START, which hide it).
 void keyboard_code(int code);
+
+// The editor as at start-up: no document (the next opening starts one), an
+// empty clipboard, the loop's state cleared and its own keyboard functions
+// in editor_keyboard.
+void editor_reset();

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "base/exit.h"
 #include "base/files.h"
@@ -271,6 +272,18 @@ void select_text_font() { current_font = &text_font; }
 
 void build_palette() {
     for (int i = 0; i < PALETTE_SIZE; i++) palette[i] = map_rgb(palette_rgb[i].r, palette_rgb[i].g, palette_rgb[i].b);
+}
+
+void gfx_reset() {
+    for (SDL_Surface** p : {&menu_picture, &help_picture, &splash_picture}) {
+        if (*p) SDL_FreeSurface(*p);
+        *p = nullptr;
+    }
+    screen_surface = nullptr;
+    current_background = nullptr;
+    current_font = &text_font;
+    for (uint16_t& p : palette) p = 0;
+    scale_reset();
 }
 
 void load_pictures() {

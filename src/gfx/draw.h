@@ -47,3 +47,9 @@ void load_pictures();
 // IMG_Load of a regular file only (null for a missing file, a FIFO, a
 // directory or a device); every picture of the program is read through it.
 SDL_Surface* load_regular_picture(const char* path);
+
+// Drawing and scaling back to their start-up value: no screen, window,
+// pictures (they are freed; load_pictures reads them again) or background,
+// the text font, an unbuilt palette, no scale chosen and the scaled
+// window's row memory forgotten.
+void gfx_reset();

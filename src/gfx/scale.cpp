@@ -131,6 +131,15 @@ int scale_changed_rows(const SDL_Surface* src, SDL_Surface* dst, int n, SDL_Rect
     return count;
 }
 
+void scale_reset() {
+    display_scale = 0;
+    window_surface = nullptr;
+    scaled_rows_total = 0;
+    shown.clear();
+    shown_in = nullptr;
+    shown_scale = 0;
+}
+
 void present_screen(SDL_Surface* screen) {
     if (!window_surface || window_surface == screen) {
         SDL_Flip(screen);

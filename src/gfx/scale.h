@@ -35,6 +35,10 @@ int scale_changed_rows(const SDL_Surface* src, SDL_Surface* dst, int n, SDL_Rect
 // how many rows a frame changes with it.
 extern uint64_t scaled_rows_total;
 
+// No scale chosen, no window, no rows counted, and the next
+// scale_changed_rows scales every row.
+void scale_reset();
+
 // flip_screen: SDL_Flip of the screen surface, or, with a scaled window,
 // the changed rows scaled into it and only those shown.
 void present_screen(SDL_Surface* screen);

@@ -16,6 +16,14 @@ bool release_pending;
 
 }  // namespace
 
+void input_reset() {
+    first_tick = true;
+    release_pending = false;
+    pad_reset();
+    key_layers_reset();
+    osk_reset();
+}
+
 int input_tick() {
     if (first_tick) {
         first_tick = false;

@@ -35,6 +35,12 @@ void set_key(int key, int pressed);
 void clear_keys();
 int key_for_code(int code);
 void reset_mapping();
+// The default mapping, no button holding a key and no layer active.
+void key_layers_reset();
+// Every input device and its state as at start-up: the pad, the key
+// layers and mapping, the on-screen keyboard and the per-frame step (whose
+// next tick is again the first). The key matrix is the machine's.
+void input_reset();
 int dispatch_button(int entry, int pressed);
 int input_tick();
 int save_mapping(const char* path);

@@ -84,6 +84,13 @@ ButtonMapping button_mapping = default_mapping;
 
 void reset_mapping() { button_mapping = default_mapping; }
 
+void key_layers_reset() {
+    reset_mapping();
+    for (int32_t& k : held_key) k = -1;
+    l_layer_active = 0;
+    r_layer_active = 0;
+}
+
 int dispatch_button(int entry, int pressed) {
     int e = entry;
     if (e < 0 || e >= MAPPING_ENTRIES) return 0;

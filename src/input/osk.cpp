@@ -168,6 +168,23 @@ void set_current_skin(int index) {
     if (index >= 0 && index < skins_found) skin = index;
 }
 
+void osk_reset() {
+    free_skin();
+    for (int i = 0; i < skins_found; i++) {
+        std::free(skins[i]);
+        skins[i] = nullptr;
+    }
+    skins_found = 0;
+    skin = -1;
+    target = nullptr;
+    offset_x = offset_y = 0;
+    cell_col = cell_row = 1;
+    shift = mode = 0;
+    edge_memory = 0;
+    leave_emulation_mode();
+    stamp = 0;
+}
+
 void attach_keyboard(SDL_Surface* surface) {
     target = surface;
     offset_x = offset_y = 0;

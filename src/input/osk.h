@@ -25,3 +25,8 @@ int skin_count();
 int current_skin();
 const char* skin_name(int index);
 void set_current_skin(int index);
+
+// The keyboard as at start-up: closed, its selection on the centre cell of
+// the first page, attached to no surface, and no skin chosen (the pictures
+// are freed and the skins listed again at the next load).
+void osk_reset();

@@ -251,3 +251,15 @@ void update_button_edges() {
 bool pad_fast_forward() { return fast_forward_held; }
 
 bool pad_quit_signalled() { return quit_signalled != 0; }
+
+void pad_reset() {
+    button_edges = ButtonEdges{};
+    raw_mask = 0;
+    last_reported = 0;
+    fast_forward_held = false;
+    gesture = 0;
+    start_x = start_y = 0;
+    start_time = 0;
+    current_x = current_y = 0;
+    quit_signalled = 0;
+}

@@ -60,3 +60,6 @@ bool pad_fast_forward();
 // SIGTERM or SIGINT arrived; the next poll_pad leaves saving, as a closed
 // window does.
 bool pad_quit_signalled();
+// The pad as at start-up: no button or key held, no edges, no gesture, no
+// fast-forward and no quit signal pending. SDL's own queue is SDL's.
+void pad_reset();

@@ -287,6 +287,15 @@ int browse(char* current_dir, char* chosen) {
     }
 }
 
+void browser_reset() {
+    browser_listing = BrowserListing{};
+    browser_selected = 0;
+    for (auto& d : browser_dirs) d[0] = '\0';
+    dirs_set = false;
+    last_letter_match = -1;
+    last_letter = 0;
+}
+
 int browse_and_load(int kind) {
     if (kind != 1 && kind != 2) return 0;
     if (!dirs_set) {

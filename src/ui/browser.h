@@ -51,3 +51,6 @@ int browser_buttons(BrowserVisit* v, uint32_t mask, char* chosen);
 int browse(char* current_dir, char* chosen);
 // The current directory of each kind (index kind - 1), set at the first use.
 extern char browser_dirs[2][BROWSER_PATH_MAX + 1];
+// The browser as at start-up: an empty listing, the first entry selected,
+// no directory set for either kind and no letter search to continue.
+void browser_reset();

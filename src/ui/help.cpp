@@ -100,6 +100,15 @@ bool pointer_scroll(const PadState& pad) {
 
 }  // namespace
 
+void help_reset() {
+    for (int i = 0; i < line_count; i++) {
+        delete[] lines[i];
+        lines[i] = nullptr;
+    }
+    line_count = -1;
+    help_top = 0;
+}
+
 int help_viewer() {
     MenuInput in;
     menu_input_begin(&in);

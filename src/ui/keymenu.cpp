@@ -246,6 +246,14 @@ void keyboard_step(const PadState* pad, MenuInput* in) {
 
 }  // namespace
 
+void keymenu_reset() {
+    shown_layer = SHOW_STANDARD;
+    selected = ROW_LOAD;
+    work = ButtonMapping{};
+    keyboard_shown = false;
+    for (Row& r : rows) r.item.x0 = r.item.y0 = r.item.x1 = r.item.y1 = 0;
+}
+
 void sync_layer_buttons() {
     for (int e = 0; e < MAPPING_ENTRIES; e++) {
         const int32_t v = work.normal[e];

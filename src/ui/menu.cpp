@@ -297,6 +297,16 @@ void exit_dialog() {
     app_exit(0);
 }
 
+void ui_reset() {
+    menu_selection = ITEM_LOAD_PROGRAM;
+    slot_selection = 0;
+    for (MenuItem& i : main_menu_items) i.x0 = i.y0 = i.x1 = i.y1 = 0;
+    settings_menu_reset();
+    keymenu_reset();
+    browser_reset();
+    help_reset();
+}
+
 int main_menu() {
     MenuInput in;
     menu_input_begin(&in);

@@ -40,6 +40,9 @@ extern int slot_selection;
 // Runs the menu until an action returns to the calculator (result 1). Does
 // not return when the user leaves the program.
 int main_menu();
+// Every screen as at start-up: the main menu on "Load Program" and slot 0,
+// and the settings menu, keyboard menu, browser and help viewer reset.
+void ui_reset();
 // The whole menu into the back buffer, not flipped.
 void draw_main_menu();
 // The exit confirmation; returns only when the program goes on.

@@ -9,3 +9,7 @@ int settings_save();
 int settings_menu();
 // The settings menu's selected item, 0-6; kept across openings.
 extern int settings_selection;
+// The menu as at start-up: "Save settings" selected, no working copy and no
+// pointer rectangles recorded. The record itself is reset with
+// settings_reset.
+void settings_menu_reset();

@@ -139,6 +139,12 @@ Change change_item(int d, MenuInput* in) {
 
 int settings_selection = SAVE;
 
+void settings_menu_reset() {
+    settings_selection = SAVE;
+    work = WorkingCopy{};
+    for (MenuItem& i : items) i.x0 = i.y0 = i.x1 = i.y1 = 0;
+}
+
 int settings_menu() {
     MenuInput in;
     menu_input_begin(&in);

@@ -10,6 +10,7 @@
 #include "input/osk.h"
 #include "base/platform.h"
 #include "gfx/draw.h"
+#include "gfx/scale.h"
 #include "base/settings.h"
 #include "video/screenshot.h"
 
@@ -347,4 +348,21 @@ void fps_count() {
         settings.fps_value = static_cast<int>(fps_tally);
         fps_tally = 0;
     }
+}
+
+void video_reset() {
+    if (lcd_surface) SDL_FreeSurface(lcd_surface);
+    lcd_surface = nullptr;
+    lcd_off_colour = lcd_on_colour = 0;
+    screenshot_countdown = 0;
+    lcd_frames_total = lcd_frames_drawn = 0;
+    sample_counter = 0;
+    fps_tally = 0;
+    fps_next_ms = 0;
+    if (plane_words) std::memset(plane_words, 0, LCD_PLANE_SIZE);
+    if (shown_plane) std::memset(shown_plane, 0, LCD_PLANE_SIZE);
+    shown_mode = -1;
+    shown_buffers = 0;
+    osk_was_shown = false;
+    scale_reset();
 }

@@ -36,3 +36,10 @@ void lcd_frame();
 void lcd_plane_to_surface();
 void lcd_clear_screen();
 void fps_count();
+
+// The display back to its start-up value: no frame counted or sampled, no
+// fps tally, no screenshot pending, no picture remembered as shown (the
+// plane is cleared), the scaled window's row memory forgotten, and the LCD
+// surface freed (video_init makes it again). The plane and the pixel tables
+// stay allocated, as they are between frames.
+void video_reset();

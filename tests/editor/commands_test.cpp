@@ -1,6 +1,9 @@
 // Cursor movement, the selection, the clipboard and the editing commands.
+#include <cstdio>
+
 #include "editor/editor.h"
 #include "editor_fixture.h"
+#include "input/osk.h"
 #include "input/pad.h"
 
 namespace {
@@ -355,6 +358,36 @@ TEST_F(CommandTest, KeyboardCodesTypeOrEdit) {
         EXPECT_EQ(document.cursor_line, c.line) << c.code;
         EXPECT_EQ(document.cursor_column, c.column) << c.code;
     }
+}
+
+// The reset leaves the editor as before its first opening: no document, an
+// empty clipboard, no file name, and its own keyboard functions back in
+// place of a stand-in; the next editor_init starts an empty document.
+TEST_F(CommandTest, ResetLeavesNoDocumentUntilTheNextInit) {
+    set_lines({"abc", "def"});
+    put_cursor(0, 0);
+    toggle_selection();
+    put_cursor(1, 2);
+    follow_selection();
+    copy_selection();
+    ASSERT_EQ(clip().size(), 2u);
+    std::snprintf(editor_config.file_name, sizeof editor_config.file_name, "%s", path.c_str());
+    editor_keyboard.open = nullptr;
+
+    editor_reset();
+    EXPECT_EQ(editor_ready(), 0);
+    EXPECT_EQ(line_at(0), nullptr);
+    EXPECT_EQ(clipboard.first, nullptr);
+    EXPECT_EQ(clipboard.count, 0);
+    EXPECT_STREQ(editor_config.file_name, "");
+    EXPECT_EQ(editor_keyboard.open, &osk_open);
+    EXPECT_EQ(editor_keyboard.draw, &draw_keyboard);
+
+    editor_init();
+    EXPECT_EQ(lines(), std::vector<std::string>{""});
+    EXPECT_EQ(document.cursor_line, 0);
+    EXPECT_EQ(document.sel_active, 0);
+    EXPECT_EQ(editor_config.modified, 0);
 }
 
 }  // namespace

@@ -45,26 +45,35 @@ std::string distinct_text(int n) {
 
 }  // namespace
 
-// --- tests that need "no picture shown yet" come first: the current ---------
-// --- background cannot be forgotten once set, and ctest runs every test in ---
-// --- a fresh process. ---------------------------------------------------------
+// --- no picture shown yet ----------------------------------------------------
 
+// As at start-up, and after the reset even when a picture was shown before.
 TEST_F(ScreenTest, WithoutBackgroundTextPaintsClearPixelsBlackAndRestoreFillsBlack) {
-    const uint16_t grey = map_rgb(100, 100, 100), fg = map_rgb(0, 255, 255);
-    fill_screen(grey);
-    std::vector<uint16_t> before = snapshot();
-    draw_text_on_background(30, 40, "Hi", fg);
-    auto want = expected_screen(before, {{30, 40, 'H'}, {36, 40, 'i'}}, fg, [](int, int, uint16_t) {
-        return uint16_t{0};
-    });
-    EXPECT_TRUE(same_screen(want, snapshot()));
-
-    restore_rect(100, 100, 4, 2);
-    for (int y = 99; y <= 103; y++)
-        for (int x = 99; x <= 105; x++) {
-            bool inside = x >= 100 && x <= 104 && y >= 100 && y <= 102;
-            EXPECT_EQ(pixel(x, y), inside ? 0 : grey) << x << "," << y;
+    for (bool after_reset : {false, true}) {
+        SCOPED_TRACE(after_reset ? "after the reset" : "at start-up");
+        if (after_reset) {
+            show_patterned_menu();
+            SDL_Surface* screen = screen_surface;
+            gfx_reset();
+            EXPECT_EQ(menu_picture, nullptr);
+            screen_surface = screen;
         }
+        const uint16_t grey = map_rgb(100, 100, 100), fg = map_rgb(0, 255, 255);
+        fill_screen(grey);
+        std::vector<uint16_t> before = snapshot();
+        draw_text_on_background(30, 40, "Hi", fg);
+        auto want = expected_screen(before, {{30, 40, 'H'}, {36, 40, 'i'}}, fg, [](int, int, uint16_t) {
+            return uint16_t{0};
+        });
+        EXPECT_TRUE(same_screen(want, snapshot()));
+
+        restore_rect(100, 100, 4, 2);
+        for (int y = 99; y <= 103; y++)
+            for (int x = 99; x <= 105; x++) {
+                bool inside = x >= 100 && x <= 104 && y >= 100 && y <= 102;
+                EXPECT_EQ(pixel(x, y), inside ? 0 : grey) << x << "," << y;
+            }
+    }
 }
 
 // --- rectangles ---------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "gfx/draw.h"
 #include "gfx/scale.h"
 
 namespace {
@@ -87,6 +88,28 @@ TEST(DisplayScale, OnlyChangedRowsAreCopiedAndReported) {
     for (int y = 0; y < 720; y++)
         for (int x = 0; x < 960; x++) wrong += px(dst, x, y) != px(src, x / 3, y / 3);
     EXPECT_EQ(wrong, 0) << "the window shows the whole current frame";
+    SDL_FreeSurface(dst);
+    SDL_FreeSurface(src);
+}
+
+// The reset forgets the rows last scaled: the next call scales everything,
+// even into the same window at the same scale.
+TEST(DisplayScale, AfterTheResetEveryRowIsScaledAgain) {
+    SDL_Surface* src = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xF800, 0x07E0, 0x001F, 0);
+    SDL_Surface* dst = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
+    ASSERT_TRUE(src && dst);
+    SDL_FillRect(src, nullptr, 0x1234);
+    SDL_Rect bands[240];
+    ASSERT_EQ(scale_changed_rows(src, dst, 2, bands, 240), 1);
+    ASSERT_EQ(scale_changed_rows(src, dst, 2, bands, 240), 0);
+    SDL_FillRect(dst, nullptr, 0);
+    gfx_reset();
+    EXPECT_EQ(scaled_rows_total, 0u);
+    ASSERT_EQ(scale_changed_rows(src, dst, 2, bands, 240), 1);
+    EXPECT_EQ(bands[0].y, 0);
+    EXPECT_EQ(bands[0].h, 480);
+    EXPECT_EQ(px(dst, 639, 479), 0x1234) << "the window was written again";
+    EXPECT_EQ(scaled_rows_total, 240u);
     SDL_FreeSurface(dst);
     SDL_FreeSurface(src);
 }

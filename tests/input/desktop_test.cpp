@@ -136,7 +136,6 @@ TEST_F(SdlInput, PointerInAScaledWindowIsInScreenPixels) {
     FakeHost::x = 959;
     FakeHost::y = 301;
     PadState s = poll();
-    display_scale = 0;
     EXPECT_EQ(s.pointer_state, POINTER_DOWN);
     EXPECT_EQ(s.pointer_x, 319);
     EXPECT_EQ(s.pointer_y, 100);

@@ -9,6 +9,7 @@
 #include "input/keys.h"
 #include "input/pad.h"
 #include "base/platform.h"
+#include "shell/app.h"
 
 struct FakeHost {
     static inline uint32_t ms = 1000;
@@ -54,6 +55,7 @@ protected:
     void TearDown() override {
         alarm(0);
         platform_reset_hooks();
+        install_front_end();
         SDL_Quit();
     }
 };

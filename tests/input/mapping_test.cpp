@@ -2,6 +2,7 @@
 #include <functional>
 #include <vector>
 
+#include "input/osk.h"
 #include "input_fixture.h"
 #include "ui/settings.h"
 
@@ -24,12 +25,10 @@ void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {
 protected:
     void SetUp() override {
-        reset_mapping();
-        clear_keys();
-        settings.psp_reverse_analog = 0;
         open_main_menu = fake_main_menu;
         menu_openings = 0;
     }
+    void TearDown() override { install_front_end(); }
 };
 
 TEST_P(Dispatch, MatrixAfterEachStep) {
@@ -87,8 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Mapping, Dispatch, ::testing::ValuesIn(dispatch_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Mapping, SelectOpensMenuOnPressOnlyAndClearsLayerFlags) {
-    reset_mapping();
-    clear_keys();
     open_main_menu = fake_main_menu;
     menu_openings = 0;
     dispatch_button(LTRIG, 1);
@@ -115,14 +112,7 @@ TEST(Mapping, ResetRestoresDefaults) {
 
 // ---- The per-tick entry -----------------------------------------------------
 
-class Tick : public SdlInput {
-protected:
-    void SetUp() override {
-        SdlInput::SetUp();
-        reset_mapping();
-        settings.psp_reverse_analog = 0;
-    }
-};
+class Tick : public SdlInput {};
 
 TEST_F(Tick, FirstCallSeedsEdgesSoHeldButtonsDoNotPress) {
     push_joy(14, true);  // X held at start-up
@@ -186,6 +176,28 @@ TEST_F(Tick, DesktopKeyPressesMappedKey) {
     push_key(SDLK_b, false);
     for (int i = 0; i < 4; ++i) input_tick();
     EXPECT_EQ(pressed_positions(), std::vector<int>{});
+}
+
+// After the reset the input is as at start-up: no button held, no layer,
+// the default mapping, the on-screen keyboard closed, and the next tick is
+// a first tick again (it opens the main menu).
+TEST_F(Tick, ResetMakesTheNextTickAFirstTickAgain) {
+    input_tick();
+    ASSERT_EQ(menu_openings, 1);
+    push_joy(10, true);  // LTRIGGER, held
+    input_tick();
+    ASSERT_EQ(l_layer_active, 1);
+    button_mapping.normal[X] = 0;
+    osk_input_step();
+    ASSERT_EQ(osk_active(), 1);
+
+    input_reset();
+    EXPECT_EQ(l_layer_active, 0);
+    EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);
+    EXPECT_EQ(osk_active(), 0);
+    EXPECT_EQ(poll().buttons, 0u) << "the held trigger is forgotten";
+    input_tick();
+    EXPECT_EQ(menu_openings, 2);
 }
 
 }  // namespace

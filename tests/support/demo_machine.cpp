@@ -82,6 +82,7 @@ void DemoMachine::SetUp() {
 void DemoMachine::TearDown() {
     cpu_wait_hook = nullptr;
     platform_reset_hooks();
+    install_front_end();
 }
 
 void DemoMachine::run_frames(uint64_t n) {

@@ -1,6 +1,16 @@
 #include "support/test_support.h"
 
+#include "base/paths.h"
+#include "base/platform.h"
+#include "base/settings.h"
+#include "editor/editor.h"
+#include "gfx/draw.h"
+#include "hw/machine.h"
+#include "input/keys.h"
 #include "shell/app.h"
+#include "ui/menu.h"
+#include "video/lcd.h"
+
 
 #include <grp.h>
 #include <signal.h>
@@ -104,6 +114,23 @@ std::string enter_test_dir() {
     std::string dir = make_temp_dir(std::string(info->test_suite_name()) + "_" + info->name());
     EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
     return dir;
+}
+
+void front_end_reset() {
+    gfx_reset();
+    video_reset();
+    input_reset();
+    ui_reset();
+    editor_reset();
+}
+
+void program_state_reset() {
+    machine_reset();
+    settings_reset();
+    paths_reset();
+    front_end_reset();
+    platform_reset_hooks();
+    install_front_end();
 }
 
 namespace {

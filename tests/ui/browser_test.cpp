@@ -20,6 +20,7 @@
 #include "support/menu_script.h"
 #include "support/test_support.h"
 #include "ui/browser.h"
+#include "ui/menu.h"
 #include "gfx/draw.h"
 #include "ui/settings.h"
 
@@ -34,14 +35,11 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(screen_surface, nullptr);
-        select_text_font();
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         dir = make_temp_dir(std::string("browser_") + info->name());
         old_cwd = fs::current_path().string();
         fs::current_path(dir);
-        std::snprintf(settings.base_dir, sizeof settings.base_dir, ".");
         browser_listing.kind = 1;
-        browser_selected = 0;
         script_alarm(20);  // a wait that never ends fails instead of hanging
     }
     // Lets the script's last releases happen before the next case starts.
@@ -431,6 +429,26 @@ TEST_F(BrowserTest, BrowseAndLoad) {
     EXPECT_STREQ(browser_dirs[0], "./92/");
     EXPECT_STREQ(browser_dirs[1], "./kbd/");
     EXPECT_EQ(transfer.queue_len, 0);  // the refused file queued nothing
+}
+
+// The folders are set from the base directory at the first browse and kept
+// for the run; after the reset the next browse sets them again.
+TEST_F(BrowserTest, FoldersComeFromTheBaseDirectoryAgainAfterTheReset) {
+    fs::create_directories("a/92");
+    fs::create_directories("b/92");
+    auto browse_and_leave = [](const char* base) {
+        std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", base);
+        std::vector<ScriptAction> a;
+        script_tap(a, JOY_A, 100);
+        script_start(a);
+        EXPECT_EQ(browse_and_load(1), 0);
+        finish();
+        return std::string(browser_dirs[0]);
+    };
+    EXPECT_EQ(browse_and_leave("./a"), "./a/92/");
+    EXPECT_EQ(browse_and_leave("./b"), "./a/92/") << "kept";
+    ui_reset();
+    EXPECT_EQ(browse_and_leave("./b"), "./b/92/");
 }
 
 }  // namespace

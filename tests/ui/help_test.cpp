@@ -178,4 +178,18 @@ TEST_F(HelpTest, ShippedHelpFitsTheViewerAndCoversTheBasics) {
         EXPECT_NE(text.find(topic), std::string::npos) << topic;
 }
 
+// The text is read at the first opening and kept for the run; after the
+// reset the next opening reads the file again, from its top.
+TEST_F(HelpTest, AfterTheResetTheNextOpeningReadsTheFileAgain) {
+    write_numbered(30);
+    view({JOY_DOWN});
+    ASSERT_EQ(row(0), "line 1");
+    write_help("changed\n");
+    view({});
+    EXPECT_EQ(row(0), "line 1") << "kept";
+    ui_reset();
+    view({});
+    EXPECT_EQ(row(0), "changed");
+}
+
 }  // namespace

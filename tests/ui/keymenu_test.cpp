@@ -105,7 +105,6 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK), 0) << SDL_GetError();
         screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(screen_surface, nullptr);
-        select_text_font();
         ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
         const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
         dir = make_temp_dir(std::string("keymenu-") + info->name());
@@ -116,9 +115,6 @@ protected:
         ASSERT_TRUE(write_flat_skin(dir, "zz-flat"));
         ASSERT_EQ(chdir(dir.c_str()), 0);
         load_pictures();
-        settings_defaults();
-        std::strcpy(settings.base_dir, ".");
-        reset_mapping();
         paused_screens.clear();
         alarm(20);  // a wait that never ends fails instead of hanging
     }

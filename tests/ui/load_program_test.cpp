@@ -54,8 +54,7 @@ TEST_F(LoadProgramTest, MessageTellsLoadedOrRefused) {
     for (const Case& c : cases) {
         transfer_reset();
         transfer_active = 0;
-        menu_selection = ITEM_LOAD_PROGRAM;
-        browser_selected = 0;
+        ui_reset();
         MessageProbe::watch(180, 110, c.colour);
         std::vector<ScriptAction> a = c.downs == 2 ? script_taps({JOY_B, JOY_DOWN, JOY_DOWN, JOY_B}, 100, 100)
                                                    : script_taps({JOY_B, JOY_DOWN, JOY_B}, 100, 100);

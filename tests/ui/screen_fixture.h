@@ -16,7 +16,6 @@ public:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(screen_surface, nullptr) << SDL_GetError();
-        select_text_font();
         fill_screen(0);
     }
     void TearDown() override { SDL_Quit(); }

@@ -20,8 +20,6 @@ public:
     void SetUp() override {
         MenuTest::SetUp();
         enter_test_dir();
-        std::snprintf(settings.base_dir, sizeof settings.base_dir, ".");
-        settings_defaults();
     }
 };
 

@@ -21,7 +21,7 @@ target_compile_definitions(ui_standin_launcher PRIVATE
 file(GLOB ui_exit_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/exit/*.cpp)
 add_executable(test_ui_exit ${ui_exit_tests})
 target_include_directories(test_ui_exit PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(test_ui_exit PRIVATE graphite_testsupport ui_standin_launcher GTest::gtest_main)
+target_link_libraries(test_ui_exit PRIVATE graphite_testfresh graphite_testsupport ui_standin_launcher GTest::gtest_main)
 target_compile_definitions(test_ui_exit PRIVATE GRAPHITE_UI_STANDIN_DIR="${UI_STANDIN_DIR}")
 add_dependencies(test_ui_exit assets)
 gtest_discover_tests(test_ui_exit TEST_PREFIX "ui_exit." DISCOVERY_TIMEOUT 60

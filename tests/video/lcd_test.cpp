@@ -295,3 +295,38 @@ TEST_F(VideoTest, FpsTallyStandsStillWhileHidden) {
     EXPECT_EQ(settings.fps_value, 5);
     platform_reset_hooks();
 }
+
+// The reset starts the display afresh: nothing counted, no screenshot
+// pending, the fps window and tally begun again, and the picture on the
+// screen forgotten, so the next frame converts the unchanged plane again.
+TEST_F(VideoTest, ResetStartsTheDisplayAfresh) {
+    platform.ticks_ms = fake_ticks;
+    settings.ti92_render_mode = 0;
+    settings.ti92_view_fps = 1;
+    fake_ms = 100;
+    for (int i = 0; i < 4; i++) display_frame();  // in both buffers; three frames tallied
+    ASSERT_EQ(lcd_frames_total, 4u);
+    settings.fps_value = 0;
+    screenshot_countdown = 5;
+
+    video_reset();
+    EXPECT_EQ(lcd_surface, nullptr);
+    EXPECT_EQ(lcd_frames_total, 0u);
+    EXPECT_EQ(lcd_frames_drawn, 0u);
+    EXPECT_EQ(screenshot_countdown, 0);
+    open_lcd();
+    const uint16_t marker = rgb(255, 0, 0);
+    fill_with(marker);
+    fake_ms = 150;
+    display_frame();
+    EXPECT_EQ(screen_px(0, 0), lcd_off_colour) << "converted again";
+    EXPECT_EQ(settings.fps_value, 1) << "a new window begun";
+    fake_ms = 600;
+    display_frame();
+    display_frame();
+    fake_ms = 1151;
+    display_frame();
+    EXPECT_EQ(settings.fps_value, 3) << "the frames of that window alone";
+    EXPECT_EQ(lcd_frames_total, 4u);
+    platform_reset_hooks();
+}

@@ -1,5 +1,6 @@
 // A headless screen, an LCD surface and an LCD image of our own for the
-// display's unit tests.
+// display's unit tests; the settings record and the display start as at
+// start-up, as every test does (support/fresh_state.cpp).
 #pragma once
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,14 +20,16 @@ protected:
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
         screen_surface = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(screen_surface, nullptr) << SDL_GetError();
+        open_lcd();
+        lcd_set_base(image);
+    }
+    // The LCD surface in the screen's format and the display's tables, as
+    // start-up makes them.
+    static void open_lcd() {
         const SDL_PixelFormat* f = screen_surface->format;
         lcd_surface = SDL_CreateRGBSurface(0, 240, 128, f->BitsPerPixel, f->Rmask, f->Gmask, f->Bmask, 0);
         ASSERT_NE(lcd_surface, nullptr);
-        settings_defaults();
-        std::strcpy(settings.base_dir, ".");
-        settings.screenshot_counter = 0;
         ASSERT_EQ(lcd_init(), 1);
-        lcd_set_base(image);
     }
     void TearDown() override { SDL_Quit(); }
 
