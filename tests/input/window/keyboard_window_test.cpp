@@ -3,93 +3,39 @@
 // ImageMagick's import. START (Return) opens the keyboard over the demo
 // ROM's screen, the d-pad moves the highlight, B picks "5" and, on the
 // letters page, the up-left cell and A pick "a"; the demo shows each key it
-// sees on its last-key line, and Return closes the keyboard. The screenshots are kept in
-// build/review/ for a person to look at.
+// sees on its last-key line, and Return closes the keyboard. Every key waits
+// for the program's answer on the screen before the next. The screenshots
+// are kept in build/review/ for a person to look at.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
 #include "support/demo_machine.h"
 #include "support/test_support.h"
+#include "support/virtual_display.h"
+#include "support/window_lcd.h"
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 namespace {
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+// Every wait on the program's answer: generous, so that a loaded machine
+// only makes the test slower.
+constexpr std::chrono::milliseconds DEADLINE = 60s;
 
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-int run(const std::string& command) { return std::system(command.c_str()); }
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    pclose(p);
-    return out;
-}
-
-pid_t start(const std::vector<std::string>& argv, const std::string& cwd) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(127);
-        const int devnull = open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-void stop(pid_t pid) {
-    if (pid <= 0) return;
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-// The LCD as the default "max" mode shows it: 240x128 stretched onto
-// 320x240, three source columns a, b, c becoming a, a, b, c, and screen row
-// y showing source row (y * step) >> 16. Read back from a window scaled by
-// a whole factor, one dark/light byte per LCD pixel.
-std::vector<uint8_t> lcd_from_window(SDL_Surface* shot, int scale) {
-    std::vector<uint8_t> plane(240 * 128);
-    const uint32_t step = (128u << 16) / 240u;
-    int first_row[128];
-    for (int y = 239; y >= 0; y--) first_row[(y * step) >> 16] = y;
-    for (int sy = 0; sy < 128; sy++)
-        for (int sx = 0; sx < 240; sx++) {
-            const int x = sx / 3 * 4 + (sx % 3 == 0 ? 0 : sx % 3 + 1);
-            const int px = x * scale + scale / 2, py = first_row[sy] * scale + scale / 2;
-            Uint32 v = 0;
-            std::memcpy(&v, static_cast<uint8_t*>(shot->pixels) + py * shot->pitch + px * shot->format->BytesPerPixel,
-                        shot->format->BytesPerPixel);
-            Uint8 r, g, b;
-            SDL_GetRGB(v, shot->format, &r, &g, &b);
-            plane[static_cast<size_t>(sy * 240 + sx)] = (r + g + b) < 3 * 90;
-        }
-    return plane;
+bool have(const char* tool) {
+    return run_child({{"sh", "-c", std::string("command -v ") + tool}, "", {}, "", -1}, 10s) == 0;
 }
 
 struct Shot {
@@ -122,8 +68,9 @@ struct Shot {
 
 class KeyboardWindow : public ::testing::TestWithParam<const char*> {
 protected:
-    std::string dir, display, review;
-    pid_t xvfb = -1, program = -1;
+    std::string dir, review, window;
+    VirtualDisplay display;
+    ChildProcess program;
     std::vector<uint8_t> font;
 
     void SetUp() override {
@@ -136,84 +83,69 @@ protected:
 
         const std::string skin = GetParam();
         dir = make_temp_dir(std::string("keyboard-window-") + skin);
-        fs::copy(run_dir, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        for (const char* f : {"ti92.mem", "default.kbd", "ti92.cfg"}) fs::remove(fs::path(dir) / f);
+        const std::string app = dir + "/app";
+        fs::copy(run_dir, app, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const char* f : {"ti92.mem", "default.kbd", "ti92.cfg"}) fs::remove(fs::path(app) / f);
         // Only the skin under test: the first (and only) one is chosen.
-        for (const auto& e : fs::directory_iterator(fs::path(dir) / "graphics"))
+        for (const auto& e : fs::directory_iterator(fs::path(app) / "graphics"))
             if (e.path().filename() != skin) fs::remove_all(e.path());
         review = std::string(GRAPHITE_BINARY_DIR) + "/review";
         fs::create_directories(review);
 
-        std::ifstream rom(fs::path(dir) / "ti92.rom", std::ios::binary);
+        std::ifstream rom(fs::path(app) / "ti92.rom", std::ios::binary);
         rom.seekg(DEMO_FONT_OFFSET);
         font.resize(64 * 8);
         rom.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
         ASSERT_TRUE(rom.good());
 
-        // A display number of our own.
-        int n = 100 + getpid() % 800;
-        while (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) n++;
-        display = ":" + std::to_string(n);
-        setenv("DISPLAY", display.c_str(), 1);
-        xvfb = start({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-br"}, "");
-        bool up = false;
-        for (int i = 0; i < 100 && !up; i++, pause_ms(50)) up = run("xdotool getmouselocation >/dev/null 2>&1") == 0;
-        ASSERT_TRUE(up) << "Xvfb did not start on " << display;
-
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        program = start({GRAPHITE_EXE}, dir);
-        bool shown = false;
-        for (int i = 0; i < 100 && !shown; i++, pause_ms(100)) shown = window_width() > 0;
-        ASSERT_TRUE(shown) << "no window appeared";
-        // The window is at (0, 0) with no window manager; the pointer rests
-        // over it so that it has the keyboard focus.
-        run("xdotool mousemove 300 200");
+        ASSERT_TRUE(display.start(dir, "1280x1024x24", DEADLINE)) << display.error();
+        ChildSpec spec{{GRAPHITE_EXE}, app, display.env(), dir + "/program.log", -1};
+        spec.env.push_back("SDL_VIDEODRIVER=x11");
+        spec.env.push_back("SDL_VIDEO_X11_WMCLASS=graphite-keyboard-test");
+        ASSERT_TRUE(program.start(spec)) << program.error();
+        window = display.wait_window("graphite-keyboard-test", DEADLINE);
+        ASSERT_FALSE(window.empty()) << "no window appeared; the program: " << program.describe_end() << ", "
+                                     << read_file_text(dir + "/program.log");
+        ASSERT_TRUE(display.focus(window, DEADLINE)) << "the window did not take the keyboard focus";
     }
     void TearDown() override {
-        stop(program);
-        stop(xvfb);
+        program.stop();
+        display.stop();
     }
 
-    // Width of the program's window (the largest visible window below the
-    // root), or 0.
-    static int window_width() {
-        std::string out = output_of("xdotool search --onlyvisible --name '' getwindowgeometry %@ 2>/dev/null");
-        int best = 0;
-        for (size_t at = out.find("Geometry: "); at != std::string::npos; at = out.find("Geometry: ", at + 1)) {
-            int w = 0, h = 0;
-            if (std::sscanf(out.c_str() + at, "Geometry: %dx%d", &w, &h) == 2 && w < 1280 && w > best) best = w;
-        }
-        return best;
-    }
-
+    // One xdotool command, sent to the focused window; a key is held 20 ms.
     void keys(const std::string& args) {
-        ASSERT_EQ(run("xdotool " + args), 0) << args;
-        pause_ms(150);
+        std::vector<std::string> argv = {"xdotool"};
+        std::istringstream words(args);
+        for (std::string w; words >> w;) {
+            argv.push_back(w);
+            if (w == "key") argv.insert(argv.end(), {"--delay", "40"});
+        }
+        ASSERT_EQ(display.run(argv), 0) << args;
     }
 
     // The window now; kept as review/<skin>-<name>.png.
     void shoot(Shot& shot, const std::string& name) {
-        const int w = window_width();
-        ASSERT_GE(w, 320);
-        shot.scale = w / 320;
         const std::string file = review + "/" + GetParam() + "-" + name + ".png";
-        const std::string crop = std::to_string(w) + "x" + std::to_string(240 * shot.scale) + "+0+0";
-        ASSERT_EQ(run("import -window root -crop " + crop + " +repage " + file), 0);
+        ASSERT_EQ(display.run({"import", "-window", window, file}), 0);
         if (shot.s) SDL_FreeSurface(shot.s);
         shot.s = IMG_Load(file.c_str());
         ASSERT_NE(shot.s, nullptr) << IMG_GetError();
+        shot.scale = shot.s->w / 320;
+        ASSERT_GE(shot.scale, 1);
     }
 
-    // Shoots until `ok` holds, for up to ten seconds: the program answers
-    // the keys at its own pace, slower on a loaded machine.
+    // Shoots until `ok` holds: the program answers the keys at its own
+    // pace, slower on a loaded machine.
     template <class Ok>
     bool shoot_until(Shot& shot, const std::string& name, Ok ok) {
-        for (int i = 0; i < 50; i++, pause_ms(200)) {
-            shoot(shot, name);
-            if (HasFatalFailure()) return false;
-            if (ok(shot)) return true;
-        }
-        return false;
+        const bool shown = poll_until(
+            [&] {
+                shoot(shot, name);
+                return HasFatalFailure() || ok(shot);
+            },
+            DEADLINE, 200ms);
+        return shown && !HasFatalFailure();
     }
 
     // The demo's text on one line, from the value column.
@@ -225,20 +157,40 @@ protected:
         std::vector<uint8_t> plane = lcd_from_window(shot.s, shot.scale);
         return demo_text(plane.data(), font, LINE_TITLE, 0, 30).find(title) != std::string::npos;
     }
+    // The main menu's highlight (cyan) on "Load Program", where it opens at
+    // start-up.
+    static bool main_menu_shown(const Shot& shot) {
+        int cyan = 0;
+        for (int y = 90; y < 100; y++)
+            for (int x = 10; x < 82; x++) {
+                Uint8 c[3];
+                shot.at(x, y, c);
+                cyan += c[0] < 77 && c[1] > 204 && c[2] > 204;
+            }
+        return cyan * 20 >= 72 * 10;
+    }
+
+    // The calculator has run on: its TIMER count (which the keyboard's
+    // translucent cells let through) has changed twice since `since`, so
+    // the keys sent before `since` have been taken.
+    void calculator_runs_on(const Shot& since, const std::string& name) {
+        Shot a, b;
+        const auto timer_changed = [](const Shot& from) {
+            return [&from](const Shot& s) { return s.difference(from, 100, 60, 80, 15) > 0.5; };
+        };
+        ASSERT_TRUE(shoot_until(a, name, timer_changed(since))) << "the calculator stands still";
+        ASSERT_TRUE(shoot_until(b, name, timer_changed(a))) << "the calculator stands still";
+    }
 };
 
 TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
-    // The main menu opens first; A leaves it (and in the calculator only
-    // presses a key).
+    // The main menu opens first; A leaves it.
+    Shot menu;
+    ASSERT_TRUE(shoot_until(menu, "menu", main_menu_shown)) << "the main menu did not open at start-up";
+    keys("key a");
     Shot closed;
-    bool calculator = false;
-    for (int i = 0; i < 20 && !calculator; i++) {
-        keys("key a");
-        pause_ms(300);
-        ASSERT_NO_FATAL_FAILURE(shoot(closed, "calculator"));
-        calculator = demo_shows(closed, "GRAPHITE DEMO");
-    }
-    ASSERT_TRUE(calculator) << "the demo ROM's screen never showed";
+    ASSERT_TRUE(shoot_until(closed, "calculator", [&](const Shot& s) { return demo_shows(s, "GRAPHITE DEMO"); }))
+        << "the demo ROM's screen never showed";
 
     // The keyboard's cells lie at (85, 35) to (235, 185); the top-right and
     // bottom-middle cells are the ones watched.
@@ -255,8 +207,12 @@ TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
         << "the bottom-middle cell lights up";
     EXPECT_LT(lit.difference(open, 185 + 5, 35 + 5, 40, 40), 2) << "the top-right cell stays";
     keys("keyup Down");
+    Shot centred;
+    EXPECT_TRUE(shoot_until(centred, "centred", [&](const Shot& s) { return s.difference(open, 135 + 5, 135 + 5, 40, 40) < 2; }))
+        << "the highlight goes back to the centre";
 
     keys("key b");  // the centre cell's right entry: 5
+    ASSERT_NO_FATAL_FAILURE(calculator_runs_on(centred, "picked-5"));
     keys("key Return");
     Shot after_five;
     EXPECT_TRUE(shoot_until(after_five, "after-5", [&](const Shot& s) {
@@ -266,12 +222,24 @@ TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
     EXPECT_EQ(demo_line(after_five, LINE_KEY), "NONE") << "and it is no longer held";
 
     keys("key Return");
-    keys("key l");  // the letters page
+    Shot reopened;
+    EXPECT_TRUE(shoot_until(reopened, "reopened", [&](const Shot& s) { return s.difference(after_five, 85, 35, 150, 150) > 20; }))
+        << "Return opened the keyboard again";
+    // L turns to the letters page; the keys are taken in the order sent, so
+    // the pick below shows whether it did. The top-left cell is watched
+    // above the TIMER line, which shows through it.
+    keys("key l");
     keys("keydown Up keydown Left");
     Shot letters;
-    EXPECT_TRUE(shoot_until(letters, "letters", [&](const Shot& s) { return s.difference(open, 85 + 5, 35 + 5, 40, 40) > 20; }));
+    EXPECT_TRUE(shoot_until(letters, "letters", [&](const Shot& s) { return s.difference(reopened, 85 + 5, 35 + 5, 40, 15) > 20; }))
+        << "the top-left cell lights up";
     keys("key a");  // the top-left cell's left entry: a
+    ASSERT_NO_FATAL_FAILURE(calculator_runs_on(letters, "picked-a"));
     keys("keyup Left keyup Up");
+    Shot centred_letters;
+    EXPECT_TRUE(shoot_until(centred_letters, "centred-letters", [&](const Shot& s) {
+        return s.difference(letters, 85 + 5, 35 + 5, 40, 15) > 20;
+    })) << "the highlight leaves the top-left cell";
     keys("key Return");
     Shot after_a;
     EXPECT_TRUE(shoot_until(after_a, "after-a", [&](const Shot& s) {
