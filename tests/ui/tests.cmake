@@ -24,8 +24,7 @@ target_include_directories(test_ui_exit PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(test_ui_exit PRIVATE graphite_testfresh graphite_testsupport ui_standin_launcher GTest::gtest_main)
 target_compile_definitions(test_ui_exit PRIVATE GRAPHITE_UI_STANDIN_DIR="${UI_STANDIN_DIR}")
 add_dependencies(test_ui_exit assets)
-gtest_discover_tests(test_ui_exit TEST_PREFIX "ui_exit." DISCOVERY_TIMEOUT 60
-  PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 600)
+graphite_whole_test(test_ui_exit 600 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy)
 
 # The menus in a real window under Xvfb, driven with desktop keys; skipped
 # (code 77) where the X tools or the demo ROM are missing. Pictures of the
