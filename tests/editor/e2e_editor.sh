@@ -3,8 +3,9 @@
 # keys through xdotool. A prepared two-paragraph comment.txt opens wrapped;
 # "a" (the A button) deletes the character under the cursor, Return and
 # Escape show and hide the on-screen keyboard, Escape (SELECT) leaves, and
-# the file then holds the edited text with CR LF line ends. Pictures of the
-# editor, with and without the keyboard, are kept for review.
+# the file then holds the edited text with CR LF line ends. Every key waits
+# for the program's answer before the next. Pictures of the editor, with and
+# without the keyboard, are kept for review.
 #
 # usage: e2e_editor.sh editor EDITOR_WINDOW RUN_DIR WORK_DIR REVIEW_DIR
 #        e2e_editor.sh menu GRAPHITE RUN_DIR WORK_DIR REVIEW_DIR
@@ -19,10 +20,12 @@ mode=$1
 exe=$(realpath "$2") run_dir=$(realpath "$3") work=$(realpath -m "$4") review=$(realpath -m "$5")
 
 source "$(dirname "$0")/../support/window_session.sh"
-WINDOW_TOOLS="xdotool import convert"
-[ "$mode" = menu ] && WINDOW_ROM_DIR=$run_dir
-WINDOW_EXE=$exe
-window_session "$0" "$@"
+E2E_NAME=editor-$mode
+need Xvfb xdotool import convert compare
+skip_unless_program_runs "$exe"
+if [ "$mode" = menu ] && [ ! -f "$run_dir/ti92.rom" ]; then
+    skip "no demo ROM in $run_dir (m68k cross tools missing)"
+fi
 
 rm -rf "$work"
 mkdir -p "$work" "$review"
@@ -31,49 +34,55 @@ rm -rf "$work"/ti92.mem* "$work"/ti92.cfg "$work"/comment.txt
 para="The comment editor keeps free text beside the calculator. This paragraph is long enough to wrap over several lines of fifty-three columns."
 printf '%s\r\nSecond paragraph.\r\n' "$para" > "$work/comment.txt"
 
+start_display
 class=graphite-editor-test
 if [ "$mode" = menu ]; then
-    (cd "$work" && SDL_VIDEO_X11_WMCLASS=$class exec "$exe" --scale 1) &
+    start_process "$work" "$work/out.log" SDL_VIDEO_X11_WMCLASS=$class -- "$exe" --scale 1
 else
-    (cd "$work" && SDL_VIDEO_X11_WMCLASS=$class exec "$exe" comment.txt) &
+    start_process "$work" "$work/out.log" SDL_VIDEO_X11_WMCLASS=$class -- "$exe" comment.txt
 fi
-pid=$!
+pid=$started
+wait_window --classname "^$class\$"
 
-wid=$(timeout 20 xdotool search --sync --classname "$class" | head -n 1)
-[ -n "$wid" ] || fail "the program's window did not appear"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-keys() { xdotool key --delay 80 "$@"; }
+COMMENTS=110 EXIT=200
 if [ "$mode" = menu ]; then
-    wait_cyan 10 90 72 10 some "the main menu did not open at start-up on Load Program"
-    keys Down x
+    wait_menu_row 90 "the main menu did not open at start-up on Load Program"
+    menu_walk Down $COMMENTS
+    tap x
 fi
 # The editor's first text row (y 0-9) lies above every menu row.
 wait_cyan 1 0 300 10 some "the editor did not show the comment"
-keys a
-sleep 0.5
+
+# A deletes the first character: the row beyond the cursor's column (the
+# cursor blinks at x 1) moves one cell to the left.
+region "$session_dir/row.png" 12 0 288 10
+tap a
+wait_region_change "$session_dir/row.png" 12 0 288 10 "A did not delete the character under the cursor"
 capture "$review/editor-$mode.png"
-# Return (START) shows the on-screen keyboard over the text; Escape (SELECT
-# on the keyboard) hides it again, and Escape once more leaves.
-keys Return
-sleep 0.5
+
+# Return (START) shows the on-screen keyboard over the text's lower right;
+# Escape (SELECT on the keyboard) hides it again, and Escape once more
+# leaves.
+region "$session_dir/closed.png" 160 80 120 120
+tap Return
+wait_region_change "$session_dir/closed.png" 160 80 120 120 "Return did not show the on-screen keyboard"
 capture "$review/editor-keyboard-$mode.png"
-keys Escape
-sleep 0.3
-keys Escape
+tap Escape
+wait_region_back "$session_dir/closed.png" 160 80 120 120 "Escape did not hide the on-screen keyboard"
+tap Escape
 
 expected=$(printf '%s\r\nSecond paragraph.\r\n\r\n\r\n' "${para:1}")
-for _ in $(seq 50); do
-    [ "$(cat "$work/comment.txt")" = "$expected" ] && break
-    sleep 0.2
-done
-[ "$(cat "$work/comment.txt")" = "$expected" ] || fail "comment.txt holds: $(od -c "$work/comment.txt" | head -12)"
+saved() { [ "$(cat "$work/comment.txt")" = "$expected" ]; }
+poll "$E2E_DEADLINE" saved || fail "comment.txt holds: $(od -c "$work/comment.txt" | head -12)"
 
 if [ "$mode" = menu ]; then
     # Back in the menu on "Comments": down to "Exit", X, X.
-    sleep 0.5
-    keys Down Down Down Down Down Down x
-    sleep 0.5
-    keys x
+    wait_menu_row $COMMENTS "leaving the editor did not return to the main menu on Comments"
+    menu_walk Down 120 130 150 160 180 $EXIT
+    tap x
+    wait_colour "$RED" 150 110 150 20 some "the exit dialog did not open"
+    tap x
 fi
-wait_exit "after leaving"
+wait_process "$pid" "the program after leaving"
+[ "$exit_code" -eq 0 ] || fail "the program ended with code $exit_code, not 0"
 echo "PASSED; pictures for review in $review/editor-$mode.png and editor-keyboard-$mode.png"

@@ -23,9 +23,10 @@ if(TARGET test_link)
   if(TIFILES_FOUND)
     set(maker $<TARGET_FILE:tifiles-maker>)
   endif()
+  add_dependencies(test_link window-lcd-text)
   add_test(NAME link_browser_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/browser_e2e.sh
-            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}")
+            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review $<TARGET_FILE:window-lcd-text> "${maker}")
   set_tests_properties(link_browser_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 
@@ -65,7 +66,7 @@ if(TARGET test_link)
   endif()
   add_test(NAME link_peer_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
-            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review "${maker}" ${peer_args})
+            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review $<TARGET_FILE:window-lcd-text> "${maker}" ${peer_args})
   set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
 endif()
 

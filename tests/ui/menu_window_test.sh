@@ -3,8 +3,10 @@
 # driven with desktop keys through xdotool, from the main menu's first
 # opening: save slot 0, take a screenshot, reopen the menu with Escape, look
 # at the help and the settings, load the slot back, then "save and exit".
-# Checks the files that must appear and the exit code; keeps pictures of
-# the menu, the help viewer and the settings menu for review.
+# Every key waits for the program's answer on the screen (or in its files)
+# before the next. Checks the files that must appear and the exit code;
+# keeps pictures of the menu, the help viewer and the settings menu for
+# review.
 #
 # usage: menu_window_test.sh GRAPHITE RUN_DIR WORK_DIR REVIEW_DIR
 # Ends with 77 (skipped) where the X tools or the demo ROM are missing.
@@ -13,10 +15,9 @@ set -u
 exe=$(realpath "$1") run_dir=$(realpath "$2") work=$(realpath -m "$3") review=$(realpath -m "$4")
 
 source "$(dirname "$0")/../support/window_session.sh"
-WINDOW_TOOLS="xdotool import convert identify gzip"
-WINDOW_ROM_DIR=$run_dir
-WINDOW_EXE=$exe
-window_session "$0" "$@"
+need Xvfb xdotool import convert identify gzip
+skip_unless_program_runs "$exe"
+[ -f "$run_dir/ti92.rom" ] || skip "no demo ROM in $run_dir (m68k cross tools missing)"
 
 # A fresh copy of the ready-to-run folder, without anything a run writes.
 rm -rf "$work"
@@ -26,66 +27,73 @@ rm -rf "$work"/ti92.mem* "$work"/ti92.cfg "$work"/default.kbd "$work"/comment.tx
 rm -rf "$work"/save "$work"/scr
 mkdir -p "$work"/save "$work"/scr
 
-(cd "$work" && SDL_VIDEO_X11_WMCLASS=graphite-menu-test exec "$exe" --scale 1) &
-pid=$!
+start_display
+start_process "$work" "$work/out.log" SDL_VIDEO_X11_WMCLASS=graphite-menu-test -- "$exe" --scale 1
+pid=$started
+wait_window --classname '^graphite-menu-test$'
 
-wid=$(timeout 20 xdotool search --sync --classname graphite-menu-test | head -n 1)
-[ -n "$wid" ] || fail "the program's window did not appear"
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-
-wait_file() {
-    for _ in $(seq 100); do
-        [ -s "$1" ] && return 0
-        sleep 0.2
-    done
-    fail "$1 did not appear"
+# A file the program writes, once it is there whole: `check` succeeds on it.
+file_ready() { [ -s "$1" ] && "${@:2}" "$1" >/dev/null 2>&1; }
+wait_file() {  # wait_file FILE CHECK...
+    poll "$E2E_DEADLINE" file_ready "$@" || fail "$1 did not appear"
 }
 
-keys() { xdotool key --delay 60 "$@"; }
+# The main menu's rows.
+SCREENSHOT=10 LOAD_SLOT=30 SAVE_SLOT=40 DELETE_SLOT=50 HELP=70 LOAD_PROGRAM=90
+COMMENTS=110 SETTINGS=120 EXIT=200
 
-# The first opening: "Load Program" (row 90) highlighted.
-wait_cyan 10 90 72 10 some "the main menu did not open at start-up on Load Program"
+# The first opening: "Load Program" highlighted.
+wait_menu_row $LOAD_PROGRAM "the main menu did not open at start-up on Load Program"
 capture "$review/main-menu.png"
 
 # Save Slot (three up), slot 0.
-keys Up Up Up x
-wait_file "$work/save/sav_0.stz"
+menu_walk Up $HELP $DELETE_SLOT $SAVE_SLOT
+tap x
+wait_file "$work/save/sav_0.stz" gzip -t
 
 # Save Screenshot (two more up): back to the calculator, the picture is
-# taken ten drawn frames later.
-keys Up Up x
-wait_file "$work/scr/screenshot_0.png"
+# taken ten drawn frames later. The menu answers the keys once the
+# "File saved !" message has had its second.
+menu_walk Up $LOAD_SLOT $SCREENSHOT
+tap x
+wait_menu_row -1 "Save Screenshot did not return to the calculator"
+wait_file "$work/scr/screenshot_0.png" identify
 
 # Escape reopens the menu where it was left.
-keys Escape
-wait_cyan 10 10 102 10 some "Escape did not reopen the menu on Save Screenshot"
+tap Escape
+wait_menu_row $SCREENSHOT "Escape did not reopen the menu on Save Screenshot"
 
 # Help (four down): its text is all cyan, from the top row.
-keys Down Down Down Down x
+menu_walk Down $LOAD_SLOT $SAVE_SLOT $DELETE_SLOT $HELP
+tap x
 wait_cyan 0 0 300 10 some "the help viewer did not show its text"
 capture "$review/help.png"
-keys Escape
-wait_cyan 10 70 24 10 some "SELECT did not leave the help viewer"
+tap Escape
+wait_menu_row $HELP "SELECT did not leave the help viewer"
 
 # Settings (three down): "Save settings" (row 55) highlighted.
-keys Down Down Down x
+menu_walk Down $LOAD_PROGRAM $COMMENTS $SETTINGS
+tap x
 wait_cyan 10 55 78 10 some "the settings menu did not open"
 capture "$review/settings.png"
-keys Escape
-wait_cyan 10 120 48 10 some "SELECT did not leave the settings menu"
+tap Escape
+wait_menu_row $SETTINGS "SELECT did not leave the settings menu"
 
-# Load Slot (six up): loaded, the menu closes.
-keys Up Up Up Up Up Up x
-wait_cyan 10 30 54 10 none "loading slot 0 did not return to the calculator"
-keys Escape
-wait_cyan 10 30 54 10 some "Escape did not reopen the menu on Load Slot"
+# Load Slot (six up): loaded, the menu closes after its message.
+menu_walk Up $COMMENTS $LOAD_PROGRAM $HELP $DELETE_SLOT $SAVE_SLOT $LOAD_SLOT
+tap x
+wait_menu_row -1 "loading slot 0 did not return to the calculator"
+tap Escape
+wait_menu_row $LOAD_SLOT "Escape did not reopen the menu on Load Slot"
 
 # Exit (up twice, wrapping), then B: save and exit.
-keys Up Up x
-sleep 0.5
+menu_walk Up $SCREENSHOT $EXIT
+tap x
+wait_colour "$RED" 150 110 150 20 some "the exit dialog did not open"
 capture "$review/exit-dialog.png"
-keys b
-wait_exit "after save and exit"
+tap b
+wait_process "$pid" "the program after save and exit"
+[ "$exit_code" -eq 0 ] || fail "save and exit ended the program with code $exit_code, not 0"
 
 # The files, with the right content.
 snapshot_ok() {

@@ -7,13 +7,13 @@
 # pseudo-terminal for a serial port. The demo ROM receives both: the
 # library reports success, the LCD shows each (screenshots kept), and the
 # memory file written at exit holds the variable's data.
-#   peer_e2e.sh RUN_DIR REVIEW_DIR TIFILES_MAKER PEER SHIM
+#   peer_e2e.sh RUN_DIR REVIEW_DIR LCD_TEXT TIFILES_MAKER PEER SHIM
 # Exit 77 (skipped) where something it needs is missing.
 set -uo pipefail
-run_dir=$1 review=$2 maker=${3:-} peer=${4:-} shim=${5:-}
+run_dir=$1 review=$2 lcd_text=$3 maker=${4:-} peer=${5:-} shim=${6:-}
 source "$(dirname "$0")/session.sh"
 
-need Xvfb xdotool import gzip od socat unshare mount
+need Xvfb xdotool import convert gzip od socat unshare mount
 [ -n "$peer" ] && [ -x "$peer" ] && [ -f "$shim" ] || skip "no link peer (libticalcs not found at configure time)"
 [ -n "$maker" ] && [ -x "$maker" ] || skip "no libtifiles helper (tifiles2 not found at configure time)"
 [ "$(id -u)" -eq 0 ] || skip "not root: no private mount namespace for the serial port"
@@ -22,31 +22,33 @@ unshare -m --propagation private true 2>/dev/null || skip "private mount namespa
 prepare_folder
 "$maker" var "$work/92/abc.92p" abc 0x12 10 || fail "the helper wrote no file"
 
-socat pty,raw,echo=0,link="$work/dev/ti" pty,raw,echo=0,link="$work/cable" &
-bg_pids+=($!)
-for _ in $(seq 50); do [ -e "$work/dev/ti" ] && [ -e "$work/cable" ] && break; sleep 0.1; done
-[ -e "$work/cable" ] || fail "socat made no pseudo-terminals"
+start_process "$work" "$session_dir/socat.log" -- \
+    socat pty,raw,echo=0,link="$work/dev/ti" pty,raw,echo=0,link="$work/cable"
+ptys_made() { [ -e "$work/dev/ti" ] && [ -e "$work/cable" ]; }
+poll "$E2E_DEADLINE" ptys_made || fail "socat made no pseudo-terminals: $(cat "$session_dir/socat.log")"
 
 start_display
 start_emulator
 leave_menu   # A: from the main menu at start-up back to the calculator
+wait_link_line NONE "the demo did not show its LINK line"
 screenshot peer-before.png
 cable_tty=$(readlink -f "$work/cable")
 send() {  # the peer, with the pseudo-terminal over its serial port
-    timeout 60 unshare -m --propagation private bash -c \
+    start_process "$work" "$work/peer.log" -- unshare -m --propagation private bash -c \
         'mount --bind "$1" /dev/ttyS0 && LD_PRELOAD="$2" exec "$3" "$4"' \
-        peer "$cable_tty" "$shim" "$peer" "$1" >"$work/peer.log" 2>&1
-    local status=$?
+        peer "$cable_tty" "$shim" "$peer" "$1"
+    wait_process "$started" "the link library sending $1"
     grep "send_" "$work/peer.log"
-    [ "$status" -eq 0 ] || fail "the link library did not send $1: $(grep -v CRITICAL "$work/peer.log")"
-    sleep 1
+    [ "$exit_code" -eq 0 ] || fail "the link library did not send $1: $(grep -v CRITICAL "$work/peer.log")"
 }
 # A backup first (the library announces each chunk with a header of its
 # own), then the variable, whose data the memory file must hold.
 "$maker" backup "$work/92/all.92b" 2500 || fail "the helper wrote no backup"
 send "$work/92/all.92b"
+wait_link_line "BACKUP 2500" "the demo did not show the backup"
 screenshot peer-send-backup.png
 send "$work/92/abc.92p"
+wait_link_line 'MAIN\\ABC 12 14' "the demo did not show the variable"
 screenshot peer-send-var.png
 save_and_exit peer-exit-dialog.png
 
