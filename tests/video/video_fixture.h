@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/platform.h"
 #include "gfx/draw.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
@@ -31,7 +32,10 @@ protected:
         ASSERT_NE(lcd_surface, nullptr);
         ASSERT_EQ(lcd_init(), 1);
     }
-    void TearDown() override { SDL_Quit(); }
+    void TearDown() override {
+        platform_reset_hooks();  // a test's clock goes with it
+        SDL_Quit();
+    }
 
     static uint16_t screen_px(int x, int y) {
         auto* row = static_cast<uint8_t*>(screen_surface->pixels) + y * screen_surface->pitch;
