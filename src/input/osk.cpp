@@ -55,18 +55,25 @@ bool skin_loaded;
 SDL_Surface* target;
 int offset_x, offset_y;
 
-// Selection state, kept for the whole run and shared by every screen.
-int cell_col = 1, cell_row = 1;
-int shift, mode;
-uint32_t edge_memory;
+// Selection state, kept for the whole run and shared by every screen; the
+// initial values are the start-up state.
+struct Selection {
+    int cell_col = 1, cell_row = 1;  // the centre cell
+    int shift = 0, mode = 0;         // the page: (mode + 2 * shift) % OSK_PAGES
+    uint32_t edge_memory = 0;        // buttons already acted on
+};
+Selection sel;
 
-// Emulation mode.
-bool emulation_on;
-bool key_down;
-int pressed_key = -1;
-uint32_t stamp;
+// Emulation mode, in which a picked character presses its key for a moment.
+struct Emulation {
+    bool on = false;
+    bool key_down = false;
+    int pressed_key = -1;
+    uint32_t stamp = 0;
+};
+Emulation emu;
 
-int page() { return (mode + 2 * shift) % OSK_PAGES; }
+int page() { return (sel.mode + 2 * sel.shift) % OSK_PAGES; }
 
 int origin_x() { return target ? target->w - KEYBOARD_SIZE + offset_x : 0; }
 int origin_y() { return target ? target->h - KEYBOARD_SIZE + offset_y : 0; }
@@ -120,9 +127,9 @@ void blit(SDL_Surface* picture, SDL_Rect* from, int x, int y) {
 int code_at(int row, int col, int place) { return osk_layout[page()][row][col].code[place]; }
 
 void leave_emulation_mode() {
-    emulation_on = false;
-    key_down = false;
-    pressed_key = -1;
+    emu.on = false;
+    emu.key_down = false;
+    emu.pressed_key = -1;
 }
 
 }  // namespace
@@ -178,11 +185,8 @@ void osk_reset() {
     skin = -1;
     target = nullptr;
     offset_x = offset_y = 0;
-    cell_col = cell_row = 1;
-    shift = mode = 0;
-    edge_memory = 0;
-    leave_emulation_mode();
-    stamp = 0;
+    sel = Selection{};
+    emu = Emulation{};
 }
 
 void attach_keyboard(SDL_Surface* surface) {
@@ -197,13 +201,14 @@ void place_keyboard(int dx, int dy) {
 
 void draw_keyboard(int drawing_mode) {
     if (!target || !skin_loaded) return;
-    const bool centre = cell_col == 1 && cell_row == 1;
+    const bool centre = sel.cell_col == 1 && sel.cell_row == 1;
     const int x = origin_x(), y = origin_y();
     blit(pictures[page()][centre && drawing_mode == 0 ? BASE : TRANSLUCENT], nullptr, x, y);
     if (centre && drawing_mode == 1) return;
-    SDL_Rect square = {static_cast<Sint16>(HIGHLIGHT_SIZE * cell_col), static_cast<Sint16>(HIGHLIGHT_SIZE * cell_row),
-                       HIGHLIGHT_SIZE, HIGHLIGHT_SIZE};
-    blit(pictures[page()][SELECTION], &square, x + HIGHLIGHT_STEP * cell_col, y + HIGHLIGHT_STEP * cell_row);
+    SDL_Rect square = {static_cast<Sint16>(HIGHLIGHT_SIZE * sel.cell_col),
+                       static_cast<Sint16>(HIGHLIGHT_SIZE * sel.cell_row), HIGHLIGHT_SIZE, HIGHLIGHT_SIZE};
+    blit(pictures[page()][SELECTION], &square, x + HIGHLIGHT_STEP * sel.cell_col,
+         y + HIGHLIGHT_STEP * sel.cell_row);
 }
 
 int pointer_in_keyboard(const PadState* pad) {
@@ -212,31 +217,31 @@ int pointer_in_keyboard(const PadState* pad) {
     return x > ox && x < ox + KEYBOARD_SIZE && y > oy && y < oy + KEYBOARD_SIZE;
 }
 
-void osk_open(const PadState* pad) { edge_memory = pad->buttons & ~DIRECTIONS; }
+void osk_open(const PadState* pad) { sel.edge_memory = pad->buttons & ~DIRECTIONS; }
 
 int pad_select(const PadState* pad) {
     const uint32_t m = pad->buttons;
-    cell_col = 1 - ((m & BTN_LEFT) != 0) + ((m & BTN_RIGHT) != 0);
-    cell_row = 1 - ((m & BTN_UP) != 0) + ((m & BTN_DOWN) != 0);
+    sel.cell_col = 1 - ((m & BTN_LEFT) != 0) + ((m & BTN_RIGHT) != 0);
+    sel.cell_row = 1 - ((m & BTN_UP) != 0) + ((m & BTN_DOWN) != 0);
     int result = 0;
-    if (edge_memory == 0) {
+    if (sel.edge_memory == 0) {
         if (m & FACE_BUTTONS) {
             const int place = (m & BTN_Y)   ? OSK_TOP
                               : (m & BTN_A) ? OSK_LEFT
                               : (m & BTN_X) ? OSK_BOTTOM
                                             : OSK_RIGHT;
-            result = code_at(cell_row, cell_col, place);
+            result = code_at(sel.cell_row, sel.cell_col, place);
         } else if (m & BTN_LTRIGGER) {
-            shift = (shift + 1) % 3;
+            sel.shift = (sel.shift + 1) % 3;
         } else if (m & BTN_RTRIGGER) {
-            mode = 1 - mode;
+            sel.mode = 1 - sel.mode;
         } else if (m & BTN_SELECT) {
             result = 1;
         } else if (m & BTN_START) {
             result = 2;
         }
     }
-    edge_memory = m & ~DIRECTIONS;
+    sel.edge_memory = m & ~DIRECTIONS;
     return result;
 }
 
@@ -256,42 +261,42 @@ int pointer_select(const PadState* pad) {
         return place < 0 ? 0 : code_at(ry / CELL_SIZE, rx / CELL_SIZE, place);
     }
     if (s & SWIPE_LEFT)
-        shift = (shift + 1) % 3;
+        sel.shift = (sel.shift + 1) % 3;
     else if (s & SWIPE_RIGHT)
-        shift = (shift + 2) % 3;
+        sel.shift = (sel.shift + 2) % 3;
     else if (s & (SWIPE_UP | SWIPE_DOWN))
-        mode = 1 - mode;
+        sel.mode = 1 - sel.mode;
     return 0;
 }
 
-int osk_active() { return emulation_on ? 1 : 0; }
+int osk_active() { return emu.on ? 1 : 0; }
 
 int osk_input_step() {
     bool first = false;
-    if (!emulation_on) {
+    if (!emu.on) {
         clear_keys();
-        emulation_on = true;
+        emu.on = true;
         first = true;
     }
     PadState pad;
     poll_pad(&pad);
     if (first) osk_open(&pad);
 
-    if (key_down) {
-        if (pad.time - stamp > KEY_DOWN_US) {
-            stamp = pad.time;
-            key_down = false;
-            set_key(pressed_key, 0);
+    if (emu.key_down) {
+        if (pad.time - emu.stamp > KEY_DOWN_US) {
+            emu.stamp = pad.time;
+            emu.key_down = false;
+            set_key(emu.pressed_key, 0);
         }
         return 0;
     }
-    if (pad.time - stamp > KEY_DOWN_US) stamp = pad.time;
+    if (pad.time - emu.stamp > KEY_DOWN_US) emu.stamp = pad.time;
     const int result = (pad.pointer_state & POINTER_RELEASED) ? pointer_select(&pad) : pad_select(&pad);
     if (result >= 32) {
         const int key = key_for_code(result);
         if (key >= 0) {
-            pressed_key = key;
-            key_down = true;
+            emu.pressed_key = key;
+            emu.key_down = true;
             set_key(key, 1);
         }
     } else if (result == 2) {

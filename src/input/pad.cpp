@@ -73,14 +73,23 @@ int joy_button_for_key(SDLKey sym) {
     return -1;
 }
 
-uint32_t raw_mask;
-uint32_t last_reported;
-bool fast_forward_held;
+// What the buttons and keys are doing; all clear at start-up.
+struct Buttons {
+    uint32_t raw_mask;       // one bit per SDL joystick button held
+    uint32_t last_reported;  // the mask the last event left
+    bool fast_forward_held;
+};
+Buttons buttons;
 
-uint16_t gesture;
-int start_x, start_y;
-uint32_t start_time;
-int current_x, current_y;
+// The pointer's gesture, from its touching down to the poll after it lifts;
+// all clear at start-up.
+struct Pointer {
+    uint16_t gesture;
+    int start_x, start_y;
+    uint32_t start_time;
+    int current_x, current_y;
+};
+Pointer pointer;
 
 constexpr int TAP_MAX_MOVE = 9;
 constexpr uint32_t TAP_MAX_US = 399999;
@@ -107,9 +116,9 @@ void on_quit_signal(int) { quit_signalled = 1; }
 void set_raw(int joy_button, bool down) {
     if (joy_button < 0 || joy_button >= JOY_BUTTON_COUNT) return;
     if (down)
-        raw_mask |= joy_button_bit[joy_button];
+        buttons.raw_mask |= joy_button_bit[joy_button];
     else
-        raw_mask &= ~joy_button_bit[joy_button];
+        buttons.raw_mask &= ~joy_button_bit[joy_button];
 }
 
 void take_event(const SDL_Event& ev) {
@@ -121,7 +130,7 @@ void take_event(const SDL_Event& ev) {
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const bool down = ev.type == SDL_KEYDOWN;
-            if (ev.key.keysym.sym == SDLK_TAB) fast_forward_held = down;
+            if (ev.key.keysym.sym == SDLK_TAB) buttons.fast_forward_held = down;
             // The desktop's screenshot keys: the same countdown as the
             // menu's "Save Screenshot :", so the shot shows the calculator.
             if (down && (ev.key.keysym.sym == SDLK_F12 || ev.key.keysym.sym == SDLK_PRINT))
@@ -146,31 +155,31 @@ void update_pointer(uint32_t now) {
         y /= display_scale;
     }
     if (contact) {
-        if (gesture != POINTER_DOWN) {
-            start_x = x;
-            start_y = y;
-            start_time = now;
+        if (pointer.gesture != POINTER_DOWN) {
+            pointer.start_x = x;
+            pointer.start_y = y;
+            pointer.start_time = now;
         }
-        gesture = POINTER_DOWN;
-        current_x = x;
-        current_y = y;
-    } else if (gesture == POINTER_DOWN) {
-        const int dx = current_x - start_x;
-        const int dy = current_y - start_y;
-        const uint32_t held = now - start_time;
-        gesture = POINTER_RELEASED;
+        pointer.gesture = POINTER_DOWN;
+        pointer.current_x = x;
+        pointer.current_y = y;
+    } else if (pointer.gesture == POINTER_DOWN) {
+        const int dx = pointer.current_x - pointer.start_x;
+        const int dy = pointer.current_y - pointer.start_y;
+        const uint32_t held = now - pointer.start_time;
+        pointer.gesture = POINTER_RELEASED;
         if (std::abs(dx) <= TAP_MAX_MOVE && std::abs(dy) <= TAP_MAX_MOVE && held <= TAP_MAX_US)
-            gesture |= POINTER_TAP;
+            pointer.gesture |= POINTER_TAP;
         if ((std::abs(dx) > SWIPE_MIN_MOVE || std::abs(dy) > SWIPE_MIN_MOVE) && held <= SWIPE_MAX_US) {
-            if (dx > SWIPE_MIN_MOVE) gesture |= SWIPE_RIGHT;
-            if (dx < -SWIPE_MIN_MOVE) gesture |= SWIPE_LEFT;
-            if (dy > SWIPE_MIN_MOVE) gesture |= SWIPE_DOWN;
-            if (dy < -SWIPE_MIN_MOVE) gesture |= SWIPE_UP;
+            if (dx > SWIPE_MIN_MOVE) pointer.gesture |= SWIPE_RIGHT;
+            if (dx < -SWIPE_MIN_MOVE) pointer.gesture |= SWIPE_LEFT;
+            if (dy > SWIPE_MIN_MOVE) pointer.gesture |= SWIPE_DOWN;
+            if (dy < -SWIPE_MIN_MOVE) pointer.gesture |= SWIPE_UP;
         }
     } else {
-        gesture = 0;
-        current_x = 0;
-        current_y = 0;
+        pointer.gesture = 0;
+        pointer.current_x = 0;
+        pointer.current_y = 0;
     }
 }
 
@@ -188,16 +197,16 @@ int poll_pad(PadState* state) {
     while (SDL_PollEvent(&ev)) {
         if (!used_event(ev.type)) continue;
         take_event(ev);
-        last_reported = compose_reported(raw_mask);
+        buttons.last_reported = compose_reported(buttons.raw_mask);
         break;
     }
-    state->buttons = last_reported;
+    state->buttons = buttons.last_reported;
     state->time = now;
 
     update_pointer(now);
-    state->pointer_state = gesture;
-    state->pointer_x = static_cast<uint16_t>(current_x);
-    state->pointer_y = static_cast<uint16_t>(current_y);
+    state->pointer_state = pointer.gesture;
+    state->pointer_x = static_cast<uint16_t>(pointer.current_x);
+    state->pointer_y = static_cast<uint16_t>(pointer.current_y);
     return state->buttons != 0;
 }
 
@@ -248,18 +257,13 @@ void update_button_edges() {
     button_edges.previous = now;
 }
 
-bool pad_fast_forward() { return fast_forward_held; }
+bool pad_fast_forward() { return buttons.fast_forward_held; }
 
 bool pad_quit_signalled() { return quit_signalled != 0; }
 
 void pad_reset() {
     button_edges = ButtonEdges{};
-    raw_mask = 0;
-    last_reported = 0;
-    fast_forward_held = false;
-    gesture = 0;
-    start_x = start_y = 0;
-    start_time = 0;
-    current_x = current_y = 0;
+    buttons = Buttons{};
+    pointer = Pointer{};
     quit_signalled = 0;
 }
