@@ -120,6 +120,9 @@ int document_save(const char* path);
 int wrap_paragraph(int i, int offset);
 void rewrap_paragraph(int i);
 void rewrap_current();
+// The cursor's line split at the cursor, which moves to the start of the
+// new line; both paragraphs wrapped again.
+void break_line_at_cursor();
 
 // The clipboard's nodes with their lines, released.
 void clipboard_clear();

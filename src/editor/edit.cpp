@@ -45,15 +45,9 @@ void delete_forward() {
 }
 
 void new_line() {
-    Document& d = document;
-    split_line(d.cursor_line, d.cursor_column);
-    d.cursor_column = 0;
-    d.cursor_line++;
-    rewrap_current();
-    clamp_column(true);
-    clamp_line();
+    break_line_at_cursor();
     follow_selection();
-    d.sel_active = 0;
+    document.sel_active = 0;
 }
 
 void clear_line() {

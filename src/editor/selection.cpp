@@ -128,7 +128,7 @@ void paste_clipboard() {
     if (!paste_fits()) return;
     type_clip_line(clipboard.first->line);
     if (clipboard.count > 1) {
-        new_line();
+        break_line_at_cursor();
         for (ClipNode* n = clipboard.first->next; n && n != clipboard.last; n = n->next) {
             if (insert_line(d.cursor_line, n->line->text, n->line->len)) d.cursor_line++;
         }

@@ -119,3 +119,13 @@ void rewrap_current() {
     clamp_line();
     document.sel_active = 0;
 }
+
+void break_line_at_cursor() {
+    Document& d = document;
+    split_line(d.cursor_line, d.cursor_column);
+    d.cursor_column = 0;
+    d.cursor_line++;
+    rewrap_current();
+    clamp_column(true);
+    clamp_line();
+}
