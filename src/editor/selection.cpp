@@ -114,7 +114,10 @@ void cut_selection() {
         delete_range(sl, sc, line_length(sl));
         delete_range(el, 0, ec);
         delete_lines(sl + 1, el - sl - 1);
-        delete_forward();
+        // What is left of the first and the last line becomes one line.
+        create_line(sl);
+        join_lines(sl + 1);
+        rewrap_current();
     }
     d.sel_active = 0;
     rewrap_current();
