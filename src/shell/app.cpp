@@ -10,6 +10,10 @@
 #include <string>
 
 #include "cpu/cpu.h"
+#include "base/settings.h"
+#include "base/paths.h"
+#include "editor/editor.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
@@ -219,4 +223,21 @@ void launcher_hook() {
     }
     execl(launcher_program, launcher_program, static_cast<char*>(nullptr));
     // Not executable: the process ends with the code given to exit.
+}
+
+void front_end_reset() {
+    gfx_reset();
+    video_reset();
+    input_reset();
+    ui_reset();
+    editor_reset();
+}
+
+void program_state_reset() {
+    machine_reset();
+    settings_reset();
+    paths_reset();
+    front_end_reset();
+    platform_reset_hooks();
+    install_front_end();
 }

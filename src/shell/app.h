@@ -10,6 +10,14 @@
 // main does it first; nothing else installs these.
 void install_front_end();
 
+// The front end as at start-up: drawing and scaling, the display, the input
+// devices, the screens and the editor, each through its own reset.
+void front_end_reset();
+// Everything as a fresh process starts it: the machine, the settings record
+// and the paths, the front end, the platform's own hooks and the front end
+// wired to the machine as start-up wires it (every test begins here).
+void program_state_reset();
+
 int video_init();
 [[noreturn]] void emulator_init();
 // The ROM at rom_path checked and read into a fresh memory map, the

@@ -116,23 +116,6 @@ std::string enter_test_dir() {
     return dir;
 }
 
-void front_end_reset() {
-    gfx_reset();
-    video_reset();
-    input_reset();
-    ui_reset();
-    editor_reset();
-}
-
-void program_state_reset() {
-    machine_reset();
-    settings_reset();
-    paths_reset();
-    front_end_reset();
-    platform_reset_hooks();
-    install_front_end();
-}
-
 namespace {
 
 // Every test program runs with the front end wired to the machine as the

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/app.h"
+
 // A fresh, empty directory under the build tree for one test.
 std::string make_temp_dir(const std::string& name);
 
@@ -25,15 +27,8 @@ bool make_unwritable_for_child(const std::string& folder);
 std::vector<uint8_t> read_bytes(const std::string& path);
 std::vector<uint8_t> gunzip(const std::string& path);
 
-// The front end as at start-up: drawing and scaling, the display, the input
-// devices, the screens and the editor, each through its own reset.
-void front_end_reset();
-// Everything as a fresh process starts it: the machine, the settings record
-// and the paths, the front end, the platform's own hooks and the front end
-// wired to the machine as the program's start-up wires it. Every test of a
-// program that links this support begins here, so a test never sees what
-// an earlier one in the same process left behind.
-void program_state_reset();
+// front_end_reset and program_state_reset (every test begins with the
+// latter) come from shell/app.h.
 
 // A fresh directory named after the running test, made the working
 // directory; its path.
