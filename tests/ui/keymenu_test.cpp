@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int UP = 0, RIGHT = 1, DOWN = 2, B = 5;  // mapping entries
+constexpr int UP = 0, DOWN = 2, B = 5;  // mapping entries
 constexpr int KEY_UP = 146, KEY_7 = 59, KEY_HAND = 156;
 constexpr int ROW_Y[21] = {5,  15,  25,  35,  45,  55,  65,  75,  85,  95,  105,
                            115, 125, 135, 145, 155, 165, 185, 195, 205, 215};
