@@ -254,4 +254,21 @@ TEST_F(TransferTest, NewFileStartsOverFromAnyState) {
     EXPECT_EQ(h[10], 'w');
 }
 
+// The port goes back to the device as soon as the calculator has read the
+// end of transmission; its acknowledge of it may then be cut off after the
+// first bytes. The next file's conversation must not start from them.
+TEST_F(TransferTest, ANewFileForgetsAHalfReceivedPacket) {
+    ASSERT_EQ(load_program(file("v.92p", calc_file("v", 0x0C, counting(4))).c_str()), 0);
+    calc_reads();
+    collect_calc_byte(CALC_ACK[0]);
+    collect_calc_byte(CALC_ACK[1]);
+    const Bytes data = counting(2);
+    ASSERT_EQ(load_program(file("w.92p", calc_file("w", 0x0D, data)).c_str()), 0);
+    calc_reads();
+    calc_writes(CALC_ACK);
+    calc_writes(CALC_CTS);
+    EXPECT_EQ(calc_reads(), cat({ACK, data_packet(data)}));
+    EXPECT_EQ(transfer.state, STATE_LAST_DATA_SENT);
+}
+
 }  // namespace
