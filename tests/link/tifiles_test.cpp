@@ -4,22 +4,13 @@
 #include <unistd.h>
 
 #include "link_fixture.h"
+#include "support/tifiles_maker.h"
 
 namespace {
 
 using TifilesTest = LinkTest;
 
-// Runs the helper; false when it is not built.
-bool make_file(const std::vector<std::string>& args) {
-#ifdef TIFILES_MAKER
-    std::string cmd = TIFILES_MAKER;
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    return std::system(cmd.c_str()) == 0;
-#else
-    (void)args;
-    return false;
-#endif
-}
+bool make_file(const std::vector<std::string>& args) { return make_tifiles_file(args); }
 
 // Plays the calculator to the end of the transfer; returns the data of
 // every data packet in order, and the first header's data.

@@ -16,6 +16,7 @@
 #include "hw/keyboard.h"
 #include "input/keys.h"
 #include "shell/headless.h"
+#include "support/tifiles_maker.h"
 #include "support/child_process.h"
 #include "support/demo_machine.h"
 #include "support/test_support.h"
@@ -87,16 +88,7 @@ std::map<std::string, std::pair<uintmax_t, int64_t>> listing(const std::string& 
     return files;
 }
 
-bool make_calc_file(const std::vector<std::string>& args) {
-#ifdef TIFILES_MAKER
-    std::string cmd = TIFILES_MAKER;
-    for (const std::string& a : args) cmd += " '" + a + "'";
-    return std::system(cmd.c_str()) == 0;
-#else
-    (void)args;
-    return false;
-#endif
-}
+bool make_calc_file(const std::vector<std::string>& args) { return make_tifiles_file(args); }
 
 TEST(HeadlessArguments, BadArgumentsGiveUsageAndCode2) {
     const std::string long_path(200, 'r');
