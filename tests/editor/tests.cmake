@@ -23,5 +23,5 @@ foreach(mode editor menu)
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/e2e_editor.sh ${mode} ${program} ${RUN_DIR}
             ${CMAKE_BINARY_DIR}/test-tmp/editor-window-${mode} ${CMAKE_BINARY_DIR}/review)
   set_tests_properties(editor_window_${mode} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" RUN_SERIAL TRUE)
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
 endforeach()

@@ -6,5 +6,4 @@ target_link_libraries(test_input_window PRIVATE graphite_testsupport graphite_no
 target_compile_definitions(test_input_window PRIVATE GRAPHITE_EXE="$<TARGET_FILE:graphite>")
 add_dependencies(test_input_window graphite assets)
 add_test(NAME keyboard_window COMMAND test_input_window)
-set_tests_properties(keyboard_window PROPERTIES TIMEOUT 180 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-  RUN_SERIAL TRUE)
+set_tests_properties(keyboard_window PROPERTIES TIMEOUT 180 SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")

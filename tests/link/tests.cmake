@@ -27,7 +27,7 @@ if(TARGET test_link)
   add_test(NAME link_browser_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/browser_e2e.sh
             ${RUN_DIR} ${CMAKE_BINARY_DIR}/review $<TARGET_FILE:window-lcd-text> "${maker}")
-  set_tests_properties(link_browser_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
+  set_tests_properties(link_browser_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
 # A real computer-side peer: the desktop link software's protocol library
@@ -67,7 +67,7 @@ if(TARGET test_link)
   add_test(NAME link_peer_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
             ${RUN_DIR} ${CMAKE_BINARY_DIR}/review $<TARGET_FILE:window-lcd-text> "${maker}" ${peer_args})
-  set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
+  set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
 # The helpers stand beside third-party libraries that are not built with

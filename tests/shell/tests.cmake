@@ -29,6 +29,7 @@ endif()
 # review are kept in build/review/.
 add_test(NAME window_under_xvfb
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/window_test.sh $<TARGET_FILE:graphite> ${RUN_DIR} ${CMAKE_BINARY_DIR}/review)
-# The tests in real windows take turns: each starts a virtual display, and
-# under load their start-ups raced for display numbers and time.
-set_tests_properties(window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300 RUN_SERIAL TRUE)
+# The tests in real windows run beside the others: each has a display the
+# server numbered itself, and waits for the program's answers however long
+# a loaded machine takes to give them.
+set_tests_properties(window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -33,4 +33,4 @@ add_test(NAME ui_menu_window
   COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/menu_window_test.sh $<TARGET_FILE:graphite> ${RUN_DIR}
           ${CMAKE_BINARY_DIR}/test-tmp/menu-window ${CMAKE_BINARY_DIR}/review)
 set_tests_properties(ui_menu_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300
-  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" RUN_SERIAL TRUE)
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
