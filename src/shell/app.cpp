@@ -197,13 +197,15 @@ void emulator_init() {
 [[noreturn]] static void quit_saving() {
     forget_save_failures();
     settings_save();
+    app_exit(save_memory_reporting() ? 0 : 1);
+}
+
+bool save_memory_reporting() {
     const bool memory_failed = memory_file_save() != 0;
     const int failures = report_save_failures(stdout);
-    if (memory_failed && failures == 0) {
-        std::printf("**Error: Could not save \"%s\"\n", mem_path);
-        std::fflush(stdout);
-    }
-    app_exit(memory_failed || failures ? 1 : 0);
+    if (memory_failed && failures == 0) std::printf("**Error: Could not save \"%s\"\n", mem_path);
+    std::fflush(stdout);
+    return !memory_failed && failures == 0;
 }
 
 static void sdl_shutdown(int) { SDL_Quit(); }

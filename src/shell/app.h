@@ -10,6 +10,10 @@
 // main does it first; nothing else installs these.
 void install_front_end();
 
+// Saves the memory file, then names on the output every save that failed
+// since forget_save_failures, with its reason; true when none failed.
+bool save_memory_reporting();
+
 // The front end as at start-up: drawing and scaling, the display, the input
 // devices, the screens and the editor, each through its own reset.
 void front_end_reset();

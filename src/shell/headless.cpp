@@ -1,7 +1,6 @@
 #include "shell/headless.h"
 
 #include <SDL.h>
-#include <png.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "cpu/cpu.h"
 #include "gfx/draw.h"
 #include "gfx/scale.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
@@ -22,6 +22,7 @@
 #include "link/transfer.h"
 #include "shell/app.h"
 #include "video/lcd.h"
+#include "video/screenshot.h"
 
 const char* const headless_usage =
     "usage: graphite --headless [--rom F] [--fresh] [--send FILE]... [--press KEYS] [--ticks N] "
@@ -241,69 +242,20 @@ void script_lcd() {
 
 bool always_fast() { return true; }
 
-// --- The PNG ----------------------------------------------------------------
+// --- The picture -------------------------------------------------------------
 
-void png_append(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void png_flush_none(png_structp) {}
-void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void png_warn(png_structp, png_const_charp) {}
-
-// The rows as R, G, B bytes, each 16-bit channel moved to the top of its
-// byte as the program's screenshots do.
-struct PngImage {
-    std::vector<uint8_t> rgb;  // LCD_HEIGHT rows of LCD_WIDTH * 3 bytes
-    std::vector<uint8_t> file;
-};
-
-// libpng reports an error by a jump back to the setjmp here.
-bool write_rows(png_structp png, png_infop info, PngImage& image) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_set_write_fn(png, &image.file, png_append, png_flush_none);
-    png_set_IHDR(png, info, LCD_WIDTH, LCD_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < LCD_HEIGHT; y++) png_write_row(png, image.rgb.data() + y * LCD_WIDTH * 3);
-    png_write_end(png, info);
-    return true;
-}
-
-bool encode_png(PngImage& image) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    const bool ok = info && write_rows(png, info, image);
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    return ok;
-}
-
-// The kept plane drawn into the LCD surface exactly as the window's
-// frames convert it, then read back as RGB.
+// The kept plane drawn into the LCD surface exactly as the window's frames
+// convert it, then written as the program's screenshots are encoded.
 bool write_lcd_shot(const char* path) {
     if (script.have_shot) std::memcpy(lcd_plane, script.shot_plane.data(), LCD_PLANE_SIZE);
     lcd_plane_to_surface();
-    const SDL_PixelFormat* f = lcd_surface->format;
-    PngImage image;
-    image.rgb.resize(static_cast<size_t>(LCD_WIDTH) * LCD_HEIGHT * 3);
-    uint8_t* out = image.rgb.data();
-    for (int y = 0; y < LCD_HEIGHT; y++) {
-        const auto* row =
-            reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(lcd_surface->pixels) + y * lcd_surface->pitch);
-        for (int x = 0; x < LCD_WIDTH; x++) {
-            const uint32_t p = row[x];
-            *out++ = static_cast<uint8_t>(((p & f->Rmask) >> f->Rshift) << f->Rloss);
-            *out++ = static_cast<uint8_t>(((p & f->Gmask) >> f->Gshift) << f->Gloss);
-            *out++ = static_cast<uint8_t>(((p & f->Bmask) >> f->Bshift) << f->Bloss);
-        }
-    }
-    if (!encode_png(image)) {
+    std::vector<uint8_t> png;
+    if (!png_encode_surface(lcd_surface, LCD_WIDTH, LCD_HEIGHT, png)) {
         std::fprintf(stderr, "graphite: could not encode the LCD picture\n");
         return false;
     }
     forget_save_failures();
-    if (write_file_replacing(path, image.file.data(), image.file.size()) != 0) {
+    if (write_file_replacing(path, png.data(), png.size()) != 0) {
         report_save_failures(stderr);
         return false;
     }
@@ -464,15 +416,12 @@ int run_headless(const HeadlessOptions& options) {
     }
 
     const Saved saved;
+    // Every run starts the machine from its beginning, so that the same
+    // script on the same ROM gives the same picture.
+    machine_reset();
     settings_reset();
     build_machine_paths();
     if (!options.rom.empty()) std::snprintf(rom_path, sizeof rom_path, "%s", options.rom.c_str());
-    // Every run starts the tick from its beginning, so that the same script
-    // on the same ROM gives the same picture.
-    tick_period = 640;
-    tick_counter = 0;
-    tick_count = 0;
-    pending_irq_level = -1;
     // No screen while the ROM is checked: its errors go to the output only.
     screen_surface = window_surface = lcd_surface = nullptr;
     load_rom_image();
@@ -515,11 +464,7 @@ int run_headless(const HeadlessOptions& options) {
         result = HEADLESS_SHOT_FAILED;
     if (result == HEADLESS_OK && options.save) {
         forget_save_failures();
-        const bool failed = memory_file_save() != 0;
-        const int failures = report_save_failures(stdout);
-        if (failed && failures == 0) std::printf("**Error: Could not save \"%s\"\n", mem_path);
-        std::fflush(stdout);
-        if (failed || failures) result = HEADLESS_SAVE_FAILED;
+        if (!save_memory_reporting()) result = HEADLESS_SAVE_FAILED;
     }
     restore(saved);
     return result;

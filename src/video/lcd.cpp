@@ -115,8 +115,6 @@ int lcd_init() {
     return 1;
 }
 
-
-
 // Four bytes per pass: the loop's own counting then costs less than the
 // lookups.
 static void sample() {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "gfx/draw.h"
 #include "base/settings.h"
@@ -23,10 +24,10 @@ void screenshot_save() {
     png_write_screen(path);
 }
 
-// One screen row as R, G, B bytes. Each channel is moved to the top of its
-// byte, so a 5-bit channel keeps its low three bits 0 (white reads 248).
-static void convert_row(const SDL_PixelFormat* f, const uint16_t* src, png_byte* out) {
-    for (int x = 0; x < SHOT_WIDTH; x++) {
+// One row as R, G, B bytes. Each channel is moved to the top of its byte,
+// so a 5-bit channel keeps its low three bits 0 (white reads 248).
+static void convert_row(const SDL_PixelFormat* f, const uint16_t* src, int w, png_byte* out) {
+    for (int x = 0; x < w; x++) {
         uint32_t p = src[x];
         out[3 * x + 0] = static_cast<png_byte>(((p & f->Rmask) >> f->Rshift) << f->Rloss);
         out[3 * x + 1] = static_cast<png_byte>(((p & f->Gmask) >> f->Gshift) << f->Gloss);
@@ -34,60 +35,59 @@ static void convert_row(const SDL_PixelFormat* f, const uint16_t* src, png_byte*
     }
 }
 
-// libpng reports errors by longjmp to the point set up here; everything that
-// must outlive a jump is kept outside the function that calls setjmp.
-struct PngWrite {
-    FILE* file = nullptr;
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    png_byte row[SHOT_WIDTH * 3];
-};
+static void png_append(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+static void png_flush_none(png_structp) {}
 
-// Nothing is logged: an error only abandons the screenshot, a warning is
+// Nothing is logged: an error only abandons the picture, a warning is
 // ignored.
 static void png_fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 static void png_warn(png_structp, png_const_charp) {}
 
-static bool write_image(PngWrite& w) {
-    if (setjmp(png_jmpbuf(w.png))) return false;
-    png_init_io(w.png, w.file);
-    png_set_IHDR(w.png, w.info, SHOT_WIDTH, SHOT_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(w.png, w.info);
-    const SDL_Surface* s = screen_surface;
+// libpng reports errors by longjmp to the point set up here; the row buffer
+// and the output outlive a jump in the caller.
+static bool write_image(png_structp png, png_infop info, const SDL_Surface* s, int w, int h, png_byte* row,
+                        std::vector<uint8_t>& out) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_write_fn(png, &out, png_append, png_flush_none);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
     const auto* pixels = static_cast<const uint8_t*>(s->pixels);
-    for (int y = 0; y < SHOT_HEIGHT; y++) {
-        convert_row(s->format, reinterpret_cast<const uint16_t*>(pixels + y * s->pitch), w.row);
-        png_write_row(w.png, w.row);
+    for (int y = 0; y < h; y++) {
+        convert_row(s->format, reinterpret_cast<const uint16_t*>(pixels + y * s->pitch), w, row);
+        png_write_row(png, row);
     }
-    png_write_end(w.png, w.info);
+    png_write_end(png, info);
     return true;
+}
+
+bool png_encode_surface(const SDL_Surface* s, int w, int h, std::vector<uint8_t>& out) {
+    if (!s || !s->pixels || s->format->BytesPerPixel != 2 || s->w < w || s->h < h) return false;
+    out.clear();
+    std::vector<png_byte> row(static_cast<size_t>(w) * 3);
+    // The version must be the one this program was compiled against: libpng
+    // refuses to create a write structure for any other.
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    const bool ok = info && write_image(png, info, s, w, h, row.data(), out);
+    png_destroy_write_struct(&png, info ? &info : nullptr);
+    return ok;
 }
 
 int png_write_screen(const char* path) {
     const SDL_Surface* s = screen_surface;
     if (!s || !s->pixels || s->format->BytesPerPixel != 2 || s->w < SHOT_WIDTH || s->h < SHOT_HEIGHT)
         return 1;
-    static PngWrite w;
-    w = PngWrite{};
-    w.file = std::fopen(path, "wb");
-    if (!w.file) return 1;
-    // The version must be the one this program was compiled against: libpng
-    // refuses to create a write structure for any other.
-    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_fail, png_warn);
-    if (!w.png) {
-        std::fclose(w.file);
-        return 1;
-    }
-    w.info = png_create_info_struct(w.png);
-    if (!w.info) {
-        png_destroy_write_struct(&w.png, nullptr);
-        std::fclose(w.file);
-        return 1;
-    }
-    bool ok = write_image(w);
-    png_destroy_write_struct(&w.png, &w.info);
+    FILE* file = std::fopen(path, "wb");
+    if (!file) return 1;
+    std::vector<uint8_t> png;
+    bool ok = png_encode_surface(s, SHOT_WIDTH, SHOT_HEIGHT, png);
+    if (ok) ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     // Closing flushes the last buffered bytes, so it can fail too.
-    int closed = std::fclose(w.file);
+    const int closed = std::fclose(file);
     return ok && closed == 0 ? 0 : 1;
 }

@@ -62,13 +62,13 @@ std::string name_of(const std::string& var) { return var.substr(0, var.find('=')
 
 }  // namespace
 
-bool ChildProcess::start(const ChildSpec& spec) {
+bool ChildProcess::start(const ChildLaunch& launch) {
     stop();
     pid_ = -1;
     ended_ = false;
     status_ = 0;
     error_.clear();
-    if (spec.argv.empty()) {
+    if (launch.argv.empty()) {
         error_ = "no program given";
         return false;
     }
@@ -76,21 +76,21 @@ bool ChildProcess::start(const ChildSpec& spec) {
     // Everything the child uses is made before the fork: after it, the child
     // only makes system calls.
     std::vector<char*> argv;
-    for (const std::string& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : launch.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     std::vector<std::string> vars;
     for (char** e = environ; *e; e++) {
         const std::string var = *e;
         bool replaced = false;
-        for (const std::string& v : spec.env) replaced = replaced || name_of(v) == name_of(var);
+        for (const std::string& v : launch.env) replaced = replaced || name_of(v) == name_of(var);
         if (!replaced) vars.push_back(var);
     }
-    vars.insert(vars.end(), spec.env.begin(), spec.env.end());
+    vars.insert(vars.end(), launch.env.begin(), launch.env.end());
     std::vector<char*> envp;
     for (const std::string& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
     envp.push_back(nullptr);
-    const char* output = spec.output.empty() ? "/dev/null" : spec.output.c_str();
-    const char* cwd = spec.cwd.empty() ? nullptr : spec.cwd.c_str();
+    const char* output = launch.output.empty() ? "/dev/null" : launch.output.c_str();
+    const char* cwd = launch.cwd.empty() ? nullptr : launch.cwd.c_str();
 
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
@@ -123,9 +123,9 @@ bool ChildProcess::start(const ChildSpec& spec) {
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int s : {SIGALRM, SIGPIPE, SIGTERM, SIGINT, SIGCHLD, SIGHUP}) signal(s, SIG_DFL);
-        if (spec.fd3 == 3) {
+        if (launch.fd3 == 3) {
             if (fcntl(3, F_SETFD, 0) != 0) give_up(STEP_FD3);
-        } else if (spec.fd3 >= 0 && dup2(spec.fd3, 3) != 3) {
+        } else if (launch.fd3 >= 0 && dup2(launch.fd3, 3) != 3) {
             give_up(STEP_FD3);
         }
         const int in = open("/dev/null", O_RDONLY);
@@ -148,8 +148,8 @@ bool ChildProcess::start(const ChildSpec& spec) {
         pid_ = -1;
         const std::string what = r.step == STEP_OUTPUT ? "opening its output " + std::string(output)
                                  : r.step == STEP_FD3  ? std::string("handing it descriptor 3")
-                                 : r.step == STEP_CWD  ? "entering " + spec.cwd
-                                                       : "exec of " + spec.argv[0];
+                                 : r.step == STEP_CWD  ? "entering " + launch.cwd
+                                                       : "exec of " + launch.argv[0];
         error_ = what + " failed: " + std::strerror(r.err);
         return false;
     }
@@ -200,7 +200,7 @@ std::string ChildProcess::describe_end() const {
     return "exit code " + std::to_string(WEXITSTATUS(status_));
 }
 
-int run_child(ChildSpec spec, std::chrono::milliseconds limit, std::string* output) {
+int run_child(ChildLaunch launch, std::chrono::milliseconds limit, std::string* output) {
     std::string file;
     if (output) {
         char name[] = "/tmp/graphite-child-XXXXXX";
@@ -208,11 +208,11 @@ int run_child(ChildSpec spec, std::chrono::milliseconds limit, std::string* outp
         if (fd < 0) return -1;
         close(fd);
         file = name;
-        spec.output = file;
+        launch.output = file;
     }
     ChildProcess child;
     int code = -1;
-    if (child.start(spec)) {
+    if (child.start(launch)) {
         if (child.wait_for(limit))
             code = child.exit_code();
         else

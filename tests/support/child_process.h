@@ -37,7 +37,7 @@ std::string child_exec_problem();
 // variables set over this process's environment (NAME=VALUE), the file
 // its standard output and error go to ("" for /dev/null), and a
 // descriptor handed to it as its descriptor 3 (-1 for none).
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv;
     std::string cwd;
     std::vector<std::string> env;
@@ -58,7 +58,7 @@ public:
     // Starts it (stopping the program this handle held before); false, with
     // the reason in error(), when it could not be started: a missing
     // directory or program is reported back by the child before it ends.
-    bool start(const ChildSpec& spec);
+    bool start(const ChildLaunch& launch);
     // Started and not yet ended; collects its end once it has.
     bool running();
     // Waits up to `limit` for it to end; true once it has.
@@ -86,9 +86,9 @@ private:
 // Runs a program to its end, stopped when it outlives `limit`; its exit code
 // (-1 when it could not start, did not end by itself in time or died of a
 // signal), and in
-// `output`, when given, what it wrote (the spec's output file is then
+// `output`, when given, what it wrote (the launch's output file is then
 // ignored).
-int run_child(ChildSpec spec, std::chrono::milliseconds limit, std::string* output = nullptr);
+int run_child(ChildLaunch launch, std::chrono::milliseconds limit, std::string* output = nullptr);
 
 // Calls `done` every `step` until it returns true (then true) or `limit`
 // has passed (then false): the waits of the end-to-end tests, which poll for

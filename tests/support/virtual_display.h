@@ -22,7 +22,7 @@ public:
 
     const std::string& name() const { return name_; }  // ":N"
     const std::string& error() const { return error_; }
-    // DISPLAY and XAUTHORITY, for a ChildSpec's env.
+    // DISPLAY and XAUTHORITY, for a ChildLaunch's env.
     std::vector<std::string> env() const;
 
     // Runs an X client (xdotool, import) on this display to its end, as

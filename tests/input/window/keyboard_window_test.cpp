@@ -99,10 +99,10 @@ protected:
         ASSERT_TRUE(rom.good());
 
         ASSERT_TRUE(display.start(dir, "1280x1024x24", DEADLINE)) << display.error();
-        ChildSpec spec{{GRAPHITE_EXE}, app, display.env(), dir + "/program.log", -1};
-        spec.env.push_back("SDL_VIDEODRIVER=x11");
-        spec.env.push_back("SDL_VIDEO_X11_WMCLASS=graphite-keyboard-test");
-        ASSERT_TRUE(program.start(spec)) << program.error();
+        ChildLaunch launch{{GRAPHITE_EXE}, app, display.env(), dir + "/program.log", -1};
+        launch.env.push_back("SDL_VIDEODRIVER=x11");
+        launch.env.push_back("SDL_VIDEO_X11_WMCLASS=graphite-keyboard-test");
+        ASSERT_TRUE(program.start(launch)) << program.error();
         window = display.wait_window("graphite-keyboard-test", DEADLINE);
         ASSERT_FALSE(window.empty()) << "no window appeared; the program: " << program.describe_end() << ", "
                                      << read_file_text(dir + "/program.log");
