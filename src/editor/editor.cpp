@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "base/platform.h"
 #include "editor/commands.h"
 #include "editor/document.h"
 #include "editor/screen.h"
@@ -44,6 +45,7 @@ struct EditorLoop {
     bool fast;
     bool keyboard;     // the on-screen keyboard is shown
     bool leaving;
+    bool in_contact;   // the last act was a poll with the pointer in contact
 };
 EditorLoop loop;
 
@@ -227,11 +229,16 @@ void comment_editor(const char* path) {
     while (!loop.leaving) {
         draw_editor();
         flip_screen();
+        // Polls that bring nothing to act on are a pause apart; so are the
+        // acts of a pointer resting in contact, each of which is due.
         PadState pad;
+        if (loop.in_contact) platform_sleep_us(PAD_IDLE_US);
         for (;;) {
             poll_pad(&pad);
             if (pad.pointer_state != 0 || due(pad.buttons & 0xFFFF, pad.time)) break;
+            platform_sleep_us(PAD_IDLE_US);
         }
+        loop.in_contact = pad.pointer_state & POINTER_DOWN;
         step(pad);
     }
 

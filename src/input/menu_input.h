@@ -2,6 +2,9 @@
 // hand the loop one poll each time there is something to act on: a change
 // of the button set, any pointer activity, or another `interval` of the
 // same set held (so a held button repeats and an idle menu is redrawn).
+// Between polls that bring none of these the loop pauses (PAD_IDLE_US), and
+// a pointer resting in contact, which is activity at every poll, is handed
+// over once a pause.
 #pragma once
 #include <cstdint>
 
@@ -13,6 +16,7 @@ struct MenuInput {
     uint32_t interval;  // microseconds between repeats of a held set
     uint32_t buttons;   // the set last acted on
     uint32_t time;      // when it was acted on
+    bool in_contact;    // the poll last handed over had the pointer in contact
 };
 
 // Waits for every button to be released and starts with nothing remembered.

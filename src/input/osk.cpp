@@ -15,6 +15,7 @@
 #include "input/osk_layout.h"
 #include "input/pad.h"
 #include "base/dir_listing.h"
+#include "base/platform.h"
 #include "gfx/draw.h"
 
 namespace {
@@ -278,18 +279,23 @@ int osk_input_step() {
         emu.on = true;
         first = true;
     }
-    PadState pad;
-    poll_pad(&pad);
-    if (first) osk_open(&pad);
-
+    // While a picked key is down the pad is not polled: the events that
+    // arrive meanwhile (the pick's release, the next press) stay queued and
+    // are taken once the key is up, so no press made right after a pick is
+    // lost and the edge memory sees every button's press and release.
     if (emu.key_down) {
-        if (pad.time - emu.stamp > KEY_DOWN_US) {
-            emu.stamp = pad.time;
+        const uint32_t now = platform_ticks_ms() * 1000u;
+        if (now - emu.stamp > KEY_DOWN_US) {
+            emu.stamp = now;
             emu.key_down = false;
             set_key(emu.pressed_key, 0);
         }
         return 0;
     }
+    PadState pad;
+    poll_pad(&pad);
+    if (first) osk_open(&pad);
+
     if (pad.time - emu.stamp > KEY_DOWN_US) emu.stamp = pad.time;
     const int result = (pad.pointer_state & POINTER_RELEASED) ? pointer_select(&pad) : pad_select(&pad);
     if (result >= 32) {

@@ -88,6 +88,10 @@ struct Pointer {
     int start_x, start_y;
     uint32_t start_time;
     int current_x, current_y;
+    // A press of the pointer seen only as its event: the contact began and
+    // ended between two polls, so the state never showed it.
+    bool click_pending;
+    int click_x, click_y;
 };
 Pointer pointer;
 
@@ -96,8 +100,9 @@ constexpr uint32_t TAP_MAX_US = 399999;
 constexpr int SWIPE_MIN_MOVE = 25;
 constexpr uint32_t SWIPE_MAX_US = 799999;
 
-// The event kinds the program reads; every other kind is dropped by SDL
-// before it reaches the queue.
+// The event kinds a poll takes one of; with the pointer's presses they are
+// the kinds SDL queues, every other kind is dropped before it reaches the
+// queue.
 bool used_event(Uint8 type) {
     return type == SDL_JOYBUTTONDOWN || type == SDL_JOYBUTTONUP || type == SDL_KEYDOWN || type == SDL_KEYUP ||
            type == SDL_QUIT;
@@ -145,14 +150,46 @@ void take_event(const SDL_Event& ev) {
     }
 }
 
+// A scaled window reports window pixels; the program works in screen
+// pixels.
+void to_screen_pixels(int* x, int* y) {
+    if (display_scale > 1) {
+        *x /= display_scale;
+        *y /= display_scale;
+    }
+}
+
+// The pointer is followed through its state, read once a poll, so a click
+// shorter than the time between two polls would leave no trace there. Its
+// press events are queued as well and every one is taken at each poll,
+// right after the state they belong with: a press whose contact the state
+// does not show is reported as a contact at the press's place, and its end
+// at the poll after (a tap).
+void note_pointer_press(const SDL_MouseButtonEvent& press) {
+    // The wheel arrives as buttons 4 and 5 and is no contact.
+    if (press.button < SDL_BUTTON_LEFT || press.button > SDL_BUTTON_RIGHT) return;
+    pointer.click_pending = true;
+    pointer.click_x = press.x;
+    pointer.click_y = press.y;
+    to_screen_pixels(&pointer.click_x, &pointer.click_y);
+}
+
+void take_pointer_presses() {
+    SDL_Event ev;
+    while (SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_MOUSEBUTTONDOWNMASK) > 0) note_pointer_press(ev.button);
+}
+
 void update_pointer(uint32_t now) {
     int x = 0, y = 0;
-    const bool contact = platform_mouse_state(&x, &y) != 0;
-    // A scaled window reports window pixels; the program works in screen
-    // pixels.
-    if (display_scale > 1) {
-        x /= display_scale;
-        y /= display_scale;
+    bool contact = platform_mouse_state(&x, &y) != 0;
+    to_screen_pixels(&x, &y);
+    if (contact) {
+        pointer.click_pending = false;  // the state shows the contact itself
+    } else if (pointer.click_pending && pointer.gesture != POINTER_DOWN) {
+        pointer.click_pending = false;
+        contact = true;
+        x = pointer.click_x;
+        y = pointer.click_y;
     }
     if (contact) {
         if (pointer.gesture != POINTER_DOWN) {
@@ -195,6 +232,7 @@ int poll_pad(PadState* state) {
     // the queue anyway are dropped without counting.
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        if (ev.type == SDL_MOUSEBUTTONDOWN) note_pointer_press(ev.button);
         if (!used_event(ev.type)) continue;
         take_event(ev);
         buttons.last_reported = compose_reported(buttons.raw_mask);
@@ -203,6 +241,7 @@ int poll_pad(PadState* state) {
     state->buttons = buttons.last_reported;
     state->time = now;
 
+    take_pointer_presses();
     update_pointer(now);
     state->pointer_state = pointer.gesture;
     state->pointer_x = static_cast<uint16_t>(pointer.current_x);
@@ -225,20 +264,22 @@ void pad_init_events() {
     // whether or not its events are queued; a queue full of motion events
     // would delay buttons and drop them once it overflows.
     for (int type = SDL_NOEVENT + 1; type < SDL_NUMEVENTS; type++)
-        if (!used_event(static_cast<Uint8>(type))) SDL_EventState(static_cast<Uint8>(type), SDL_IGNORE);
+        if (!used_event(static_cast<Uint8>(type)) && type != SDL_MOUSEBUTTONDOWN)
+            SDL_EventState(static_cast<Uint8>(type), SDL_IGNORE);
 }
 
 int wait_for_button(PadState* state) {
-    while (!poll_pad(state)) {
-    }
+    while (!poll_pad(state)) platform_sleep_us(PAD_IDLE_US);
     return 1;
 }
 
 void wait_for_release() {
     PadState s;
-    do {
+    while (buttons.last_reported & 0xFFFF) {
         poll_pad(&s);
-    } while (s.buttons & 0xFFFF);
+        if (!(s.buttons & 0xFFFF)) return;
+        platform_sleep_us(PAD_IDLE_US);
+    }
 }
 
 void update_button_edges() {

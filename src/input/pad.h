@@ -51,8 +51,19 @@ void pad_init_events();
 // code 0.
 extern void (*pad_quit)();
 
+// The pause, through the platform's sleep, between two polls of a screen
+// waiting for input when the first brought nothing new. A press is acted on
+// within one pause of its arrival, and an interval a screen times is met
+// within one pause too; at 100 polls a second an idle screen costs about
+// 1.5 % of a desktop core (half of it the polls), where polling every 5 ms
+// costs 2-3 %.
+constexpr uint32_t PAD_IDLE_US = 10000;
+
 int poll_pad(PadState* state);
+// Both pause between polls that find nothing to return for.
 int wait_for_button(PadState* state);
+// Returns at once when the last poll left nothing held: a press still queued
+// then (typed ahead) is left for the screen that comes next.
 void wait_for_release();
 void update_button_edges();
 // Fast-forward: held on the desktop to lift the real-time limit.

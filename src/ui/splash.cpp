@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/platform.h"
 #include "gfx/draw.h"
 #include "input/pad.h"
 
@@ -9,7 +10,10 @@ namespace {
 constexpr char VERSION_TEXT[] = "1.1.0";
 // Buttons that end the splash screen early: X and START.
 constexpr uint32_t SPLASH_SKIP_MASK = BTN_X | BTN_START;
+// The picture stays up for this many polls, a pause apart: 0.6 s unless
+// skipped, long enough to be seen.
 constexpr int SPLASH_POLLS = 50;
+constexpr uint32_t SPLASH_POLL_US = 12000;
 }  // namespace
 
 void show_splash() {
@@ -24,5 +28,6 @@ void show_splash() {
         PadState pad;
         poll_pad(&pad);
         if (pad.buttons & SPLASH_SKIP_MASK) break;
+        platform_sleep_us(SPLASH_POLL_US);
     }
 }

@@ -163,10 +163,12 @@ TEST_F(EditorLoopTest, AfterASlowPassAHeldButtonRepeatsFast) {
     script_clock = platform.ticks_ms;
     platform.ticks_ms = clock_with_a_slow_pass;
     comment_editor(path.c_str());
-    // Acts at 100 and 255, then after the gap of more than 300 ms every
-    // 15 ms (a poll more than 10 ms after the last act) until the release.
-    EXPECT_GE(document.cursor_column, 2 + 1 + (1100 - 400) / 15 - 2);
-    EXPECT_LE(document.cursor_column, 2 + 1 + (1100 - 400) / 15 + 2);
+    // Acts at 100 and 255, then after the gap of more than 300 ms at the
+    // first poll more than 10 ms after the last act until the release: on
+    // this clock every 25 ms (the cursor's reading of the clock, a poll too
+    // early, the pause, the poll that acts).
+    EXPECT_GE(document.cursor_column, 2 + 1 + (1100 - 400) / 25 - 2);
+    EXPECT_LE(document.cursor_column, 2 + 1 + (1100 - 400) / 25 + 2);
 }
 
 TEST_F(EditorLoopTest, KeyboardTypesAndSelectOrStartHidesIt) {
@@ -321,7 +323,7 @@ TEST_F(EditorLoopTest, FailedSaveShowsTheMessageAndTriesAgainNextTime) {
     ASSERT_EQ(rmdir(path.c_str()), 0);
     run(leave_at({}, 300));
     EXPECT_EQ(editor_config.modified, 0);
-    EXPECT_EQ(script_slept_us(), 0u);
+    EXPECT_LT(script_slept_us(), 1000000u);  // only the idle pauses, no message
     EXPECT_EQ(read(), " \r\n\r\n\r\n");
 }
 

@@ -47,12 +47,14 @@ TEST_F(MenuInputTest, HeldButtonActsAtOnceThenEveryInterval) {
         for (size_t i = 0; i < t.size(); ++i)
             if (sets[i] == BTN_DOWN) held.push_back(t[i]);
         ASSERT_GE(held.size(), 3u) << interval;
-        EXPECT_LE(held[0], 1010u);  // at once
-        for (size_t i = 1; i < held.size(); ++i) {
-            EXPECT_GT(held[i] - held[i - 1], interval / 1000) << interval;
-            EXPECT_LE(held[i] - held[i - 1], interval / 1000 + 5) << interval;
-        }
-        EXPECT_EQ(held.size(), 1 + 480 / (interval / 1000 + 5)) << interval;
+        // At once: within one pause and a reading of the press.
+        EXPECT_LE(held[0], 1000 + PAD_IDLE_US / 1000 + 5);
+        // Then at the first poll past the interval: the poll after an act
+        // follows at once (a reading), the others a pause and a reading
+        // apart.
+        const uint32_t step = 5 + PAD_IDLE_US / 1000, period = 5 + ((interval / 1000 - 5) / step + 1) * step;
+        for (size_t i = 1; i < held.size(); ++i) EXPECT_EQ(held[i] - held[i - 1], period) << interval;
+        EXPECT_EQ(held.size(), 1 + (1480 - held[0]) / period) << interval;
         script_stop();
     }
 }
@@ -62,17 +64,33 @@ TEST_F(MenuInputTest, PointerActivityActsOnEveryPoll) {
     MenuInput in;
     menu_input_begin(&in);
     PadState pad;
-    int pointer_polls = 0;
+    std::vector<uint32_t> at;
     while (script_now_ms() < 600) {
         menu_input_next(&in, &pad);
-        if (pad.pointer_state & POINTER_DOWN) ++pointer_polls;
+        if (pad.pointer_state & POINTER_DOWN) at.push_back(script_now_ms());
     }
-    // One poll every 5 ms while touching, each handed to the loop.
-    EXPECT_GE(pointer_polls, 19);
+    // Every poll in contact is handed to the loop, and the next follows one
+    // pause later: a finger resting on a screen acts once a pause.
+    ASSERT_GE(at.size(), 100 / (5 + PAD_IDLE_US / 1000));
+    for (size_t i = 1; i < at.size(); ++i) EXPECT_EQ(at[i] - at[i - 1], 5 + PAD_IDLE_US / 1000) << i;
+}
+
+// Idle, the loop polls a pause apart (it is woken at each interval to
+// redraw); unpaused it would poll at every reading of the clock.
+TEST_F(MenuInputTest, IdlePollsArePausedThroughThePlatform) {
+    script_start({});
+    MenuInput in;
+    menu_input_begin(&in);
+    // Woken at the first poll (nothing acted on yet) and then at every
+    // first poll past the interval, 5 + 10 x 15 ms later.
+    EXPECT_EQ(acted_times(in, 1000).size(), 1 + 995 / 155u);
+    EXPECT_GE(script_slept_us(), 500000u);  // most of the idle time
 }
 
 TEST_F(MenuInputTest, BeginWaitsForReleaseAndForgetRestartsTheSet) {
     script_start({{ScriptAction::PRESS, 0, JOY_B}, {ScriptAction::RELEASE, 300, JOY_B}});
+    PadState before;
+    poll_pad(&before);  // the press as the screen before the menu saw it
     MenuInput in;
     menu_input_begin(&in);
     EXPECT_GE(script_now_ms(), 300u);  // B from before the menu is not acted on

@@ -173,17 +173,24 @@ TEST_F(SdlInput, NewContactRightAfterReleaseStartsItsOwnGesture) {
 
 // ---- Blocking waits ---------------------------------------------------------
 
-TEST_F(SdlInput, WaitForReleaseIgnoresPointer) {
+// Nothing held, the pointer in contact and a press typed ahead: the wait
+// returns without polling, and the press is the next poll's.
+TEST_F(SdlInput, WaitForReleaseWithNothingHeldLeavesATypedAheadPress) {
     FakeHost::mouse_buttons = 1;
+    push_joy(13, true);
     wait_for_release();
-    EXPECT_EQ(FakeHost::mouse_reads, 1);
+    EXPECT_EQ(FakeHost::mouse_reads, 0);
+    EXPECT_EQ(poll().buttons, uint32_t{BTN_B});
 }
 
-TEST_F(SdlInput, WaitForReleaseWaitsForSpareButtonsToo) {
+TEST_F(SdlInput, WaitForReleaseWaitsForSpareButtonsTooAndLeavesWhatFollows) {
     push_joy(16, true);
+    poll();
     push_joy(16, false);
+    push_joy(12, true);  // pressed after the release: not the wait's
     wait_for_release();
     EXPECT_EQ(FakeHost::mouse_reads, 2);
+    EXPECT_EQ(poll().buttons, uint32_t{BTN_A});
 }
 
 TEST_F(SdlInput, WaitForButtonReturnsThePollThatSawIt) {

@@ -104,9 +104,12 @@ wait_process "$pid" "the program after SIGTERM"
 # key or a close must end it sooner than three seconds after it was sent,
 # and left alone it must last at least three seconds from the start.
 window_scale=1
+# The error screen's own dark blue, not the splash picture shown before it.
 dark_with_text() {
     capture "$work/error.png" || return 1
     local mean text
+    [ "$(convert "$work/error.png" -format '%[fx:int(255*p{2,2}.r)],%[fx:int(255*p{2,2}.g)],%[fx:int(255*p{2,2}.b)]' info:)" = 24,24,40 ] ||
+        return 1
     mean=$(convert "$work/error.png" -colorspace Gray -format '%[fx:mean]' info:)
     text=$(convert "$work/error.png" -colorspace Gray -threshold 90% -format '%[fx:mean]' info:)
     awk "BEGIN { exit !($mean < 0.2 && $text > 0.001) }"

@@ -138,11 +138,12 @@ TEST_F(HelpTest, EmptyFileIsReadAgainAtTheNextOpening) {
 
 TEST_F(HelpTest, FingerOnTheStripsScrollsEachPollAndSwipesTurnPages) {
     write_numbered(100);
-    // Resting on the bottom strip for 100 ms: 20 polls in contact.
-    view({{A::TOUCH, 100, 0, 160, 230}, {A::LIFT, 200, 0}, {A::PRESS, 300, JOY_SELECT}, {A::RELEASE, 350, JOY_SELECT}});
+    // Resting on the bottom strip for 300 ms: a line a poll, the polls in
+    // contact a pause and a reading (15 ms) apart: 20 lines.
+    view({{A::TOUCH, 100, 0, 160, 230}, {A::LIFT, 400, 0}, {A::PRESS, 500, JOY_SELECT}, {A::RELEASE, 550, JOY_SELECT}});
     EXPECT_EQ(row(0), "line 20");
-    // The top strip for 50 ms: 10 lines back.
-    view({{A::TOUCH, 100, 0, 160, 5}, {A::LIFT, 150, 0}, {A::PRESS, 300, JOY_SELECT}, {A::RELEASE, 350, JOY_SELECT}});
+    // The top strip for 150 ms: 10 lines back.
+    view({{A::TOUCH, 100, 0, 160, 5}, {A::LIFT, 250, 0}, {A::PRESS, 300, JOY_SELECT}, {A::RELEASE, 350, JOY_SELECT}});
     EXPECT_EQ(row(0), "line 10");
     // Swipes in the middle: down a page, then left and up a page each.
     auto swipe = [](int x0, int y0, int x1, int y1) {

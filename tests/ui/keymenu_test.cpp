@@ -77,8 +77,10 @@ std::vector<uint16_t> screen_copy() {
 // What the screen showed at each one-second message pause.
 std::vector<std::vector<uint16_t>> paused_screens;
 void (*script_sleep)(uint32_t);
+// The one-second pauses of the messages, not the short ones between idle
+// polls.
 void sleep_and_look(uint32_t us) {
-    paused_screens.push_back(screen_copy());
+    if (us >= 1000000) paused_screens.push_back(screen_copy());
     script_sleep(us);
 }
 
@@ -207,9 +209,10 @@ TEST_F(KeyMenuTest, ValuesWithoutAKeyShowTheirNumber) {
 
 TEST_F(KeyMenuTest, AHeldButtonStepsEveryTenthOfASecond) {
     start_keyboard();
-    // Held 550 ms: steps at the press and 105, 210, 315, 420 and 525 ms
-    // later (the scripted clock moves 5 ms per poll).
-    visit(to_up_row().hold(JOY_RIGHT, 550).tap(JOY_SELECT));
+    // Held 600 ms: steps at the press and 110, 220, 330, 440 and 550 ms
+    // later (the scripted clock moves 5 ms per poll and 10 ms per pause: a
+    // step at the first poll more than 100 ms after the last).
+    visit(to_up_row().hold(JOY_RIGHT, 600).tap(JOY_SELECT));
     EXPECT_EQ(button_mapping.normal[UP], KEY_UP + 6);
 }
 

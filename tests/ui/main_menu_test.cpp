@@ -116,7 +116,9 @@ TEST_F(MenuTest, LeftAndRightOnSlotEntriesStepTheSlotWithoutActing) {
     menu_selection = ITEM_SAVE_SLOT;
     run_main_menu(taps({JOY_RIGHT, JOY_A}));
     EXPECT_EQ(slot_selection, 4);
-    EXPECT_EQ(script_slept_us(), 0u);  // no message: nothing loaded, saved or deleted
+    // No one-second message (nothing loaded, saved or deleted): only the
+    // short pauses between idle polls.
+    EXPECT_LT(script_slept_us(), 1000000u);
 }
 
 TEST_F(MenuTest, EmptySlotIsReportedByLoadAndDelete) {
@@ -146,14 +148,15 @@ TEST_F(MenuTest, HeldDownMovesAtOnceThenEveryInterval) {
     script_start({{A::PRESS, 100, JOY_DOWN}, {A::RELEASE, 600, JOY_DOWN}, {A::PRESS, 700, JOY_A}, {A::RELEASE, 750, JOY_A}});
     script_watch(record_moves);
     main_menu();
-    // Seen at the reading after each move: the press at 100 acts at once,
-    // then the held set acts each time more than 150 ms have passed (at
-    // 255, 410 and 565 on the 5 ms readings), until the release at 600.
+    // Seen at the reading after each move: the press at 100 acts within a
+    // pause, then the held set acts at the first poll after more than
+    // 150 ms have passed (the polls are 5 ms readings and 10 ms pauses
+    // apart), until the release at 600.
     ASSERT_EQ(moves, 4);
-    EXPECT_LE(moved_at[0], 110u);
+    EXPECT_LE(moved_at[0], 100 + 10 + PAD_IDLE_US / 1000);
     for (int i = 1; i < moves; i++) {
         EXPECT_GT(moved_at[i] - moved_at[i - 1], 150u) << i;
-        EXPECT_LE(moved_at[i] - moved_at[i - 1], 160u) << i;
+        EXPECT_LE(moved_at[i] - moved_at[i - 1], 150 + 5 + PAD_IDLE_US / 1000) << i;
     }
     EXPECT_EQ(menu_selection, 4);
 }

@@ -24,7 +24,10 @@ struct MessageProbe {
         seen.clear();
         script_watch_sleep(record);
     }
-    static void record(uint32_t) {
+    // The one-second pauses of the messages; the screens' short pauses
+    // between idle polls show no message.
+    static void record(uint32_t us) {
+        if (us < 1000000) return;
         std::string s = ScreenTest::text_at(x, y, (320 - x) / 6, colour);
         s.erase(s.find_last_not_of(' ') + 1);
         seen.push_back(s);
