@@ -25,9 +25,11 @@ namespace {
 // Character codes of the named keys the cases pick.
 constexpr int CODE_LN = 129;
 constexpr int CODE_COS = 131;
+constexpr int CODE_BACKSPACE = 182;
 constexpr int CODE_ENTER1 = 183;
 constexpr int CODE_F3 = 193;
 constexpr int CODE_F5 = 195;
+constexpr int CODE_F6 = 196;
 constexpr int CODE_F7 = 197;
 
 // A folder of skins as the working directory, the keyboard attached to the
@@ -141,6 +143,8 @@ TEST_F(OskTest, PadPicksTheCellOfTheDpadWithThePlaceOfTheFaceButton) {
     } cases[] = {
         {"left cell, X bottom", BTN_LEFT | BTN_X, '('},
         {"X ranks before B", BTN_LEFT | BTN_X | BTN_B, '('},
+        {"A ranks before X", BTN_A | BTN_X, CODE_F5},
+        {"A ranks before X and B", BTN_RIGHT | BTN_A | BTN_X | BTN_B, CODE_F6},
         {"a direction alone picks nothing", BTN_UP | BTN_LEFT, 0},
         {"top-left, Y top", BTN_UP | BTN_LEFT | BTN_Y, '{'},
         {"centre, B right", BTN_B, '5'},
@@ -203,6 +207,13 @@ TEST_F(OskTest, OpeningRemembersTheButtonsThatOpenedIt) {
     EXPECT_EQ(pad_select(&up), 0);
     p = pad(BTN_START);
     EXPECT_EQ(pad_select(&p), 2);
+
+    // A direction held at the opening is not remembered: a face button
+    // pressed with it picks at once.
+    PadState up_only = pad(BTN_UP);
+    osk_open(&up_only);
+    p = pad(BTN_UP | BTN_Y);
+    EXPECT_EQ(pad_select(&p), CODE_COS);  // the top cell's top
 }
 
 // --- pointer selection ---------------------------------------------------------
@@ -395,6 +406,50 @@ TEST_F(OskEmulationTest, SelectLeavesForTheMainMenuWithTheKeysCleared) {
     press(8), release(8), step_at(1060);
     EXPECT_EQ(osk_active(), 0);
     EXPECT_EQ(menu_openings, 1);
+    EXPECT_EQ(pressed_positions(), std::vector<int>{});
+}
+
+// The calculator's matrix position of the key a character code presses.
+int position_of(int code) { return ti_keys[key_for_code(code)].position; }
+
+// Presses made while a picked key is still down (within its 10 ms) are
+// acted on once it is up: the same button again, or another one.
+TEST_F(OskEmulationTest, APressRightAfterAPickIsNotLost) {
+    const struct {
+        const char* name;
+        int second_button;
+        int code;
+    } cases[] = {
+        {"B again", 13, '5'},
+        {"X after B", 14, CODE_BACKSPACE},
+    };
+    for (const auto& c : cases) {
+        osk_reset();
+        clear_keys();
+        step_at(1000);
+        press(13), step_at(1020);  // B: '5', down until a step after 1030
+        ASSERT_EQ(pressed_positions(), std::vector<int>{position_of('5')}) << c.name;
+        release(13), press(c.second_button), step_at(1025);
+        step_at(1031);
+        EXPECT_EQ(pressed_positions(), std::vector<int>{}) << c.name;
+        for (uint32_t t = 1032; t < 1036; t++) step_at(t);
+        EXPECT_EQ(pressed_positions(), std::vector<int>{position_of(c.code)}) << c.name;
+        release(c.second_button), step_at(1060), step_at(1061);
+    }
+}
+
+// Whatever the menu left in the matrix (a loaded slot, say) is cleared when
+// it returns to the calculator.
+TEST_F(OskEmulationTest, TheMenuThatSelectOpensLeavesNoKeyPressed) {
+    open_main_menu = [] {
+        ++menu_openings;
+        set_key(key_for_code('5'), 1);
+        return 1;
+    };
+    step_at(1000);
+    press(8), release(8), step_at(1020);
+    EXPECT_EQ(menu_openings, 1);
+    EXPECT_EQ(osk_active(), 0);
     EXPECT_EQ(pressed_positions(), std::vector<int>{});
 }
 

@@ -171,13 +171,67 @@ TEST_F(SdlInput, NewContactRightAfterReleaseStartsItsOwnGesture) {
     EXPECT_EQ(s.pointer_y, 35);
 }
 
+// ---- Pointer presses seen only as events ------------------------------------
+
+inline void push_mouse_down(int button, int x, int y) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEBUTTONDOWN;
+    ev.button.button = static_cast<Uint8>(button);
+    ev.button.state = SDL_PRESSED;
+    ev.button.x = static_cast<Uint16>(x);
+    ev.button.y = static_cast<Uint16>(y);
+    ASSERT_EQ(SDL_PushEvent(&ev), 0);
+}
+
+// A click whose press and release both fell between two polls leaves its
+// press event; the pointer's state, read at the polls, never shows it.
+struct ClickCase {
+    const char* name;
+    int button;
+    bool state_in_contact;    // the state shows the contact at the poll that takes the press
+    bool button_event_first;  // a joystick press queued before the click
+    std::vector<uint16_t> expect;  // pointer_state of the polls that follow
+};
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
+class ClickBetweenPolls : public SdlInput, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(ClickBetweenPolls, IsReportedAsATapAtThePressPlace) {
+    const ClickCase& c = GetParam();
+    if (c.button_event_first) push_joy(12, true);
+    push_mouse_down(c.button, 70, 80);
+    FakeHost::x = 70;
+    FakeHost::y = 80;
+    FakeHost::mouse_buttons = c.state_in_contact ? SDL_BUTTON(1) : 0;
+    for (size_t i = 0; i < c.expect.size(); ++i) {
+        const PadState s = poll();
+        EXPECT_EQ(s.pointer_state, c.expect[i]) << "poll " << i;
+        if (s.pointer_state != 0) {
+            EXPECT_EQ(s.pointer_x, 70) << "poll " << i;
+            EXPECT_EQ(s.pointer_y, 80) << "poll " << i;
+        }
+        FakeHost::mouse_buttons = 0;  // a contact the state showed ends at the next poll
+    }
+}
+
+const ClickCase click_cases[] = {
+    {"ClickBetweenPolls", 1, false, false, {POINTER_DOWN, POINTER_RELEASED | POINTER_TAP, 0, 0}},
+    {"RightButtonToo", 3, false, false, {POINTER_DOWN, POINTER_RELEASED | POINTER_TAP, 0}},
+    {"BehindAJoystickEventInTheQueue", 1, false, true, {POINTER_DOWN, POINTER_RELEASED | POINTER_TAP, 0}},
+    {"StateShowsItOnlyOneContact", 1, true, false, {POINTER_DOWN, POINTER_RELEASED | POINTER_TAP, 0, 0}},
+    {"WheelIsNoContact", 4, false, false, {0, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(Pad, ClickBetweenPolls, ::testing::ValuesIn(click_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Blocking waits ---------------------------------------------------------
 
-// Nothing held, the pointer in contact and a press typed ahead: the wait
+// Nothing held, the pointer in contact and a tap typed ahead: the wait
 // returns without polling, and the press is the next poll's.
 TEST_F(SdlInput, WaitForReleaseWithNothingHeldLeavesATypedAheadPress) {
     FakeHost::mouse_buttons = 1;
     push_joy(13, true);
+    push_joy(13, false);
     wait_for_release();
     EXPECT_EQ(FakeHost::mouse_reads, 0);
     EXPECT_EQ(poll().buttons, uint32_t{BTN_B});

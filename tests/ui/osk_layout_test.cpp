@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sstream>
+#include <string>
 
 #include "input/keys.h"
 #include "input/osk_layout.h"
@@ -24,6 +26,52 @@ TEST(OskLayout, CellsHoldTheCodesOfTheirPlaces) {
     for (const auto& c : cases)
         EXPECT_EQ(osk_layout[c.page][c.row][c.col].code[c.place], c.code)
             << "page " << c.page << " row " << c.row << " column " << c.col << " place " << c.place;
+}
+
+// The whole table against a listing of its own: per page, per row, the
+// three cells as "top left bottom right", a printable character as itself,
+// "space" for the blank, any other key by its name in the key table.
+const char* const layout_listing[5][3][3] = {
+    {{"{ F7 , 7", "COS F8 COS_INV 8", "} 0 . 9"},
+     {"- F4 ( 4", "ENTER1 F5 BACKSPACE 5", "+ F6 ) 6"},
+     {"/ F1 [ 1", "SIN F2 SIN_INV 2", "* F3 ] 3"}},
+    {{"LN (-) EXP PI", "TAN POWER TAN_INV EE", "INTEGRAL < > DERIVATE"},
+     {"INV_X ( SQUARE_ROOT )", "ENTER1 _ BACKSPACE |", "SUM INFO space BETA"},
+     {"ANGLE INFINITE THETA ENVIRON", "= + Y= -", "ESCAPE * TRIANGLE /"}},
+    {{"b a d c", "f e h g", "j i l k"},
+     {"n m p o", "ENTER1 _ BACKSPACE |", "r q t s"},
+     {"v u x w", "z y , \"", ": ; space \\"}},
+    {{"B A D C", "F E H G", "J I L K"},
+     {"N M P O", "ENTER1 _ BACKSPACE |", "R Q T S"},
+     {"V U X W", "Z Y , \"", ": ; space \\"}},
+    {{"ANS 2ND CAPS APPS", "CATALOG CHAR CUSTOM CLEAR", "DIAMOND DEL ESCAPE ENTRY"},
+     {"HAND GRAPH HOME INS", "MATH KEY MODE MEM", "MOVE_CURSOR OFF QUIT ON"},
+     {"SHIFT RCL TABLE STORE", "TBL_SET UNITS VAR_LINK .", "WINDOW ( ENTER2 )"}},
+};
+
+int listed_code(const std::string& token) {
+    if (token == "space") return ' ';
+    if (token.size() == 1) return static_cast<unsigned char>(token[0]);
+    for (const TiKeyInfo& k : ti_keys)
+        if (k.code >= 128 && token == k.name) return k.code;
+    ADD_FAILURE() << "no key named " << token;
+    return -1;
+}
+
+TEST(OskLayout, EveryCellOfPagesZeroToFourIsAsListed) {
+    const char* place_name[OSK_PLACES] = {"top", "left", "bottom", "right"};
+    for (int p = 0; p < 5; p++)
+        for (int r = 0; r < OSK_GRID; r++)
+            for (int c = 0; c < OSK_GRID; c++) {
+                std::istringstream listed(layout_listing[p][r][c]);
+                std::string token;
+                for (int place = 0; place < OSK_PLACES; place++) {
+                    ASSERT_TRUE(listed >> token);
+                    EXPECT_EQ(osk_layout[p][r][c].code[place], listed_code(token))
+                        << "page " << p << " row " << r << " column " << c << " " << place_name[place] << " ("
+                        << token << ")";
+                }
+            }
 }
 
 TEST(OskLayout, PageFiveRepeatsPageZeroAndSharesItsPictures) {
