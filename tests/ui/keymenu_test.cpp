@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -118,7 +119,7 @@ protected:
         ASSERT_EQ(chdir(dir.c_str()), 0);
         load_pictures();
         paused_screens.clear();
-        alarm(20);  // a wait that never ends fails instead of hanging
+        script_alarm(20);  // a wait that never ends fails instead of hanging
     }
     void TearDown() override {
         alarm(0);
@@ -330,6 +331,13 @@ TEST_F(KeyMenuTest, ResetRestoresTheDefaultsAtOnce) {
     ASSERT_EQ(paused_screens.size(), 1u);
     EXPECT_TRUE(shown(180, 80, "Reset Keyboard !", map_rgb(255, 0, 0), &paused_screens[0]));
     EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);
+
+    // An edit made before the reset is gone from the working copy too, so
+    // SELECT, which applies it, leaves the defaults.
+    button_mapping.normal[UP] = 5;
+    visit(Script().touch(20, ROW_Y[2] + 5).tap(JOY_RIGHT).touch(20, ROW_Y[19] + 5).tap(JOY_SELECT));
+    EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);
+    EXPECT_TRUE(shown(80, ROW_Y[2], "UP          ", row_colour()));
 }
 
 TEST_F(KeyMenuTest, LoadRefreshesTheWorkingCopyAndShowsTheStandardLayer) {
@@ -342,6 +350,101 @@ TEST_F(KeyMenuTest, LoadRefreshesTheWorkingCopyAndShowsTheStandardLayer) {
     EXPECT_TRUE(paused_screens.empty());
     EXPECT_TRUE(shown(80, ROW_Y[1], "standard            ", layer_colour()));
     EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);
+}
+
+// Each button row edits its own entry of the mapping (entries in the
+// logical buttons' order: UP RIGHT DOWN LEFT Y B X A SELECT START L R FIRE,
+// then the stick's up, right, down, left), and no other.
+TEST_F(KeyMenuTest, EveryButtonRowEditsItsOwnEntry) {
+    start_keyboard();
+    const struct {
+        int row;
+        const char* label;
+        int entry;
+    } rows[] = {
+        {2, "Up       :", 0},   {3, "Down     :", 2},   {4, "Left     :", 3},   {5, "Right    :", 1},
+        {6, "X        :", 6},   {7, "A        :", 7},   {8, "Y        :", 4},   {9, "B        :", 5},
+        {10, "LTrigger :", 10}, {11, "RTrigger :", 11}, {12, "JoyFire  :", 12}, {13, "JoyUp    :", 13},
+        {14, "JoyDown  :", 15}, {15, "JoyLeft  :", 16}, {16, "JoyRight :", 14},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        reset_mapping();
+        // The row tapped (which selects it), one step right, SELECT keeps it.
+        visit(Script().touch(20, ROW_Y[r.row] + 5).tap(JOY_RIGHT).tap(JOY_SELECT));
+        EXPECT_TRUE(shown(10, ROW_Y[r.row], r.label, selected_colour()));
+        for (int e = 0; e < MAPPING_ENTRIES; e++)
+            EXPECT_EQ(button_mapping.normal[e], default_mapping.normal[e] + (e == r.entry ? 1 : 0)) << "entry " << e;
+    }
+}
+
+// A button set to select the left layer selects it in the other layers too,
+// whichever way the edit reaches the live mapping.
+TEST_F(KeyMenuTest, ALayerButtonIsCopiedToTheOtherLayersOnEveryWayOut) {
+    start_keyboard();
+    const struct {
+        const char* name;
+        Script leave;
+    } ways[] = {
+        {"SELECT", std::move(Script().tap(JOY_SELECT))},
+        {"Back to Menu", std::move(Script().touch(20, ROW_Y[20] + 5))},
+        {"Save Keyboard, then A", std::move(Script().touch(20, ROW_Y[18] + 5).tap(JOY_A))},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        reset_mapping();
+        button_mapping.normal[B] = -1;
+        button_mapping.l[B] = 10;
+        button_mapping.r[B] = 11;
+        // B's row tapped, LEFT: -1 becomes L MAPPING (-2).
+        Script s = Script().touch(20, ROW_Y[9] + 5).tap(JOY_LEFT);
+        for (const ScriptAction& a : way.leave.actions) s.actions.push_back({a.kind, a.at_ms + s.t, a.value, a.x, a.y});
+        visit(s);
+        EXPECT_EQ(button_mapping.normal[B], -2);
+        EXPECT_EQ(button_mapping.l[B], -2);
+        EXPECT_EQ(button_mapping.r[B], -2);
+    }
+}
+
+// The keyboard's pick goes to the selected row only when that is a button
+// row: with the keyboard shown, a drag that ends on the skin row selects it
+// (a drag selects without acting), and the pick then changes nothing. The
+// left layer is shown, whose entry before the first would be the standard
+// layer's last.
+TEST_F(KeyMenuTest, AKeyboardPickWithNoButtonRowSelectedChangesNothing) {
+    start_keyboard();
+    reset_mapping();
+    Script s = Script().tap(JOY_DOWN, 5).tap(JOY_RIGHT).tap(JOY_START);  // layer: left; keyboard shown
+    s.actions.push_back({ScriptAction::TOUCH, s.t, 0, 20, ROW_Y[0] + 2});
+    s.actions.push_back({ScriptAction::TOUCH, s.t + 300, 0, 21, ROW_Y[0] + 5});
+    s.actions.push_back({ScriptAction::LIFT, s.t + 500, 0});
+    s.t += 600;
+    visit(s.tap(JOY_B).tap(JOY_SELECT).tap(JOY_SELECT));
+    EXPECT_TRUE(shown(10, ROW_Y[0], "Skin     :", selected_colour()));
+    EXPECT_EQ(std::memcmp(&button_mapping, &default_mapping, sizeof button_mapping), 0);
+}
+
+// "Load Keyboard" opens the browser on kbd/, where ".." comes first: DOWN
+// and X choose the file.
+TEST_F(KeyMenuTest, LoadSaysWhetherTheFileWasLoaded) {
+    start_keyboard();
+    fs::create_directory("kbd");
+    {
+        std::ofstream f("kbd/mine.kbd");
+        f << "UP=59\n";
+    }
+    visit(Script().tap(JOY_X).tap(JOY_DOWN).tap(JOY_X).tap(JOY_A));
+    ASSERT_EQ(paused_screens.size(), 1u);
+    EXPECT_TRUE(shown(180, 80, "File loaded !", map_rgb(144, 144, 0), &paused_screens[0]));
+    EXPECT_EQ(button_mapping.normal[UP], KEY_7);
+
+    // A FIFO is listed but is no file to read.
+    fs::remove("kbd/mine.kbd");
+    ASSERT_EQ(mkfifo("kbd/pipe.kbd", 0600), 0);
+    paused_screens.clear();
+    visit(Script().tap(JOY_X).tap(JOY_DOWN).tap(JOY_X).tap(JOY_A));
+    ASSERT_EQ(paused_screens.size(), 1u);
+    EXPECT_TRUE(shown(180, 80, "Can't load file !", map_rgb(255, 0, 0), &paused_screens[0]));
 }
 
 TEST_F(KeyMenuTest, SkinRowStepsThroughTheSkinsWithWrapAndReloads) {
