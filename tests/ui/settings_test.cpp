@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstring>
+
+#include "input/keys.h"
 
 #include "menu_fixture.h"
 #include "support/test_support.h"
@@ -82,6 +85,43 @@ TEST_F(SettingsTest, MissingFileKeepsTheRecordAndStartUpReadsTheFileOverTheDefau
     EXPECT_EQ(current(), (Values{0, 1, 0, 0}));
     EXPECT_STREQ(settings.base_dir, ".");
     EXPECT_EQ(settings.screenshot_counter, 0);
+}
+
+// Start-up from a state left by anything before it: the defaults, then the
+// built-in button mapping, the settings file over the defaults, the slot
+// table, and default.kbd over the built-in mapping.
+TEST_F(SettingsTest, StartUpTakesEachSourceInItsOrder) {
+    const struct {
+        const char* what;
+        bool with_kbd;
+        int32_t up;  // the standard layer's UP entry after start-up
+    } cases[] = {
+        {"with default.kbd", true, 59},
+        {"without default.kbd", false, default_mapping.normal[0]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all("save");
+        fs::remove("default.kbd");
+        write_file_text("ti92.cfg", "ti92_view_fps=1\n");
+        if (c.with_kbd) write_file_text("default.kbd", "UP=59\n");
+        fs::create_directory("save");
+        write_file_text("save/sav_2.stz", "x");
+        // What the run before left behind.
+        settings.ti92_render_mode = 1;
+        settings.psp_skip_max_frame = 4;
+        for (SlotInfo& slot : settings.slots) slot.exists = 1;
+        button_mapping.normal[5] = 7;
+        button_mapping.l[0] = 3;
+
+        settings_init();
+        EXPECT_EQ(current(), (Values{0, 3, 1, 0}));
+        for (int n = 0; n < 5; n++) EXPECT_EQ(settings.slots[n].exists, n == 2 ? 1 : 0) << "slot " << n;
+        ButtonMapping expected = default_mapping;
+        expected.normal[0] = c.up;
+        EXPECT_EQ(std::memcmp(&button_mapping, &expected, sizeof expected), 0)
+            << "UP " << button_mapping.normal[0] << ", B " << button_mapping.normal[5] << ", L UP " << button_mapping.l[0];
+    }
 }
 
 TEST_F(SettingsTest, SaveWritesExactlyFourLinesInOrder) {
