@@ -11,6 +11,7 @@
 #include "menu_machine.h"
 #include "ui/menu.h"
 #include "ui/settings.h"
+#include "video/lcd.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +43,31 @@ TEST_F(MenuMachine, FirstTickAfterStartUpOpensTheMenuOnLoadProgram) {
     EXPECT_EQ(first_highlight, "Load Program");
     EXPECT_TRUE(script_done());  // A was needed to go on
     EXPECT_EQ(menu_selection, ITEM_LOAD_PROGRAM);
+}
+
+// However the menu returns to the calculator, it leaves the screen in the
+// LCD's off colour, so the calculator's next frame is not drawn over the
+// menu.
+TEST_F(MenuMachine, ReturningToTheCalculatorClearsTheScreen) {
+    const struct {
+        const char* how;
+        int item;
+        int button;
+    } ways[] = {
+        {"A", ITEM_LOAD_PROGRAM, JOY_A},
+        {"SELECT", ITEM_HELP, JOY_SELECT},
+        {"Back to TI-92", ITEM_BACK, JOY_X},
+        {"RTRIGGER", ITEM_SETTINGS, JOY_R},
+    };
+    for (const auto& w : ways) {
+        menu_selection = w.item;
+        run_main_menu(taps({w.button}));
+        int other = 0;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++) other += ScreenTest::pixel(x, y) != lcd_off_colour;
+        EXPECT_EQ(other, 0) << w.how;
+        script_stop();
+    }
 }
 
 TEST_F(MenuMachine, RTriggerFromAnyItemAndResetEntryResetTheProcessorAndReturn) {

@@ -126,6 +126,8 @@ TEST_F(MenuTest, EmptySlotIsReportedByLoadAndDelete) {
     slot_selection = 2;
     menu_selection = ITEM_LOAD_SLOT;
     run_main_menu(taps({JOY_B, JOY_A}, 100, 1500));
+    EXPECT_EQ(MessageProbe::seen, std::vector<std::string>{"Slot is empty !"});
+    EXPECT_EQ(menu_selection, ITEM_LOAD_SLOT);
     menu_selection = ITEM_DELETE_SLOT;
     MessageProbe::seen.clear();
     run_main_menu(taps({JOY_X, JOY_A}, 100, 1500));

@@ -1,6 +1,8 @@
 // The exit dialog on the booted demo machine. Leaving ends the process
 // through the launcher hand-back, so those cases run in a child process
 // whose stand-in launcher ends it with code 42.
+#include <SDL.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/exit.h"
 #include "hw/snapshot.h"
 #include "menu_machine.h"
 #include "shell/app.h"
@@ -66,9 +69,30 @@ TEST_F(ExitDialog, AReturnsToTheMenu) {
     EXPECT_FALSE(fs::exists("ti92.mem"));
 }
 
+// What each flip showed, one letter a flip: k for a wholly black screen,
+// p for a picture. The way out prints the last three.
+std::string flips;
+extern "C" int SDL_Flip(SDL_Surface* screen) {
+    using Flip = int (*)(SDL_Surface*);
+    static const Flip library_flip = reinterpret_cast<Flip>(dlsym(RTLD_NEXT, "SDL_Flip"));
+    bool black = true;
+    for (int y = 0; y < screen->h && black; y++)
+        for (int x = 0; x < screen->w; x++)
+            if (reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen->pixels) + y * screen->pitch)[x] != 0) {
+                black = false;
+                break;
+            }
+    flips += black ? 'k' : 'p';
+    return library_flip ? library_flip(screen) : -1;
+}
+void print_last_flips(int) { std::fprintf(stderr, "flips=%s\n", flips.substr(flips.size() < 3 ? 0 : flips.size() - 3).c_str()); }
+
+// Leaving, the dialog's picture is followed by a black screen in each of
+// the two display buffers.
 TEST_F(ExitDialog, XEndsThroughTheLauncherWithoutWritingAFile) {
     GRAPHITE_SKIP_UNLESS_FORK();
-    EXPECT_EXIT(run_program_menu(answering(JOY_X)), testing::ExitedWithCode(42), "");
+    app_exit_hook = print_last_flips;
+    EXPECT_EXIT(run_program_menu(answering(JOY_X)), testing::ExitedWithCode(42), "flips=pkk");
     expect_launcher_started();
     EXPECT_FALSE(fs::exists("ti92.cfg"));
     EXPECT_FALSE(fs::exists("ti92.mem"));
