@@ -75,6 +75,56 @@ TEST_F(HelpTest, ThirtyLinesScrollByPageAndLine) {
     EXPECT_EQ(row(0), "line 2");
 }
 
+// A page down needs a whole line beyond the page it would show first.
+TEST_F(HelpTest, PageDownStopsWhereNoLineWouldFollowThePage) {
+    const struct {
+        int lines, rights;
+        const char* first_row;
+    } cases[] = {
+        {24, 1, "line 0"}, {25, 1, "line 0"},  {26, 1, "line 24"},
+        {49, 2, "line 24"}, {50, 2, "line 48"}, {50, 3, "line 48"},
+    };
+    for (const auto& c : cases) {
+        help_reset();  // read again, from the top
+        write_numbered(c.lines);
+        std::vector<ScriptAction> actions;
+        for (int i = 0; i < c.rights; i++) script_tap(actions, JOY_RIGHT, 100 + 100 * i);
+        script_tap(actions, JOY_SELECT, 100 + 100 * c.rights);
+        view(actions);
+        EXPECT_EQ(row(0), c.first_row) << c.lines << " lines, " << c.rights << " x RIGHT";
+    }
+}
+
+// A finger resting above y 220 or below y 20 scrolls; on those rows
+// themselves it is in the middle, where only swipes act.
+TEST_F(HelpTest, TheStripsBeginBelowTwentyAndBelowTwoHundredAndTwenty) {
+    const struct {
+        int y;
+        int from;  // help_top when the finger comes down
+        bool moves;
+        int by;
+    } cases[] = {
+        {221, 0, true, +1}, {220, 0, false, 0}, {239, 0, true, +1},
+        {19, 40, true, -1}, {20, 40, false, 0}, {0, 40, true, -1},
+    };
+    for (const auto& c : cases) {
+        help_reset();
+        write_numbered(100);
+        std::vector<ScriptAction> actions;
+        for (int i = 0; i < c.from; i++) script_tap(actions, JOY_DOWN, 100 + 100 * i);
+        const uint32_t t = 100 + 100 * static_cast<uint32_t>(c.from);
+        actions.push_back({A::TOUCH, t, 0, 160, c.y});
+        actions.push_back({A::LIFT, t + 150, 0});
+        script_tap(actions, JOY_SELECT, t + 300);
+        view(actions);
+        const int top = std::stoi(row(0).substr(5));
+        if (c.moves)
+            EXPECT_GT((top - c.from) * c.by, 0) << "y " << c.y << ": line " << top;
+        else
+            EXPECT_EQ(top, c.from) << "y " << c.y;
+    }
+}
+
 TEST_F(HelpTest, LeftFromLineTenReturnsToTheTopAndOnlySelectLeaves) {
     write_numbered(30);
     view({JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN, JOY_DOWN});
