@@ -36,8 +36,14 @@ TEST_F(PortTest, NoDeviceFolder) {
 TEST_F(PortTest, WrittenBytesComeBackAtTheNextStart) {
     ASSERT_EQ(mkdir("dev", 0755), 0);
     link_open("./dev/ti");
-    // The reading side found no file; the writing side created it.
+    // The reading side found no file; the writing side created it, for its
+    // owner only (the mask of the process taken off 0700).
     EXPECT_TRUE(std::filesystem::exists("dev/ti"));
+    struct stat st{};
+    ASSERT_EQ(stat("dev/ti", &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0700 & ~mask);
     EXPECT_EQ(link_poll(), 0);
     calc_writes({0x11, 0x22, 0x33});
     EXPECT_EQ(read_bytes("dev/ti"), (Bytes{0x11, 0x22, 0x33}));

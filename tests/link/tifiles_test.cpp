@@ -3,6 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
 #include "link_fixture.h"
 #include "support/tifiles_maker.h"
 
@@ -11,6 +16,11 @@ namespace {
 using TifilesTest = LinkTest;
 
 bool make_file(const std::vector<std::string>& args) { return make_tifiles_file(args); }
+
+std::string read_text(const std::string& path) {
+    std::ifstream f(path);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
 
 // Plays the calculator to the end of the transfer; returns the data of
 // every data packet in order, and the first header's data.
@@ -53,12 +63,13 @@ TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
         const char* file;
         const char* name;  // nullptr for a backup
         uint8_t type;
+        bool readable;  // by the library
     } cases[] = {
-        {{"abc", "0x12", "10"}, "abc.92p", "abc", 0x12},
-        {{"longname", "0x0C", "3000"}, "longname.92s", "longname", 0x0C},
-        {{"z", "0x0B", "0"}, "z.92t", "z", 0x0B},
-        {{"2500"}, "all.92b", nullptr, TYPE_BACKUP},
-        {{"70000"}, "big.92b", nullptr, TYPE_BACKUP},
+        {{"abc", "0x12", "10"}, "abc.92p", "abc", 0x12, true},
+        {{"longname", "0x0C", "3000"}, "longname.92s", "longname", 0x0C, true},
+        {{"z", "0x0B", "0"}, "z.92t", "z", 0x0B, false},
+        {{"2500"}, "all.92b", nullptr, TYPE_BACKUP, true},
+        {{"70000"}, "big.92b", nullptr, TYPE_BACKUP, true},
     };
     for (const Case& c : cases) {
         link_reset();
@@ -66,9 +77,26 @@ TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
         std::vector<std::string> args = {c.name ? "var" : "backup", path};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ASSERT_TRUE(make_file(args)) << c.file;
-        Bytes file = read_bytes(path);
-        ASSERT_GT(file.size(), 84u) << c.file;
-        Bytes expect(file.begin() + 82, file.end() - 2);
+        // What the library itself reads from the file: name, type, size and
+        // data, not the bytes at the places the transfer reads them from.
+        // The library does not read back its own file of a variable without
+        // data; that one is taken as it was asked for.
+        const std::string info_path = path + ".info", data_path = path + ".data";
+        std::string lib_name = c.name ? c.name : "-";
+        unsigned lib_type = c.type, lib_size = 0;
+        if (c.readable) {
+            ASSERT_TRUE(make_file({"read", path, info_path, data_path})) << c.file;
+            std::istringstream info(std::string(read_text(info_path)));
+            ASSERT_TRUE(info >> lib_name >> lib_type >> lib_size) << c.file;
+        }
+        EXPECT_EQ(lib_name, c.name ? c.name : "-") << c.file;
+        EXPECT_EQ(lib_type, c.type) << c.file;
+        const Bytes lib_data = c.readable ? read_bytes(data_path) : Bytes{};
+        ASSERT_EQ(lib_data.size(), lib_size) << c.file;
+        // A variable's data travel behind four zero bytes, as its file holds
+        // them (the library leaves those out); a backup's go as they are.
+        Bytes expect(c.name ? 4 : 0, 0);
+        expect.insert(expect.end(), lib_data.begin(), lib_data.end());
 
         ASSERT_EQ(load_program(path.c_str()), 0) << c.file;
         Bytes header;
@@ -77,9 +105,9 @@ TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
         ASSERT_GE(header.size(), 5u) << c.file;
         uint32_t size = header[0] | header[1] << 8 | header[2] << 16 | static_cast<uint32_t>(header[3]) << 24;
         EXPECT_EQ(size, expect.size()) << c.file;
-        EXPECT_EQ(header[4], c.type) << c.file;
+        EXPECT_EQ(header[4], lib_type) << c.file;
         if (c.name) {
-            EXPECT_EQ(std::string(header.begin() + 6, header.end()), c.name) << c.file;
+            EXPECT_EQ(std::string(header.begin() + 6, header.end()), lib_name) << c.file;
         } else {
             EXPECT_EQ(header.size(), 5u) << c.file;
         }

@@ -23,6 +23,7 @@
 #include "ui/menu.h"
 #include "gfx/draw.h"
 #include "ui/settings.h"
+#include "screen_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -312,6 +313,28 @@ TEST_F(BrowserTest, DeleteAsksForX) {
     EXPECT_TRUE(fs::exists("keep"));
 }
 
+// The prompt stands beside the listing, in red, while the browser waits
+// for the answer.
+std::string prompt_seen[2];
+void look_for_prompt(uint32_t) {
+    const uint16_t red = map_rgb(255, 0, 0);
+    const std::string first = ScreenTest::text_at(190, 70, 13, red), second = ScreenTest::text_at(170, 80, 20, red);
+    if (first == "Delete a file") prompt_seen[0] = first;
+    if (second == "press X to confirm !") prompt_seen[1] = second;
+}
+
+TEST_F(BrowserTest, DeletePromptStandsBesideTheListing) {
+    touch("a.92p");
+    char current[256] = "./", chosen[600];
+    browser_selected = 1;
+    prompt_seen[0] = prompt_seen[1] = "";
+    tap_then_leave({JOY_R, JOY_B});
+    script_watch(look_for_prompt);
+    browse(current, chosen);
+    EXPECT_EQ(prompt_seen[0], "Delete a file");
+    EXPECT_EQ(prompt_seen[1], "press X to confirm !");
+}
+
 TEST_F(BrowserTest, LetterJump) {
     for (const char* f : {"B1.92p", "b2.92p", "c.92p"}) touch(f);
     fs::create_directory("sub");
@@ -392,6 +415,21 @@ TEST_F(BrowserTest, PointerSelectsAndOpens) {
                   {ScriptAction::PRESS, 300, JOY_A}, {ScriptAction::RELEASE, 350, JOY_A}});
     EXPECT_EQ(browse(current, chosen), 0);
     EXPECT_EQ(browser_selected, 0);
+    finish();
+
+    // A drag (too long for a tap) selects the line it rests on: the lines
+    // are 10 rows high from y 16; y 15 is on none of them.
+    const struct {
+        int y, selected;
+    } rows[] = {{15, 2}, {16, 0}, {24, 0}, {25, 1}, {34, 1}, {35, 2}};
+    for (const auto& r : rows) {
+        browser_selected = 2;
+        script_start({{ScriptAction::TOUCH, 100, 0, 40, r.y}, {ScriptAction::LIFT, 600, 0},
+                      {ScriptAction::PRESS, 700, JOY_A}, {ScriptAction::RELEASE, 750, JOY_A}});
+        EXPECT_EQ(browse(current, chosen), 0) << "y " << r.y;
+        EXPECT_EQ(browser_selected, r.selected) << "y " << r.y;
+        finish();
+    }
 }
 
 void write_calc_file(const std::string& path, size_t data_bytes) {
