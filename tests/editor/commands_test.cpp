@@ -32,6 +32,24 @@ TEST_F(CommandTest, VerticalMovesReturnToTheGoalColumn) {
     EXPECT_EQ(document.cursor_column, 25);
 }
 
+// Past a line's end with no goal column kept (0), a vertical move onto a
+// shorter line lands on its end, not on column 0; a goal inside the
+// shorter line is kept.
+TEST_F(CommandTest, FromPastALineEndAGoalOfZeroMeansTheLineEnd) {
+    const struct {
+        int goal, column;
+    } cases[] = {{0, 8}, {5, 5}, {8, 8}, {12, 8}};
+    for (const auto& c : cases) {
+        set_lines({std::string(16, 'a'), std::string(8, 'b')});
+        put_cursor(0, 12);
+        document.end_of_line_mode = 1;
+        document.goal_column = c.goal;
+        cursor_down();
+        EXPECT_EQ(document.cursor_line, 1);
+        EXPECT_EQ(document.cursor_column, c.column) << "goal " << c.goal;
+    }
+}
+
 TEST_F(CommandTest, AfterLineEndVerticalMovesKeepToLineEnds) {
     set_lines({"short", std::string(30, 'x'), "mid of it", std::string(12, 'y')});
     put_cursor(0, 1);
@@ -164,6 +182,31 @@ TEST_F(CommandTest, SelectionGrowsAndShrinksWithTheCursor) {
     EXPECT_EQ(document.sel_start_line, 1);
     toggle_selection();
     EXPECT_EQ(document.sel_active, 0);
+}
+
+// A selection within one line takes both of its end columns; one of no
+// width takes nothing.
+TEST_F(CommandTest, SingleLineSelectionIncludesBothEnds) {
+    const struct {
+        int from, to;
+        const char* copied;  // "" for nothing selected
+    } cases[] = {{2, 5, "cdef"}, {5, 2, "cdef"}, {0, 1, "ab"}, {6, 7, "gh"}, {3, 3, ""}};
+    for (const auto& c : cases) {
+        set_lines({"abcdefgh", "next"});
+        put_cursor(0, c.from);
+        toggle_selection();
+        put_cursor(0, c.to);
+        follow_selection();
+        std::string shown;
+        for (int k = 0; k < 8; k++)
+            if (is_selected(0, k)) shown += "abcdefgh"[k];
+        EXPECT_EQ(shown, c.copied) << c.from << " to " << c.to;
+        EXPECT_FALSE(is_selected(1, c.from)) << c.from << " to " << c.to;
+        if (*c.copied) {
+            copy_selection();
+            EXPECT_EQ(clip(), (Lines{c.copied})) << c.from << " to " << c.to;
+        }
+    }
 }
 
 TEST_F(CommandTest, CopyTakesWholeCharactersOfEachSelectedLine) {

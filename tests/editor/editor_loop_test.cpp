@@ -329,6 +329,32 @@ TEST_F(EditorLoopTest, FailedSaveShowsTheMessageAndTriesAgainNextTime) {
 
 class EditorScreenTest : public EditorLoopTest {};
 
+uint32_t blink_clock_ms;
+uint32_t blink_clock() { return blink_clock_ms; }
+
+// Standing still, the cursor turns on and off at the first drawing more
+// than half a second after its last change.
+TEST_F(EditorScreenTest, TheCursorBlinksEveryHalfSecond) {
+    write("text\r\n");
+    run(leave_at({}, 200));
+    platform.ticks_ms = blink_clock;
+    document.moved = 0;
+    const uint32_t base = document.blink_time;
+    std::vector<uint32_t> changes = {0};
+    int phase = document.blink_phase;
+    for (uint32_t t = 10; t <= 2000; t += 10) {
+        blink_clock_ms = base + t;
+        draw_cursor();
+        if (document.blink_phase != phase) {
+            changes.push_back(t);
+            phase = document.blink_phase;
+        }
+    }
+    platform_reset_hooks();
+    // The last change at the loop's start; then 510, 1020, 1530.
+    EXPECT_EQ(changes, (std::vector<uint32_t>{0, 510, 1020, 1530}));
+}
+
 TEST_F(EditorScreenTest, TabShowsAsADiamondAndControlCharactersAsBlanks) {
     write("a\tb\x01" "c\r\n");
     run(leave_at({}, 200));
