@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "menu_fixture.h"
 #include "support/test_support.h"
 #include "ui/help.h"
+#include "ui/menu.h"
 
 namespace fs = std::filesystem;
 
@@ -227,6 +229,35 @@ TEST_F(HelpTest, ShippedHelpFitsTheViewerAndCoversTheBasics) {
     EXPECT_LT(n, 4096);
     for (const char* topic : {"ti92.rom", "save/", "scr/", "ti92.mem", "ti92.cfg", "Tab", "F12", "--scale", "Escape"})
         EXPECT_NE(text.find(topic), std::string::npos) << topic;
+
+    // A section is a heading underlined with dashes. Every entry of the main
+    // menu has one naming it, in the menu's order; so have the screens
+    // reached from outside the menu.
+    std::vector<std::string> headings;
+    std::istringstream in(text);
+    std::string line, previous;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.find_first_not_of('-') == std::string::npos && !previous.empty()) headings.push_back(previous);
+        previous = line;
+    }
+    // The first heading from `from` on that names it.
+    auto heading_of = [&](std::string name, int from = 0) {
+        for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (size_t i = static_cast<size_t>(from); i < headings.size(); i++)
+            if (headings[i].find(name) != std::string::npos) return static_cast<int>(i);
+        return -1;
+    };
+    int last = heading_of("main menu");
+    EXPECT_GE(last, 0) << "the main menu";
+    for (const MenuItem& item : main_menu_items) {
+        std::string label = item.label;
+        if (label.size() > 2 && label.compare(label.size() - 2, 2, " :") == 0) label.resize(label.size() - 2);
+        const int at = heading_of(label, last);
+        EXPECT_GE(at, 0) << label << ": no section after the one before it in the menu";
+        if (at >= 0) last = at;
+    }
+    for (const char* screen : {"on-screen keyboard", "on a PC", "the handheld's buttons"})
+        EXPECT_GE(heading_of(screen), 0) << screen;
 }
 
 // The text is read at the first opening and kept for the run; after the
