@@ -17,6 +17,12 @@ int fitting_scale(int desktop_w, int desktop_h) {
     return n;
 }
 
+int scale_within(int desktop_w, int desktop_h) {
+    int n = MAX_DISPLAY_SCALE;
+    while (n > 1 && (n * SCREEN_WIDTH > desktop_w || n * SCREEN_HEIGHT > desktop_h)) n--;
+    return n;
+}
+
 namespace {
 
 // One window row from one screen row: each pixel written N times. N is a

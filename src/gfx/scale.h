@@ -21,6 +21,9 @@ extern SDL_Surface* window_surface;
 // pixels; 1 when none is known (0 x 0) or the desktop is the handheld's own
 // screen.
 int fitting_scale(int desktop_w, int desktop_h);
+// The largest scale whose window fits wholly on a desktop of w x h pixels
+// (at least 1): what an asked-for scale too large for the desktop becomes.
+int scale_within(int desktop_w, int desktop_h);
 
 // dst (n * src's size, same 16-bit pixel format) receives src with every
 // pixel repeated n times across and every row n times down.

@@ -57,9 +57,19 @@ static int video_failed() {
 // is N times as large and the screen surface an off-screen one of the same
 // pixel format, copied into the window at each flip.
 static bool open_screen() {
+    const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    // SDL reports the desktop's size before the first video mode is set;
+    // 0 x 0 where it cannot tell.
+    const int desktop_w = info ? info->current_w : 0, desktop_h = info ? info->current_h : 0;
     if (display_scale == 0) {
-        const SDL_VideoInfo* info = SDL_GetVideoInfo();
-        display_scale = info ? fitting_scale(info->current_w, info->current_h) : 1;
+        display_scale = info ? fitting_scale(desktop_w, desktop_h) : 1;
+    } else if (desktop_w > 0 && desktop_h > 0 &&
+               (display_scale * SCREEN_WIDTH > desktop_w || display_scale * SCREEN_HEIGHT > desktop_h)) {
+        const int fits = scale_within(desktop_w, desktop_h);
+        std::printf("--scale %d: a %dx%d window is larger than the %dx%d desktop; using --scale %d\n", display_scale,
+                    display_scale * SCREEN_WIDTH, display_scale * SCREEN_HEIGHT, desktop_w, desktop_h, fits);
+        std::fflush(stdout);
+        display_scale = fits;
     }
     const int n = display_scale;
     SDL_Surface* video = SDL_SetVideoMode(SCREEN_WIDTH * n, SCREEN_HEIGHT * n, 16, 0);

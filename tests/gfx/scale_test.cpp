@@ -24,6 +24,18 @@ TEST(DisplayScale, LargestFittingFourFifthsOfTheDesktop) {
     for (const auto& c : cases) EXPECT_EQ(fitting_scale(c.w, c.h), c.scale) << c.w << "x" << c.h;
 }
 
+// An asked-for scale too large for the desktop becomes the largest whose
+// window fits on it whole.
+TEST(DisplayScale, LargestWithinTheWholeDesktop) {
+    const struct {
+        int w, h, scale;
+    } cases[] = {
+        {320, 240, 1},   {319, 240, 1},   {640, 480, 2},    {639, 480, 1},  {1280, 1024, 4},
+        {1280, 959, 3},  {1920, 1080, 4}, {3840, 2160, 6},  {1920, 400, 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(scale_within(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
 uint16_t px(SDL_Surface* s, int x, int y) {
     return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch)[x];
 }
