@@ -268,13 +268,18 @@ const SkinStyle skins[] = {
      255},
 };
 
-// Label origins inside a cell for a label of width w (pixels).
+// Label origins inside a cell for a label of width w (pixels). The side
+// labels keep three clear columns inside the cap's border, so that the
+// right label of one cap and the left label of the next are not read as
+// one ("7F8"); the widest pair of a cell (seven characters) still leaves a
+// column between them.
+constexpr int SIDE_MARGIN = 4;
 void label_origin(int place, int w, int& x, int& y) {
     switch (place) {
         case OSK_TOP: x = (CELL - w) / 2; y = 2; break;
-        case OSK_LEFT: x = 2; y = 20; break;
+        case OSK_LEFT: x = SIDE_MARGIN; y = 20; break;
         case OSK_BOTTOM: x = (CELL - w) / 2; y = 37; break;
-        default: x = CELL - 2 - w; y = 20; break;
+        default: x = CELL - SIDE_MARGIN - w; y = 20; break;
     }
 }
 

@@ -182,6 +182,33 @@ TEST(GeneratedPictures, EveryLabelStandsOutFromItsCapInBothSkins) {
         }
 }
 
+// The side labels' ink keeps clear of the cap's border: in the band of the
+// side labels, the three columns inside each border hold only the face, so
+// labels of neighbouring caps, and the two of one cap, stay apart.
+TEST(GeneratedPictures, SideLabelsKeepClearOfTheCapBorders) {
+    for (const SkinCase& skin : skin_cases)
+        for (int n = 1; n <= 5; n++) {
+            std::string stem = run_dir + "/graphics/" + skin.dir + "/keys" + std::to_string(n);
+            Loaded base(stem + ".png"), lit(stem + "_s.png");
+            ASSERT_NE(base.s, nullptr);
+            ASSERT_NE(lit.s, nullptr);
+            for (int r = 0; r < 3; r++)
+                for (int c = 0; c < 3; c++)
+                    for (const auto& [pic, ox, oy] : {std::tuple<const Loaded*, int, int>{&base, 50 * c, 50 * r},
+                                                      {&lit, 71 * c, 71 * r}}) {
+                        const SDL_Color face = pic->at(ox + 25, oy + 16);
+                        const double lf = luminance(face.r, face.g, face.b);
+                        int ink = 0;
+                        for (int y = 20; y <= 29; y++)
+                            for (int x : {1, 2, 3, 46, 47, 48}) {
+                                const SDL_Color p = pic->at(ox + x, oy + y);
+                                ink += contrast(lf, luminance(p.r, p.g, p.b)) > 1.5;
+                            }
+                        EXPECT_EQ(ink, 0) << stem << (pic == &lit ? " lit" : "") << " cell " << c << "," << r;
+                    }
+        }
+}
+
 TEST(GeneratedPictures, HelpTextFitsTheViewerWidth) {
     std::ifstream in(run_dir + "/help.txt");
     ASSERT_TRUE(in) << "help.txt missing from " << run_dir;
