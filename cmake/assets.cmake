@@ -25,7 +25,7 @@ foreach(skin default sunlight)
 endforeach()
 
 add_custom_command(
-  OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
+  OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
   COMMAND gen-assets ${RUN_DIR}
   DEPENDS gen-assets
   COMMENT "Drawing the background pictures and the keyboard skins"
@@ -38,5 +38,5 @@ add_custom_command(
   VERBATIM)
 
 add_custom_target(assets ALL DEPENDS
-  ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
+  ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
   ${RUN_DIR}/help.txt)

@@ -197,6 +197,21 @@ Canvas draw_help_picture() {
     return c;
 }
 
+// The comment editor's: its text is cyan, and a selected character is a
+// black cell through whose glyph this picture shows. Cyan on the picture
+// and the picture on black reach the same contrast, about 4.1, at a
+// luminance near 0.155: no single shade serves both better. The gradient
+// keeps within 0.150-0.160, where neither falls below 4.0. Only the editor
+// draws on it; the other screens keep the dark help picture.
+Canvas draw_editor_picture() {
+    Canvas c(SCREEN_W, SCREEN_H);
+    for (int y = 0; y < c.h; y++) {
+        const Rgb row = mix({90, 111, 136}, {104, 111, 118}, static_cast<double>(y) / (c.h - 1));
+        for (int x = 0; x < c.w; x++) c.set(x, y, row);
+    }
+    return c;
+}
+
 Canvas draw_splash_picture() {
     Canvas c(SCREEN_W, SCREEN_H);
     vertical_gradient(c, {18, 26, 58}, {3, 4, 12});
@@ -366,6 +381,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     ok = write_png(out + "/menu.png", draw_menu_picture(), false) && write_png(out + "/help.png", draw_help_picture(), false) &&
+         write_png(out + "/editor.png", draw_editor_picture(), false) &&
          write_png(out + "/splash.png", draw_splash_picture(), false);
     // Pages 0-4; page 5 shares page 0's pictures.
     for (const SkinStyle& skin : skins)

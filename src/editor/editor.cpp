@@ -195,7 +195,8 @@ void step(const PadState& pad) {
 
 void report_unsaved() {
     draw_editor();
-    draw_text_on_background(MESSAGE_X, MESSAGE_Y, "Can't save file !", map_rgb(255, 0, 0));
+    // On black cells: red reads poorly on the editor's mid-tone picture.
+    draw_text_bg(MESSAGE_X, MESSAGE_Y, "Can't save file !", map_rgb(255, 0, 0), map_rgb(0, 0, 0));
     flip_screen();
     menu_pause();
 }

@@ -26,7 +26,7 @@ int glyph_for(unsigned char c) {
 
 void draw_document() {
     const Document& d = document;
-    if (editor_config.background == BACKGROUND_PICTURE) show_help_background();
+    if (editor_config.background == BACKGROUND_PICTURE) show_editor_background();
     else fill_screen(palette[editor_config.background]);
     const uint16_t fg = palette[editor_config.text_colour];
     for (int r = 0;; r++) {

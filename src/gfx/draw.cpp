@@ -18,6 +18,7 @@
 SDL_Surface* screen_surface;
 SDL_Surface* menu_picture;
 SDL_Surface* help_picture;
+SDL_Surface* editor_picture;
 SDL_Surface* splash_picture;
 
 static const Font text_font = {6, 10, font_6x10};
@@ -266,6 +267,7 @@ void flip_screen() { present_screen(screen_surface); }
 
 void show_menu_background() { show_background(menu_picture); }
 void show_help_background() { show_background(help_picture); }
+void show_editor_background() { show_background(editor_picture ? editor_picture : help_picture); }
 void show_splash_background() { show_background(splash_picture); }
 
 void select_text_font() { current_font = &text_font; }
@@ -275,7 +277,7 @@ void build_palette() {
 }
 
 void gfx_reset() {
-    for (SDL_Surface** p : {&menu_picture, &help_picture, &splash_picture}) {
+    for (SDL_Surface** p : {&menu_picture, &help_picture, &editor_picture, &splash_picture}) {
         if (*p) SDL_FreeSurface(*p);
         *p = nullptr;
     }
@@ -289,5 +291,9 @@ void gfx_reset() {
 void load_pictures() {
     menu_picture = load_picture("./menu.png");
     help_picture = load_picture("./help.png");
+    // Optional: an older run folder without it shows the editor on the
+    // help picture, as before.
+    SDL_Surface* editor = load_regular_picture("./editor.png");
+    editor_picture = editor ? normalise_picture(editor) : nullptr;
     splash_picture = load_picture("./splash.png");
 }

@@ -8,6 +8,7 @@ struct SDL_Surface;
 extern SDL_Surface* screen_surface;
 extern SDL_Surface* menu_picture;
 extern SDL_Surface* help_picture;
+extern SDL_Surface* editor_picture;  // null when the run folder has none
 extern SDL_Surface* splash_picture;
 
 struct Font {
@@ -41,6 +42,9 @@ int decode_utf8_pair(uint8_t lead, uint8_t next);
 void flip_screen();
 void show_menu_background();
 void show_help_background();
+// The comment editor's own picture (./editor.png), or the help picture in a
+// run folder that has none.
+void show_editor_background();
 void show_splash_background();
 void select_text_font();
 void load_pictures();

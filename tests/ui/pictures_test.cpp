@@ -93,6 +93,22 @@ TEST(GeneratedPictures, MenuTextColoursReadWellEverywhereOnMenuAndHelp) {
     }
 }
 
+// The editor's text is cyan on its picture; a selected character is a black
+// cell showing the picture through its glyph. Both must read: the lowest
+// contrast of each anywhere on the picture (one shade cannot give both
+// more than about 4.1).
+TEST(GeneratedPictures, EditorTextAndSelectedTextBothReadOnTheEditorPicture) {
+    Loaded pic(run_dir + "/editor.png");
+    ASSERT_NE(pic.s, nullptr) << IMG_GetError();
+    ASSERT_EQ(pic.s->w, 320);
+    ASSERT_EQ(pic.s->h, 240);
+    const double text = worst_contrast(pic, {0, 255, 255, 0}, 0, 0, 319, 239);
+    const double selected = worst_contrast(pic, {0, 0, 0, 0}, 0, 0, 319, 239);
+    std::printf("editor picture: text %.2f, selected text %.2f\n", text, selected);
+    EXPECT_GE(text, 4.0);
+    EXPECT_GE(selected, 4.0);
+}
+
 TEST(GeneratedPictures, SplashLeavesTheVersionCornerPlain) {
     Loaded pic(run_dir + "/splash.png");
     ASSERT_NE(pic.s, nullptr);
