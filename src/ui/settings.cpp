@@ -73,9 +73,19 @@ int settings_load() {
     if (!settings_path(path)) return 1;
     FILE* f = fopen_regular(path);
     if (!f) return 1;
-    // Longer lines arrive in pieces of 511 characters, each read as a line.
+    // Longer lines arrive in pieces of 511 characters, each read as a line,
+    // except that a comment stays a comment to its end: the pieces after a
+    // long one's first are skipped with it.
     char line[512];
-    while (std::fgets(line, sizeof line, f)) read_line(line);
+    bool in_comment = false;
+    while (std::fgets(line, sizeof line, f)) {
+        const bool ends = std::strchr(line, '\n') != nullptr;
+        if (!in_comment) {
+            in_comment = line[0] == '#';
+            read_line(line);
+        }
+        if (ends) in_comment = false;
+    }
     settings.skip_countdown = 0;
     std::fclose(f);
     return 0;
