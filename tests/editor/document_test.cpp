@@ -234,8 +234,9 @@ TEST_F(DocumentTest, FileNotLoadedWholeIsNeverWrittenOver) {
         forget_save_failures();
         EXPECT_EQ(document_save(path.c_str()), 1);
         EXPECT_EQ(editor_config.modified, 1);
-        EXPECT_EQ(read_file(path), c.file);
-        std::string report;
+        // (Compared as a whole: a diff of megabytes would take the test's
+        // memory should it fail.)
+        EXPECT_TRUE(read_file(path) == c.file);
         testing::internal::CaptureStdout();
         report_save_failures(stdout);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -184,7 +184,10 @@ TEST_F(ScreenshotTest, AFailedScreenshotIsNamedAndCostsNoOldFile) {
         {"an older screenshot, the disk full", [](const std::string& p) { write_file_text(p, "older picture"); },
          true, "File too large"},
     };
-    alarm(20);  // a FIFO that blocked would fail the test instead of hanging it
+    // A FIFO that blocked would fail the test instead of hanging it (SDL
+    // leaves SIGALRM ignored).
+    signal(SIGALRM, SIG_DFL);
+    alarm(20);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int n = settings.screenshot_counter;
