@@ -127,7 +127,7 @@ UNGUIDED std::string saved_form(const std::string& in, bool* kept) {
 // Saves the document; when `source` was loaded whole into it, the file
 // written must be its saved form.
 UNGUIDED void check_saved(const std::string& source) {
-    if (document_save(save_path.c_str()) != 0) return;  // a table too small for the file
+    if (document_save(save_path.c_str()) != 0) return;
     bool want_file, have_file;
     const std::string want = saved_form(source, &want_file);
     const std::string got = read_all(save_path, &have_file);
@@ -180,7 +180,7 @@ void run_command(const uint8_t*& p, const uint8_t* end) {
             document_save(save_path.c_str());
             bool exists;
             const std::string written = read_all(save_path, &exists);
-            if (document_load(save_path.c_str()) == 0) check_saved(written);
+            if (document_load(save_path.c_str()) == 0 && !editor_config.keep_file) check_saved(written);
             break;
         }
         case 27: type_char(' '); break;
@@ -219,11 +219,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p += file_len;
 
     clipboard_clear();
-    // 1 only for a file the small table cannot hold.
-    const int loaded = document_load(file_path.c_str());
-    CHECK(loaded == 0 || document.max_lines < MAX_LINES);
+    // Not whole only for a file the small table cannot hold.
+    CHECK(document_load(file_path.c_str()) == 0);
+    CHECK(!editor_config.keep_file || document.max_lines < MAX_LINES);
     check_invariants();
-    if (loaded == 0) check_saved(std::string(reinterpret_cast<const char*>(data + 5), file_len));
+    if (!editor_config.keep_file) check_saved(std::string(reinterpret_cast<const char*>(data + 5), file_len));
     check_invariants();
     for (int n = 0; p < end && n < 2000; n++) {
         run_command(p, end);

@@ -137,10 +137,11 @@ int editor_ready();
 void document_clear();
 void document_new(const char* name);
 // Loads the comment file, one paragraph per line: a line ends at CR LF, at
-// LF or at a CR alone, and the last one needs no line end. A file that
-// exists but is not loaded whole is named on the standard output and marked
-// keep_file. 0 loaded whole, 1 otherwise (the document then holds what was
-// loaded, or one empty line).
+// LF or at a CR alone, and the last one needs no line end. 0 when the file
+// was read, 1 when it cannot be opened (the document is then one empty
+// line). A file that exists but is not loaded whole (it cannot be opened or
+// read, or holds more than the document does) is named on the standard
+// output and marked keep_file; the document holds what could be loaded.
 int document_load(const char* path);
 // Writes each paragraph as one line ended by CR LF; a document of one empty
 // line removes the file instead. The table's trailing absent lines, left by

@@ -165,10 +165,11 @@ int document_load(const char* path) {
     }
     if (d.count == 0) set_line(0, "", 0);
     editor_config.modified = 0;
-    if (problem.empty()) return 0;
-    keep(path);
-    say_not_loaded_whole(path, problem.c_str());
-    return 1;
+    if (!problem.empty()) {
+        keep(path);
+        say_not_loaded_whole(path, problem.c_str());
+    }
+    return 0;
 }
 
 int document_save(const char* path) {

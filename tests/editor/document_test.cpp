@@ -226,7 +226,8 @@ TEST_F(DocumentTest, FileNotLoadedWholeIsNeverWrittenOver) {
         SCOPED_TRACE(c.name);
         write_file(path, c.file);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(document_load(path.c_str()), 1);
+        EXPECT_EQ(document_load(path.c_str()), 0);
+        EXPECT_EQ(editor_config.keep_file, 1);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "\"" + path + "\" could not be loaded whole (" + c.reason + "): the editor will not save over it\n");
         EXPECT_EQ(line(0).substr(0, 1), c.file.substr(0, 1));
@@ -253,6 +254,7 @@ TEST_F(DocumentTest, FileNotLoadedWholeIsNeverWrittenOver) {
     // A file that just fills the table is loaded whole.
     write_file(path, full);
     EXPECT_EQ(document_load(path.c_str()), 0);
+    EXPECT_EQ(editor_config.keep_file, 0);
     EXPECT_EQ(document.count, MAX_LINES);
     EXPECT_EQ(line(MAX_LINES - 1), std::to_string(MAX_LINES - 1));
     forget_save_failures();
