@@ -52,17 +52,14 @@ else()
   set(peer "")
   message(STATUS "libticalcs (ticalcs2, ticables2) not found: the link peer test is skipped")
 endif()
-if(TARGET ticalcs-peer)
-  add_library(serial-shim SHARED ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/serial_shim.c)
-  target_link_libraries(serial-shim PRIVATE dl)
-  set_target_properties(serial-shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-  add_dependencies(test_link serial-shim)
+if(TARGET ticalcs-peer AND TARGET link-cable-shim)
+  add_dependencies(test_link link-cable-shim)
 endif()
 
 if(TARGET test_link)
   set(peer_args "" "")
-  if(TARGET ticalcs-peer)
-    set(peer_args $<TARGET_FILE:ticalcs-peer> $<TARGET_FILE:serial-shim>)
+  if(TARGET ticalcs-peer AND TARGET link-cable-shim)
+    set(peer_args $<TARGET_FILE:ticalcs-peer> $<TARGET_FILE:link-cable-shim>)
   endif()
   add_test(NAME link_peer_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
@@ -72,7 +69,7 @@ endif()
 
 # The helpers stand beside third-party libraries that are not built with
 # the sanitizers (and the shim is preloaded into them): they never are.
-foreach(helper tifiles-maker ticalcs-peer serial-shim)
+foreach(helper tifiles-maker ticalcs-peer)
   if(TARGET ${helper})
     target_compile_options(${helper} PRIVATE -fno-sanitize=all)
     target_link_options(${helper} PRIVATE -fno-sanitize=all)
