@@ -31,8 +31,9 @@ if(TARGET test_link)
 endif()
 
 # A real computer-side peer: the desktop link software's protocol library
-# sends a variable through its gray serial cable model, whose port is a
-# pseudo-terminal joined by socat to the emulator's link device.
+# sends and receives variables through its gray serial cable model, whose
+# port is a pseudo-terminal joined by socat to the emulator's link device
+# and named to the library by the cable shim (tools/link-cable-shim.c).
 # The cable library's pkg-config file asks for libusb's development files,
 # which nothing here needs: the libraries are found directly.
 find_path(TILP_INCLUDE_DIR ticalcs.h PATH_SUFFIXES tilp2)
