@@ -169,16 +169,74 @@ irq_link:
         beq   5f
         clr.b   tx_request
         bsr     tx_start
-5:      move.w  #RX_BURST - 1,%d7
+5:      move.w  #RX_BURST,%d7           | bytes this interrupt may still take
 1:      btst    #5,REG_LINK_ST
+        beq   2f
+        bsr     fast_data
+        tst.w   %d7
+        beq   2f
+        btst    #5,REG_LINK_ST
         beq   2f
         move.b  REG_LINK_IO,%d0
         clr.w   idle
         bsr   rx_byte
+        subq.w  #1,%d7
+        beq   2f
         tst.b   replied
-        dbne    %d7,1b
+        beq   1b
 2:      movem.l (%sp)+,%d0-%d7/%a0-%a2
         rte
+
+| The data of a data packet, while bytes wait, straight into the buffer:
+| what rx_byte does with them, in six instructions a byte instead of some
+| thirty, so that a calculator running at its real speed keeps up with a
+| computer that sends tens of kilobytes at once. Takes nothing outside a
+| data packet's data, or where the data would pass the buffer's end (there
+| rx_byte drops them). d7: bytes the interrupt may still take, lowered by
+| those taken. Uses d1-d6, a0-a2.
+fast_data:
+        cmpi.l  #4,rx_count
+        blo   9f
+        cmpi.b  #CMD_DATA,rx_head + 1
+        bne   9f
+        move.l  rx_count,%d2
+        subq.l  #4,%d2                  | index into the data
+        moveq   #0,%d5
+        move.w  rx_len,%d5
+        sub.l   %d2,%d5                 | data bytes still to come
+        bls   9f                        | none: the sum is next
+        movea.l data_ptr,%a0
+        adda.l  %d2,%a0
+        move.l  %a0,%d3
+        add.l   %d5,%d3
+        cmpi.l  #DATA_END,%d3
+        bhi   9f
+        moveq   #0,%d6                  | at most d7 bytes, at most the rest
+        move.w  %d7,%d6
+        cmp.l   %d5,%d6
+        bls   1f
+        move.w  %d5,%d6
+1:      subq.w  #1,%d6
+        move.w  %d6,%d2                 | the count, less one
+        lea     REG_LINK_ST,%a1
+        lea     REG_LINK_IO,%a2
+        move.w  rx_sum,%d4
+        moveq   #0,%d1
+2:      btst    #5,(%a1)
+        beq   3f
+        move.b  (%a2),%d1
+        move.b  %d1,(%a0)+
+        add.w   %d1,%d4
+        dbra    %d6,2b
+3:      move.w  %d4,rx_sum
+        sub.w   %d6,%d2                 | bytes taken
+        beq   9f
+        moveq   #0,%d3
+        move.w  %d2,%d3
+        add.l   %d3,rx_count
+        sub.w   %d2,%d7
+        clr.w   idle
+9:      rts
 
 | One received byte in d0. Uses d1-d3, a0.
 rx_byte:
