@@ -3,6 +3,7 @@
 // answers parsed by the transfer, the result on its LCD and in its RAM.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -130,6 +131,7 @@ TEST_F(DemoLinkTest, ChecksumErrorAsksForTheSamePacket) {
 class DemoPeerTest : public DemoLinkTest {
 protected:
     int master = -1;
+    int slave = -1;  // never read: only to see the calculator's input arrive
     void SetUp() override {
         DemoLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -137,30 +139,40 @@ protected:
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
-        const std::string slave = ptsname(master);
-        int s = open(slave.c_str(), O_RDWR | O_NOCTTY);
-        ASSERT_GE(s, 0);
+        const std::string name = ptsname(master);
+        slave = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(slave, 0);
         termios t{};
-        ASSERT_EQ(tcgetattr(s, &t), 0);
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
         cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(s, TCSANOW, &t), 0);
-        close(s);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
         std::filesystem::remove("dev/ti");
-        ASSERT_EQ(symlink(slave.c_str(), "dev/ti"), 0);
+        ASSERT_EQ(symlink(name.c_str(), "dev/ti"), 0);
         link_open("./dev/ti");
         run_frames(2);
     }
     void TearDown() override {
+        if (slave >= 0) close(slave);
         if (master >= 0) close(master);
         DemoLinkTest::TearDown();
     }
-    void put(const Bytes& b) { ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size())); }
+    // The terminal passes bytes on a moment after they are written; the
+    // machine, unpaced, would run far ahead in that moment (and its link
+    // timeouts with it), so it waits until they have arrived.
+    void put(const Bytes& b) {
+        ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        pollfd p = {slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1) << "the terminal did not pass the bytes on";
+    }
     // The calculator's next n bytes, running the machine a frame at a time
-    // for at most `frames` frames.
+    // for at most `frames` frames; after a frame without them, a few
+    // milliseconds for the terminal to pass on what the calculator wrote.
     Bytes answer(size_t n, int frames = 100) {
         Bytes got;
         for (int i = 0; i < frames && got.size() < n; i++) {
             run_frames(1);
+            pollfd p = {master, POLLIN, 0};
+            poll(&p, 1, 5);
             uint8_t b[4096];
             ssize_t r = read(master, b, std::min(sizeof b, n - got.size()));
             if (r > 0) got.insert(got.end(), b, b + r);
