@@ -90,17 +90,14 @@ void rewrap_paragraph(int i) {
     auto joined = [](const TextLine* t) { return t && t->len > 0; };
     int total = 0;
     int offset = -1;
-    bool any = false;
     for (int k = start; k <= end; k++) {
         TextLine* t = line_at(k);
         if (k == d.cursor_line) {
             const int len = line_length(k);
             offset = total + (d.cursor_column < len ? d.cursor_column : len);
         }
-        if (t) any = true;
         if (joined(t)) total += t->len + static_cast<int>(t->gap_len);
     }
-    if (!any) return;
     if (total > d.paragraph_size) {
         char* p = static_cast<char*>(std::realloc(d.paragraph, static_cast<size_t>(total) + 1));
         if (!p) std::abort();
