@@ -82,9 +82,9 @@ void set_pc(uint32_t address);
 void cpu_init();
 // Every piece of processor state back to its value at program start: the
 // registers, the flags, cpu_events, pending_irq_level (-1), the tick
-// counter and period, the fetch window and budget, the wait hook. The
-// tables cpu_init builds are left as they are. Not the processor's reset
-// exception, which is cpu_reset.
+// counter and period, the fetch window and budget, the wait hook, the wait
+// passes and the plain-path switch. The tables cpu_init builds are left as
+// they are. Not the processor's reset exception, which is cpu_reset.
 void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
@@ -92,9 +92,21 @@ int32_t take_irq_level();
 void op_illegal(uint16_t raw_opcode, const uint8_t* next);
 
 // The run loop. It never returns in the emulator; tools that need it to end
-// set cpu_wait_hook, which the STOP wait consults on every pass.
+// set cpu_wait_hook, which the STOP wait consults at the start of a pass:
+// on every pass on the plain path, otherwise at least once before every
+// tick (see cpu_plain_path).
 void cpu_run();
 extern bool (*cpu_wait_hook)();
+// The STOP-wait passes that have ticked since the last cpu_state_reset: a
+// waiting pass counts towards the tick like an instruction, so a pass count
+// less these is the number of instructions run.
+extern uint64_t cpu_wait_passes;
+// Makes the processor take its plain path: the STOP wait runs pass by pass,
+// consulting cpu_wait_hook on each, instead of leaping over the passes in
+// which nothing can happen to the pass of the next tick. Both give the
+// same ticks after the same passes and take the same interrupts at the
+// same passes; only the hook sees the difference.
+extern bool cpu_plain_path;
 // Exactly one pass of the run loop (fetch, dispatch, tick, events).
 void cpu_step();
 

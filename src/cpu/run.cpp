@@ -118,7 +118,15 @@ bool service_events() {
     if (cpu_events & EV_TRACE) cpu_exception(9);
     while (cpu_events & EV_STOPPED) {
         if (cpu_wait_hook && cpu_wait_hook()) return true;
+        // With no request pending, nothing but the tick can raise one, so
+        // the passes before the tick's own would each only count: they are
+        // counted at once and this pass becomes the tick's.
+        if (!(cpu_events & (EV_IRQ_NEXT | EV_IRQ_NOW)) && !cpu_plain_path && tick_counter < tick_period) {
+            cpu_wait_passes += static_cast<uint32_t>(tick_period - tick_counter);
+            tick_counter = tick_period;
+        }
         tick();
+        ++cpu_wait_passes;
         if (!(cpu_events & (EV_IRQ_NEXT | EV_IRQ_NOW))) continue;
         int32_t level = take_irq_level();
         cpu_events &= ~(EV_IRQ_NEXT | EV_IRQ_NOW);
