@@ -89,7 +89,7 @@ void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(uint16_t raw_opcode, const uint8_t* next);
+void op_illegal(const uint8_t* next);
 
 // The run loop. It never returns in the emulator; tools that need it to end
 // set cpu_wait_hook, which the STOP wait consults at the start of a pass:
@@ -111,12 +111,14 @@ extern bool cpu_plain_path;
 void cpu_step();
 
 // Opcode handlers and the dispatch table built by cpu_init.
-// A handler takes the opcode word as a host load of its two bytes reads it
-// (see opcode_word) and the position just past it, which it makes pc_ptr
-// before anything else: the instruction pointer then reaches the next
-// handler in a register, and pc_ptr is only written, not read back, by
-// handlers that have no extension words.
-using OpcodeHandler = void (*)(uint16_t raw_opcode, const uint8_t* next);
+// A handler takes only the position just past its opcode word, which it
+// makes pc_ptr before anything else: the instruction pointer then reaches
+// the next handler in a register, and pc_ptr is only written, not read
+// back, by handlers that have no extension words. A handler that needs a
+// field of its opcode reads the word again from just before that position;
+// the many instances with their registers fixed need none, so the dispatch
+// carries nothing but the pointer.
+using OpcodeHandler = void (*)(const uint8_t* next);
 using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
@@ -229,7 +231,6 @@ extern DispatchTable raw_dispatch_table;
 [[gnu::always_inline]] inline void cpu_run_next() {
     if (--cpu_budget < 0) [[unlikely]]
         return;
-    const uint8_t* p = cpu.pc_ptr;
-    const uint32_t raw = cpu_load_raw_opcode(p);
-    raw_dispatch_table[raw](static_cast<uint16_t>(raw), p + 2);
+    const uint8_t* next = cpu.pc_ptr + 2;
+    raw_dispatch_table[cpu_load_raw_opcode(next - 2)](next);
 }

@@ -38,9 +38,9 @@ constexpr int B = 1, W = 2, L = 3;
 // are instances with both register numbers fixed this way.
 constexpr int FIXED_REG = 16;
 
-template <void (*H)(uint16_t)> void chained(uint16_t raw_opcode, const uint8_t* next) {
+template <void (*H)(uint16_t)> void chained(const uint8_t* next) {
     cpu.pc_ptr = next;
-    H(opcode_word(raw_opcode));
+    H(opcode_word(cpu_load_raw_opcode(next - 2)));
     cpu_run_next();
 }
 
