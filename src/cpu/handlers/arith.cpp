@@ -166,14 +166,24 @@ using namespace m68k;
 #define H_DIVS(op, ...) HANDLER_ENTRY(op_divs, op, __VA_ARGS__)
 
 // ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
-// ADDQ.L #q,Dn: the register-to-register arithmetic of compiled code.
+// CMPA.L An,An, ADDQ.L and SUBQ.L on data and address registers, CMPI.B,
+// CMPI.L and ADDI.L on a data register and MULU.W (d16,An),Dn: the
+// register arithmetic, pointer steps and compares of compiled code.
 extern const FastPath arith_fast_paths[] = {
     FAST_PATH(op_add, true, true, 3, Dreg, 0, Dreg, 9, 0)
     FAST_PATH(op_sub, true, true, 3, Dreg, 0, Dreg, 9, 0)
     FAST_PATH(op_cmp, true, true, 3, Dreg, 0, Dreg, 9, 0)
     FAST_PATH(op_addx, true, true, 3, Dreg, 0, Dreg, 9, 0)
     FAST_PATH(op_cmpa, false, true, 3, Immd, -1, Areg, 9, 0)
+    FAST_PATH(op_cmpa, true, true, 3, Areg, 0, Areg, 9, 0)
     FAST_PATH(op_add, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH(op_sub, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH(op_adda, false, true, 3, ImmQ, 9, Areg, 0, 0)
+    FAST_PATH(op_suba, false, true, 3, ImmQ, 9, Areg, 0, 0)
+    FAST_PATH(op_cmp, false, true, 1, Immd, -1, Dreg, 0, 0)
+    FAST_PATH(op_cmp, false, true, 3, Immd, -1, Dreg, 0, 0)
+    FAST_PATH(op_add, false, true, 3, Immd, -1, Dreg, 0, 0)
+    FAST_PATH(op_mulu, true, true, 2, Ad16, 0, Dreg, 9, 0)
     {}};
 
 extern const HandlerEntry arith_handlers[] = {

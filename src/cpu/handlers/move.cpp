@@ -173,7 +173,9 @@ using namespace m68k;
 
 // The most frequent moves: byte copies and loads through (An)+, loads of
 // longs through (d16,An), (d8,An,Xn) and (An)+, MOVEQ, pushes and register
-// copies.
+// copies; loads of bytes, words and longs through (An), of words through
+// (d16,An) and (d8,An,Xn), stores of longs through (An), MOVEA.L from
+// either register file, LEA (d16,An),An and CLR.W Dn.
 extern const FastPath move_fast_paths[] = {
     FAST_PATH(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
     FAST_PATH(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
@@ -183,6 +185,18 @@ extern const FastPath move_fast_paths[] = {
     FAST_PATH(op_move, false, true, 3, ImmQ, 0, Dreg, 9, 0)
     FAST_PATH(op_move, true, true, 3, Dreg, 0, Apdi, 9, 0)
     FAST_PATH(op_move, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 1, Aind, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 2, Aind, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Aind, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 2, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 2, Ad8r, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Dreg, 0, Aind, 9, 0)
+    FAST_PATH(op_move, true, true, 2, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Areg, 0, Dreg, 9, 0)
+    FAST_PATH(op_movea, true, true, 3, Dreg, 0, Areg, 9, 0)
+    FAST_PATH(op_movea, true, true, 3, Areg, 0, Areg, 9, 0)
+    FAST_PATH(op_lea, true, true, 3, Ad16, 0, Areg, 9, 0)
+    FAST_PATH(op_clr, true, false, 2, Dreg, 0, NoMode, -1, 0)
     {}};
 
 extern const HandlerEntry move_handlers[] = {
