@@ -343,15 +343,18 @@ inline bool privilege_violation() {
     }
 }
 
-// An absolute jump: within the buffer of the current window and inside its
-// branch window only the pointers change; anything else goes through
-// set_pc.
+// An absolute jump. The branch window lies inside one stretch of the map in
+// which consecutive addresses are consecutive host bytes, the stretch
+// pc_base and pc_base_ptr belong to; a target whose position, counted from
+// that pair, falls inside the window is therefore that very byte, and the
+// jump moves pc_ptr alone, as a relative branch does. Anything else goes
+// through set_pc.
 [[gnu::always_inline]] inline void jump_to(uint32_t address) {
     address &= 0xFFFFFF;
-    const HostWindow w = mem_host_window(address);
-    if (w.start == cpu_window_start && w.end == cpu_window_end && in_branch_window(w.ptr)) [[likely]] {
-        cpu.pc_base = address;
-        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+    const intptr_t offset = static_cast<int32_t>(address - cpu.pc_base);
+    const uintptr_t target = reinterpret_cast<uintptr_t>(cpu.pc_base_ptr) + static_cast<uintptr_t>(offset);
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span) [[likely]] {
+        cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
         return;
     }
     set_pc(address);
