@@ -6,13 +6,16 @@ namespace {
 
 // Bcc.B: displacement byte in the opcode, counted from past the opcode word.
 // Bcc.W: displacement word, counted from the displacement word itself.
+// The displacement word is read without moving pc_ptr past it first, so
+// that the program counter is stored once more, where the branch goes.
 HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
         if (condition<CC>()) branch_from(cpu.pc_ptr, opcode_byte(op));
     } else {
         const uint8_t* base = cpu.pc_ptr;
-        const int32_t disp = static_cast<int16_t>(fetch16());
+        const int32_t disp = static_cast<int16_t>(base[0] << 8 | base[1]);
         if (condition<CC>()) branch_from(base, disp);
+        else cpu.pc_ptr = base + 2;
     }
 }
 
@@ -32,12 +35,17 @@ HANDLER(op_bsr) {
 // while it was not 0 before the decrement.
 HANDLER(op_dbcc) {
     const uint8_t* base = cpu.pc_ptr;
-    const int32_t disp = static_cast<int16_t>(fetch16());
-    if (condition<CC>()) return;
-    uint32_t& d = cpu.d[reg_at<SP>(op)];
-    const uint32_t count = d & 0xFFFF;
-    write_low<W>(d, count - 1);
-    if (count != 0) branch_from(base, disp);
+    const int32_t disp = static_cast<int16_t>(base[0] << 8 | base[1]);
+    if (!condition<CC>()) {
+        uint32_t& d = cpu.d[reg_at<SP>(op)];
+        const uint32_t count = d & 0xFFFF;
+        write_low<W>(d, count - 1);
+        if (count != 0) {
+            branch_from(base, disp);
+            return;
+        }
+    }
+    cpu.pc_ptr = base + 2;
 }
 
 // JMP and JSR also take (An)+ and -(An), which move An by 4.
