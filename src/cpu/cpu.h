@@ -35,32 +35,38 @@ enum : uint32_t {
 };
 
 // The condition codes as the handlers keep them between instructions: N and
-// Z are held as the result words they come from, since most results are
-// overwritten before anything reads their flags; V and C are bytes 0 or 1.
-//   N = bit 31 of n, Z = (z == 0)
-// A result of size S is stored shifted to the top of the word, so both
-// come straight from it. Status-register writes store words that give the
-// wanted N and Z (N and Z can be set together there).
+// Z are held in one word, the result they come from, since most results
+// are overwritten before anything reads their flags; V and C are bytes 0
+// or 1. A result of size S is stored shifted to the top of the low 32 bits
+// (zero above them), so one store sets both flags:
+//   Z = (low 32 bits == 0), N = (nz > 0x7FFFFFFF)
+// that is N is bit 31 or anything above it. The one pair no result gives,
+// N and Z both set (status-register writes, instructions that change only
+// one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
 struct FlagState {
-    uint32_t n;
-    uint32_t z;
+    uint64_t nz;
     uint8_t v, c;
 };
 extern FlagState cc;
+
+inline bool cc_n() { return cc.nz > 0x7FFFFFFFu; }
+inline bool cc_z() { return static_cast<uint32_t>(cc.nz) == 0; }
+inline void cc_set_nz(bool n, bool z) {
+    cc.nz = z ? (n ? uint64_t{1} << 32 : 0) : (n ? 0x80000000u : 1);
+}
 
 // The four condition flags, as the status register and every reader sees
 // them.
 inline ConditionFlags read_cond_flags() {
     ConditionFlags f{};
-    f.n = static_cast<uint8_t>(cc.n >> 31);
-    f.z = cc.z == 0;
+    f.n = cc_n();
+    f.z = cc_z();
     f.v = cc.v;
     f.c = cc.c;
     return f;
 }
 inline void write_cond_flags(ConditionFlags f) {
-    cc.n = f.n ? 0x80000000u : 0;
-    cc.z = f.z ? 0 : 1;
+    cc_set_nz(f.n, f.z);
     cc.v = f.v;
     cc.c = f.c;
 }

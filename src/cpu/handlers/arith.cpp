@@ -86,10 +86,10 @@ HANDLER(op_chk) {
     const int16_t bound = static_cast<int16_t>(src.read());
     const int16_t v = static_cast<int16_t>(cpu.d[reg_at<DP>(op)]);
     if (v < 0) {
-        cc.n = 0x80000000u;
+        cc_set_nz(true, cc_z());
         cpu_exception(6);
     } else if (v > bound) {
-        cc.n = 0;
+        cc_set_nz(false, cc_z());
         cpu_exception(6);
     }
 }
@@ -112,7 +112,7 @@ HANDLER(op_muls) {
 // Division overflow sets V and N and leaves Dn, C and Z alone.
 inline void divide_overflow() {
     cc.v = 1;
-    cc.n = 0x80000000u;
+    cc_set_nz(true, cc_z());
 }
 
 inline void divide_result(uint32_t& d, uint32_t quotient, uint32_t remainder) {

@@ -228,8 +228,7 @@ template <int S, int M, int P> struct Ea {
 // r is the result shifted to the top of a 32-bit word: its sign is N and
 // its zero-ness Z (see FlagState).
 inline void set_flags(uint32_t r, bool v, bool c) {
-    cc.n = r;
-    cc.z = r;
+    cc.nz = r;
     cc.v = v;
     cc.c = c;
 }
@@ -273,8 +272,9 @@ template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
 // ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0, so a
 // zero result leaves the word Z comes from as it was.
 template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
-    cc.n = r << top_shift<S>;
-    if (r) cc.z = r;
+    const uint32_t top = r << top_shift<S>;
+    if (top) cc.nz = top;
+    else cc_set_nz(false, cc_z());
     cc.v = v;
     cc.c = c;
 }
@@ -301,7 +301,7 @@ template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
 
 // The sixteen conditions, each reading only the flags it needs.
 template <int CC> inline bool condition() {
-    const bool n = cc.n >> 31, z = cc.z == 0, v = cc.v, c = cc.c;
+    const bool n = cc_n(), z = cc_z(), v = cc.v, c = cc.c;
     if constexpr (CC == 0) return true;                      // T
     else if constexpr (CC == 1) return false;                // F
     else if constexpr (CC == 2) return !(c | z);             // HI
