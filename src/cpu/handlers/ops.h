@@ -26,6 +26,13 @@
         &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
             return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
         }),
+// FAST_PATH for a group whose instances touch only registers and flags.
+#define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC)                                      \
+    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                     \
+        &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
+            static_assert(m68k::is_register_or_quick(SM) && m68k::is_register_or_quick(DM));  \
+            return &m68k::chained_regs<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;  \
+        }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
 // the handler followed by the dispatch of the next instruction.
 #define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
@@ -42,6 +49,18 @@ template <void (*H)(uint16_t)> void chained(const uint8_t* next) {
     cpu.pc_ptr = next;
     H(opcode_word(cpu_load_raw_opcode(next - 2)));
     cpu_run_next();
+}
+
+// The same for handlers that read and write nothing but registers and
+// flags: they never look at pc_ptr, so it is stored only where the chain
+// ends and the loop will read it.
+template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
+    H(opcode_word(cpu_load_raw_opcode(next - 2)));
+    if (--cpu_budget < 0) [[unlikely]] {
+        cpu.pc_ptr = next;
+        return;
+    }
+    raw_dispatch_table[cpu_load_raw_opcode(next)](next + 2);
 }
 
 template <int SP, int DP, class Make> FastPath make_fast_path(OpcodeHandler group, Make make) {
@@ -69,6 +88,8 @@ template <int S> constexpr int32_t sext(uint32_t v) {
 }
 
 constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
+// Operands that read no extension word and no memory.
+constexpr bool is_register_or_quick(int m) { return m == Dreg || m == Areg || m == ImmQ || m == NoMode; }
 
 /* Fields of the opcode word that vary within a handler's group:
  *   15..12  11..9           8..6   5..3   2..0

@@ -136,7 +136,7 @@ using namespace m68k;
 #define H_ROXRW(op, ...) HANDLER_ENTRY(op_roxrw, op, __VA_ARGS__)
 
 extern const FastPath shift_fast_paths[] = {
-    FAST_PATH(op_lsr, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH_REGS(op_lsr, false, true, 3, ImmQ, 9, Dreg, 0, 0)
     {}};
 
 extern const HandlerEntry shift_handlers[] = {
