@@ -147,23 +147,23 @@ HANDLER(op_divs) {
 
 using namespace m68k;
 
-#define H_ADD(op, ...) HANDLER_ENTRY(op_add, op, __VA_ARGS__)
-#define H_ADDA(op, ...) HANDLER_ENTRY(op_adda, op, __VA_ARGS__)
-#define H_ADDX(op, ...) HANDLER_ENTRY(op_addx, op, __VA_ARGS__)
-#define H_SUB(op, ...) HANDLER_ENTRY(op_sub, op, __VA_ARGS__)
-#define H_SUBA(op, ...) HANDLER_ENTRY(op_suba, op, __VA_ARGS__)
-#define H_SUBX(op, ...) HANDLER_ENTRY(op_subx, op, __VA_ARGS__)
-#define H_CMP(op, ...) HANDLER_ENTRY(op_cmp, op, __VA_ARGS__)
-#define H_CMPA(op, ...) HANDLER_ENTRY(op_cmpa, op, __VA_ARGS__)
+#define H_ADD(op, ...) REGS_ENTRY(op_add, op, __VA_ARGS__)
+#define H_ADDA(op, ...) REGS_ENTRY(op_adda, op, __VA_ARGS__)
+#define H_ADDX(op, ...) REGS_ENTRY(op_addx, op, __VA_ARGS__)
+#define H_SUB(op, ...) REGS_ENTRY(op_sub, op, __VA_ARGS__)
+#define H_SUBA(op, ...) REGS_ENTRY(op_suba, op, __VA_ARGS__)
+#define H_SUBX(op, ...) REGS_ENTRY(op_subx, op, __VA_ARGS__)
+#define H_CMP(op, ...) REGS_ENTRY(op_cmp, op, __VA_ARGS__)
+#define H_CMPA(op, ...) REGS_ENTRY(op_cmpa, op, __VA_ARGS__)
 #define H_CMPM(op, ...) HANDLER_ENTRY(op_cmpm, op, __VA_ARGS__)
-#define H_NEG(op, ...) HANDLER_ENTRY(op_neg, op, __VA_ARGS__)
-#define H_NEGX(op, ...) HANDLER_ENTRY(op_negx, op, __VA_ARGS__)
-#define H_TST(op, ...) HANDLER_ENTRY(op_tst, op, __VA_ARGS__)
+#define H_NEG(op, ...) REGS_ENTRY(op_neg, op, __VA_ARGS__)
+#define H_NEGX(op, ...) REGS_ENTRY(op_negx, op, __VA_ARGS__)
+#define H_TST(op, ...) REGS_ENTRY(op_tst, op, __VA_ARGS__)
 #define H_CHK(op, ...) HANDLER_ENTRY(op_chk, op, __VA_ARGS__)
-#define H_MULU(op, ...) HANDLER_ENTRY(op_mulu, op, __VA_ARGS__)
-#define H_MULS(op, ...) HANDLER_ENTRY(op_muls, op, __VA_ARGS__)
-#define H_DIVU(op, ...) HANDLER_ENTRY(op_divu, op, __VA_ARGS__)
-#define H_DIVS(op, ...) HANDLER_ENTRY(op_divs, op, __VA_ARGS__)
+#define H_MULU(op, ...) REGS_ENTRY(op_mulu, op, __VA_ARGS__)
+#define H_MULS(op, ...) REGS_ENTRY(op_muls, op, __VA_ARGS__)
+#define H_DIVU(op, ...) REGS_ENTRY(op_divu, op, __VA_ARGS__)
+#define H_DIVS(op, ...) REGS_ENTRY(op_divs, op, __VA_ARGS__)
 
 // ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
 // CMPA.L An,An, ADDQ.L and SUBQ.L on data and address registers, CMPI.B,

@@ -76,9 +76,9 @@ HANDLER(op_nbcd) {
 
 using namespace m68k;
 
-#define H_ABCD(op, ...) HANDLER_ENTRY(op_abcd, op, __VA_ARGS__)
-#define H_SBCD(op, ...) HANDLER_ENTRY(op_sbcd, op, __VA_ARGS__)
-#define H_NBCD(op, ...) HANDLER_ENTRY(op_nbcd, op, __VA_ARGS__)
+#define H_ABCD(op, ...) REGS_ENTRY(op_abcd, op, __VA_ARGS__)
+#define H_SBCD(op, ...) REGS_ENTRY(op_sbcd, op, __VA_ARGS__)
+#define H_NBCD(op, ...) REGS_ENTRY(op_nbcd, op, __VA_ARGS__)
 
 extern const HandlerEntry bcd_handlers[] = {
 #include "cpu/handlers_bcd.inc"

@@ -30,10 +30,10 @@ HANDLER(op_bset) { bit_op<SET, S, SM, SP, DM, DP>(op); }
 
 using namespace m68k;
 
-#define H_BTST(op, ...) HANDLER_ENTRY(op_btst, op, __VA_ARGS__)
-#define H_BCHG(op, ...) HANDLER_ENTRY(op_bchg, op, __VA_ARGS__)
-#define H_BCLR(op, ...) HANDLER_ENTRY(op_bclr, op, __VA_ARGS__)
-#define H_BSET(op, ...) HANDLER_ENTRY(op_bset, op, __VA_ARGS__)
+#define H_BTST(op, ...) REGS_ENTRY(op_btst, op, __VA_ARGS__)
+#define H_BCHG(op, ...) REGS_ENTRY(op_bchg, op, __VA_ARGS__)
+#define H_BCLR(op, ...) REGS_ENTRY(op_bclr, op, __VA_ARGS__)
+#define H_BSET(op, ...) REGS_ENTRY(op_bset, op, __VA_ARGS__)
 
 extern const HandlerEntry bit_handlers[] = {
 #include "cpu/handlers_bit.inc"

@@ -157,15 +157,15 @@ HANDLER(op_mvmel) {
 
 using namespace m68k;
 
-#define H_MOVE(op, ...) HANDLER_ENTRY(op_move, op, __VA_ARGS__)
-#define H_MOVEA(op, ...) HANDLER_ENTRY(op_movea, op, __VA_ARGS__)
+#define H_MOVE(op, ...) REGS_ENTRY(op_move, op, __VA_ARGS__)
+#define H_MOVEA(op, ...) REGS_ENTRY(op_movea, op, __VA_ARGS__)
 #define H_LEA(op, ...) HANDLER_ENTRY(op_lea, op, __VA_ARGS__)
 #define H_PEA(op, ...) HANDLER_ENTRY(op_pea, op, __VA_ARGS__)
-#define H_EXG(op, ...) HANDLER_ENTRY(op_exg, op, __VA_ARGS__)
-#define H_SWAP(op, ...) HANDLER_ENTRY(op_swap, op, __VA_ARGS__)
-#define H_EXT(op, ...) HANDLER_ENTRY(op_ext, op, __VA_ARGS__)
-#define H_CLR(op, ...) HANDLER_ENTRY(op_clr, op, __VA_ARGS__)
-#define H_Scc(op, ...) HANDLER_ENTRY(op_scc, op, __VA_ARGS__)
+#define H_EXG(op, ...) REGS_ENTRY(op_exg, op, __VA_ARGS__)
+#define H_SWAP(op, ...) REGS_ENTRY(op_swap, op, __VA_ARGS__)
+#define H_EXT(op, ...) REGS_ENTRY(op_ext, op, __VA_ARGS__)
+#define H_CLR(op, ...) REGS_ENTRY(op_clr, op, __VA_ARGS__)
+#define H_Scc(op, ...) REGS_ENTRY(op_scc, op, __VA_ARGS__)
 #define H_MVPMR(op, ...) HANDLER_ENTRY(op_mvpmr, op, __VA_ARGS__)
 #define H_MVPRM(op, ...) HANDLER_ENTRY(op_mvprm, op, __VA_ARGS__)
 #define H_MVMLE(op, ...) HANDLER_ENTRY(op_mvmle, op, __VA_ARGS__)

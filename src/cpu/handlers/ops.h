@@ -26,20 +26,30 @@
         &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
             return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
         }),
-// FAST_PATH for a group whose instances touch only registers and flags.
-#define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC)                                      \
-    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                     \
-        &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
+// FAST_PATH for a group of a family listed by REGS_ENTRY whose operands
+// are registers or quick values.
+#define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC)                                          \
+    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                         \
+        &m68k::chained_regs<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
             static_assert(m68k::is_register_or_quick(SM) && m68k::is_register_or_quick(DM));  \
             return &m68k::chained_regs<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;  \
         }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
 // the handler followed by the dispatch of the next instruction.
 #define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
+// The same for the families whose handlers change the program counter only
+// through their operands' extension words: never by a jump, an exception
+// or a status-register write. Their groups whose operands are all registers
+// or quick values read and write nothing else, and get chained_regs.
+#define REGS_ENTRY(fn, opcode, S, SM, SP, DM, DP, CC) \
+    {m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM>(), opcode},
 
 namespace m68k {
 
 constexpr int B = 1, W = 2, L = 3;
+
+// Operands that read no extension word and no memory.
+constexpr bool is_register_or_quick(int m) { return m == Dreg || m == Areg || m == ImmQ || m == NoMode; }
 
 // A position of FIXED_REG + n stands for register n itself: the fast paths
 // are instances with both register numbers fixed this way.
@@ -61,6 +71,11 @@ template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
         return;
     }
     raw_dispatch_table[cpu_load_raw_opcode(next)](next + 2);
+}
+
+template <void (*H)(uint16_t), int SM, int DM> constexpr OpcodeHandler chain_of() {
+    if constexpr (is_register_or_quick(SM) && is_register_or_quick(DM)) return &chained_regs<H>;
+    else return &chained<H>;
 }
 
 template <int SP, int DP, class Make> FastPath make_fast_path(OpcodeHandler group, Make make) {
@@ -88,8 +103,6 @@ template <int S> constexpr int32_t sext(uint32_t v) {
 }
 
 constexpr bool is_memory(int m) { return m >= Aind && m <= PC8r; }
-// Operands that read no extension word and no memory.
-constexpr bool is_register_or_quick(int m) { return m == Dreg || m == Areg || m == ImmQ || m == NoMode; }
 
 /* Fields of the opcode word that vary within a handler's group:
  *   15..12  11..9           8..6   5..3   2..0
