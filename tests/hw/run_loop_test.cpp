@@ -286,14 +286,16 @@ TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
 TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
     const uint16_t program[] = {
         0x303C, 0x0257,  // MOVE.W #599,D0
+        0x327C, 0x0003,  // MOVEA.W #3,A1
         0x46FC, 0x2000,  // loop: MOVE.W #$2000,SR
         0x5286, 0x5286, 0x5286, 0x5286,  // ADDQ.L #1,D6, eight times
         0x5286, 0x5286, 0x5286, 0x5286,
         0x46FC, 0x2700,  //   MOVE.W #$2700,SR
         0x3438, 0x0001,  //   MOVE.W $0001.W,D2 (address error)
-        0x3E3C, 0x0028,  //   MOVE.W #40,D7
+        0x3411,          //   MOVE.W (A1),D2 (address error, no extension word)
+        0x3E3C, 0x0027,  //   MOVE.W #39,D7
         0x51CF, 0xFFFE,  //   idle: DBF D7,idle
-        0x51C8, 0xFFDA,  //   DBF D0,loop
+        0x51C8, 0xFFD8,  //   DBF D0,loop
         0x4E72, 0x2700,  // STOP #$2700
     };
     constexpr uint32_t LOG = 0x8000;
@@ -342,7 +344,7 @@ TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
     const Outcome stepped = run_once(false);
     const Outcome looped = run_once(true);
     EXPECT_EQ(stepped.d[6], 4800u);
-    EXPECT_EQ(stepped.d[3], 600u) << "one address error per round";
+    EXPECT_EQ(stepped.d[3], 1200u) << "two address errors per round";
     EXPECT_GT(stepped.d[1], 0u);
     EXPECT_EQ(looped.log, stepped.log);
     for (int i = 0; i < 8; i++) EXPECT_EQ(looped.d[i], stepped.d[i]) << "D" << i;

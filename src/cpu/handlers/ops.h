@@ -27,20 +27,20 @@
             return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
         }),
 // FAST_PATH for a group of a family listed by REGS_ENTRY whose operands
-// are registers or quick values.
+// read no extension word.
 #define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC)                                          \
     m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                         \
         &m68k::chained_regs<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
-            static_assert(m68k::is_register_or_quick(SM) && m68k::is_register_or_quick(DM));  \
+            static_assert(m68k::reads_no_extension(SM) && m68k::reads_no_extension(DM));  \
             return &m68k::chained_regs<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;  \
         }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
 // the handler followed by the dispatch of the next instruction.
 #define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
-// The same for the families whose handlers change the program counter only
-// through their operands' extension words: never by a jump, an exception
-// or a status-register write. Their groups whose operands are all registers
-// or quick values read and write nothing else, and get chained_regs.
+// The same for the families whose handlers move the program counter only
+// over their operands' extension words: never by a jump, an exception or a
+// status-register write. Their groups whose operands read no extension
+// word never look at pc_ptr, and get chained_regs.
 #define REGS_ENTRY(fn, opcode, S, SM, SP, DM, DP, CC) \
     {m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM>(), opcode},
 
@@ -48,8 +48,11 @@ namespace m68k {
 
 constexpr int B = 1, W = 2, L = 3;
 
-// Operands that read no extension word and no memory.
-constexpr bool is_register_or_quick(int m) { return m == Dreg || m == Areg || m == ImmQ || m == NoMode; }
+// Operands that read no extension word: registers, quick values and
+// memory through an address register alone.
+constexpr bool reads_no_extension(int m) {
+    return m == Dreg || m == Areg || m == Aind || m == Aipi || m == Apdi || m == ImmQ || m == NoMode;
+}
 
 // A position of FIXED_REG + n stands for register n itself: the fast paths
 // are instances with both register numbers fixed this way.
@@ -61,9 +64,12 @@ template <void (*H)(uint16_t)> void chained(const uint8_t* next) {
     cpu_run_next();
 }
 
-// The same for handlers that read and write nothing but registers and
-// flags: they never look at pc_ptr, so it is stored only where the chain
-// ends and the loop will read it.
+// The same for handlers that never look at pc_ptr (no extension words, no
+// jump, no exception): it is stored only where the chain ends and the loop
+// reads it. Whatever such a handler raises (an address error, an interrupt
+// request from the register file) ends the budget through cpu_signal, so
+// the loop finds the position past the instruction there, as the
+// exception frame needs.
 template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
     H(opcode_word(cpu_load_raw_opcode(next - 2)));
     if (--cpu_budget < 0) [[unlikely]] {
@@ -74,7 +80,7 @@ template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
 }
 
 template <void (*H)(uint16_t), int SM, int DM> constexpr OpcodeHandler chain_of() {
-    if constexpr (is_register_or_quick(SM) && is_register_or_quick(DM)) return &chained_regs<H>;
+    if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
     else return &chained<H>;
 }
 
