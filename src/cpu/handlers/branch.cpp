@@ -6,16 +6,12 @@ namespace {
 
 // Bcc.B: displacement byte in the opcode, counted from past the opcode word.
 // Bcc.W: displacement word, counted from the displacement word itself.
-// The displacement word is read without moving pc_ptr past it first, so
-// that the program counter is stored once more, where the branch goes.
-HANDLER(op_bcc) {
+BRANCH_HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
-        if (condition<CC>()) branch_from(cpu.pc_ptr, opcode_byte(op));
+        return condition<CC>() ? branch_target(next, opcode_byte(op)) : next;
     } else {
-        const uint8_t* base = cpu.pc_ptr;
-        const int32_t disp = static_cast<int16_t>(base[0] << 8 | base[1]);
-        if (condition<CC>()) branch_from(base, disp);
-        else cpu.pc_ptr = base + 2;
+        const int32_t disp = static_cast<int16_t>(next[0] << 8 | next[1]);
+        return condition<CC>() ? branch_target(next, disp) : next + 2;
     }
 }
 
@@ -33,19 +29,14 @@ HANDLER(op_bsr) {
 
 // DBcc: unless the condition holds, decrement the low word of Dn and branch
 // while it was not 0 before the decrement.
-HANDLER(op_dbcc) {
-    const uint8_t* base = cpu.pc_ptr;
-    const int32_t disp = static_cast<int16_t>(base[0] << 8 | base[1]);
+BRANCH_HANDLER(op_dbcc) {
     if (!condition<CC>()) {
         uint32_t& d = cpu.d[reg_at<SP>(op)];
         const uint32_t count = d & 0xFFFF;
         write_low<W>(d, count - 1);
-        if (count != 0) {
-            branch_from(base, disp);
-            return;
-        }
+        if (count != 0) return branch_target(next, static_cast<int16_t>(next[0] << 8 | next[1]));
     }
-    cpu.pc_ptr = base + 2;
+    return next + 2;
 }
 
 // JMP and JSR also take (An)+ and -(An), which move An by 4.

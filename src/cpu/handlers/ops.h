@@ -79,6 +79,32 @@ template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
     raw_dispatch_table[cpu_load_raw_opcode(next)](next + 2);
 }
 
+// Relative branches that touch nothing but registers and flags (Bcc, DBcc)
+// take the position past their opcode word and return where the program
+// goes on; pc_ptr is stored only where the chain ends. A target outside the
+// branch window has ended the budget, so nothing is read there.
+template <const uint8_t* (*H)(uint16_t, const uint8_t*)> void chained(const uint8_t* next) {
+    const uint8_t* p = H(opcode_word(cpu_load_raw_opcode(next - 2)), next);
+    if (--cpu_budget < 0) [[unlikely]] {
+        cpu.pc_ptr = p;
+        return;
+    }
+    raw_dispatch_table[cpu_load_raw_opcode(p)](p + 2);
+}
+#define BRANCH_HANDLER(name)                                   \
+    template <int S, int SM, int SP, int DM, int DP, int CC> \
+    const uint8_t* name([[maybe_unused]] uint16_t op, const uint8_t* next)
+
+// branch_from for those: the target, which they return.
+[[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp) {
+    const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+        cpu_branch_out = true;
+        cpu_end_budget();
+    }
+    return reinterpret_cast<const uint8_t*>(target);
+}
+
 template <void (*H)(uint16_t), int SM, int DM> constexpr OpcodeHandler chain_of() {
     if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
     else return &chained<H>;
