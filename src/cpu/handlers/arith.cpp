@@ -167,8 +167,9 @@ using namespace m68k;
 
 // ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
 // CMPA.L An,An, ADDQ.L and SUBQ.L on data and address registers, CMPI.B,
-// CMPI.L and ADDI.L on a data register and MULU.W (d16,An),Dn: the
-// register arithmetic, pointer steps and compares of compiled code.
+// CMPI.L and ADDI.L on a data register, ADDA.L #imm,An, MULU.W (d16,An),Dn,
+// MULS.W (An)+,Dn and DIVU.W Dn,Dn: the register arithmetic, pointer steps
+// and compares of compiled code.
 extern const FastPath arith_fast_paths[] = {
     FAST_PATH_REGS(op_add, true, true, 3, Dreg, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_sub, true, true, 3, Dreg, 0, Dreg, 9, 0)
@@ -184,6 +185,9 @@ extern const FastPath arith_fast_paths[] = {
     FAST_PATH(op_cmp, false, true, 3, Immd, -1, Dreg, 0, 0)
     FAST_PATH(op_add, false, true, 3, Immd, -1, Dreg, 0, 0)
     FAST_PATH(op_mulu, true, true, 2, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_muls, true, true, 2, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_divu, true, true, 2, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_adda, false, true, 3, Immd, -1, Areg, 9, 0)
     {}};
 
 extern const HandlerEntry arith_handlers[] = {

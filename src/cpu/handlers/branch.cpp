@@ -77,9 +77,11 @@ using namespace m68k;
 #define H_RTS(op, ...) HANDLER_ENTRY(op_rts, op, __VA_ARGS__)
 #define H_RTR(op, ...) HANDLER_ENTRY(op_rtr, op, __VA_ARGS__)
 
-// DBRA, the loop counter of compiled code.
+// DBRA, the loop counter of compiled code, and JSR (An), its calls through
+// pointers.
 extern const FastPath branch_fast_paths[] = {
     FAST_PATH(op_dbcc, true, false, 2, Dreg, 0, Imm1, -1, 1)
+    FAST_PATH(op_jsr, true, false, 3, Aind, 0, NoMode, -1, 0)
     {}};
 
 extern const HandlerEntry branch_handlers[] = {

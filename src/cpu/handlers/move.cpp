@@ -175,7 +175,9 @@ using namespace m68k;
 // longs through (d16,An), (d8,An,Xn) and (An)+, MOVEQ, pushes and register
 // copies; loads of bytes, words and longs through (An), of words through
 // (d16,An) and (d8,An,Xn), stores of longs through (An), MOVEA.L from
-// either register file, LEA (d16,An),An and CLR.W Dn.
+// either register file, LEA (d16,An),An and abs.L,An, CLR.W Dn and SWAP;
+// pushes of address registers and immediates, and copies of longs from one
+// (d16,An) to another.
 extern const FastPath move_fast_paths[] = {
     FAST_PATH_REGS(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
@@ -197,6 +199,11 @@ extern const FastPath move_fast_paths[] = {
     FAST_PATH_REGS(op_movea, true, true, 3, Areg, 0, Areg, 9, 0)
     FAST_PATH(op_lea, true, true, 3, Ad16, 0, Areg, 9, 0)
     FAST_PATH_REGS(op_clr, true, false, 2, Dreg, 0, NoMode, -1, 0)
+    FAST_PATH_REGS(op_swap, true, false, 3, Dreg, 0, NoMode, -1, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Areg, 0, Apdi, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Ad16, 0, Ad16, 9, 0)
+    FAST_PATH(op_move, false, true, 3, Immd, -1, Apdi, 9, 0)
+    FAST_PATH(op_lea, false, true, 3, absl, -1, Areg, 9, 0)
     {}};
 
 extern const HandlerEntry move_handlers[] = {
