@@ -46,6 +46,7 @@ void cpu_state_reset() {
     tick_counter = 0;
     tick_period = START_TICK_PERIOD;
     cpu_wait_hook = nullptr;
+    cpu_fault_hook = nullptr;
     cpu_fetch_start = cpu_fetch_limit = nullptr;
     cpu_fetch_first = cpu_fetch_end = nullptr;
     cpu_fetch_span = 0;
