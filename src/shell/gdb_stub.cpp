@@ -46,6 +46,10 @@ constexpr uint32_t SR_BITS = 0xA71F;
 // Limits that keep a client from growing the stub's memory without end.
 constexpr size_t MAX_POINTS = 64;
 constexpr size_t MAX_QUEUED = 16;
+// Past OUTPUT_HIGH bytes waiting for the client nothing more is read from
+// it until it has taken them (a '-' costs one byte and answers with a whole
+// packet); past MAX_OUTPUT it is dropped.
+constexpr size_t OUTPUT_HIGH = 64 * 1024;
 constexpr size_t MAX_OUTPUT = 1 << 20;
 constexpr size_t MAX_READ_BYTES = (GDB_MAX_PACKET - 4) / 2;
 
@@ -233,7 +237,7 @@ int fault_signal(int vector) {
 void on_fault(int vector) {
     if (stub.prev_fault) stub.prev_fault(vector);
     const int sig = fault_signal(vector);
-    if (sig && client_attached()) request_halt({sig, Why::PLAIN, 0});
+    if (sig) request_halt({sig, Why::PLAIN, 0});
 }
 
 // A raised wait always ends at once: with no stop wanted any more (the
@@ -298,8 +302,7 @@ void close_client() {
     stub.queued.clear();
 }
 
-// Writes what the socket takes now; a client that stops reading while it
-// keeps asking is dropped once a megabyte waits for it.
+// Writes what the socket takes now.
 void flush() {
     while (!stub.output.empty() && stub.client_fd >= 0) {
         const ssize_t n = send(stub.client_fd, stub.output.data(), stub.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -334,7 +337,7 @@ void lose_client();
 void read_client() {
     uint8_t buf[4096];
     for (;;) {
-        if (stub.client_fd < 0) return;
+        if (stub.client_fd < 0 || stub.output.size() >= OUTPUT_HIGH) return;
         const ssize_t n = recv(stub.client_fd, buf, sizeof buf, MSG_DONTWAIT);
         if (n == 0) {
             lose_client();
@@ -355,7 +358,9 @@ void read_client() {
                     if (!stub.no_ack) send_raw("-");
                     break;
                 case GdbInput::NACK:
-                    if (!stub.no_ack && !stub.last_packet.empty()) send_raw(stub.last_packet);
+                    // Sent again once what is on its way has gone: a run
+                    // of '-' costs no more than one packet.
+                    if (!stub.no_ack && !stub.last_packet.empty() && stub.output.empty()) send_raw(stub.last_packet);
                     break;
                 case GdbInput::INTERRUPT:
                     request_halt({SIG_INT, Why::PLAIN, 0});
@@ -394,13 +399,16 @@ void service_socket(int timeout_ms) {
     nfds_t n = 0;
     if (stub.listen_fd >= 0) fds[n++] = {stub.listen_fd, POLLIN, 0};
     if (stub.client_fd >= 0) {
-        fds[n++] = {stub.client_fd, static_cast<short>(POLLIN | (stub.output.empty() ? 0 : POLLOUT)), 0};
+        short events = stub.output.size() < OUTPUT_HIGH ? POLLIN : 0;
+        if (!stub.output.empty()) events |= POLLOUT;
+        fds[n++] = {stub.client_fd, events, 0};
     }
     if (n == 0) return;
     if (poll(fds, n, timeout_ms) <= 0) return;
-    accept_clients();
+    // A client that has gone is noticed before a new one is let in.
     flush();
     read_client();
+    accept_clients();
 }
 
 int on_frame() {
@@ -609,9 +617,11 @@ GdbAnswer gdb_answer(std::string_view body) {
             break;
         case GdbKind::INSERT:
             a.reply = insert_point(c) ? "OK" : error;
+            arm_watchpoints();
             break;
         case GdbKind::REMOVE:
             remove_point(c);
+            arm_watchpoints();
             a.reply = "OK";
             break;
         case GdbKind::FEATURES: {
@@ -683,7 +693,9 @@ void gdb_attach_machine() {
         cpu_wait_hook = on_wait;
         stub.attached = true;
     }
-    if (client_attached()) cpu_fault_hook = on_fault;
+    // Faults stop the machine while a debugger drives it: from here until a
+    // client leaves, and again once one connects.
+    cpu_fault_hook = on_fault;
     stub.halted = true;
     stub.stop = Stop{};
 }
