@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -17,7 +18,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -197,6 +197,24 @@ TEST(GdbDecode, PacketsBecomeCommands) {
 }
 
 // --- The demo machine under the stub, in this process ------------------------
+
+// The decimal number right after `prefix` in `text`, or -1.
+long number_after(const std::string& text, const std::string& prefix) {
+    const size_t at = text.find(prefix);
+    if (at == std::string::npos) return -1;
+    const size_t start = at + prefix.size();
+    const size_t end = text.find_first_not_of("0123456789", start);
+    if (end == start) return -1;
+    return std::stol(text.substr(start, end - start));
+}
+
+// The port the program says it listens on, once it has said so.
+bool listening_port(const std::string& output_file, int& port) {
+    const long p = number_after(read_file_text(output_file), "gdb: listening on 127.0.0.1:");
+    if (p < 0) return false;
+    port = static_cast<int>(p);
+    return true;
+}
 
 std::string hex_of(uint32_t v) {
     char b[12];
@@ -406,9 +424,11 @@ TEST_F(GdbDemo, QueriesAnswerAsGdbExpects) {
     }
     EXPECT_NE(xml.find("<feature name=\"org.gnu.gdb.m68k.core\">"), std::string::npos);
     std::vector<std::string> names;
-    const std::regex reg("<reg name=\"([a-z0-9]+)\"");
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), reg); it != std::sregex_iterator(); ++it)
-        names.push_back((*it)[1]);
+    const std::string tag = "<reg name=\"";
+    for (size_t at = xml.find(tag); at != std::string::npos; at = xml.find(tag, at + 1)) {
+        const size_t start = at + tag.size();
+        names.push_back(xml.substr(start, xml.find('"', start) - start));
+    }
     EXPECT_EQ(names, (std::vector<std::string>{"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "a0", "a1", "a2",
                                                "a3", "a4", "a5", "fp", "sp", "ps", "pc"}));
     EXPECT_EQ(ask("qXfer:features:read:other.xml:0,40"), "E00");
@@ -695,16 +715,7 @@ protected:
         l.env = {"SDL_VIDEODRIVER=dummy"};
         l.output = dir + "/output.txt";
         ASSERT_TRUE(program.start(l)) << program.error();
-        const std::regex listening("gdb: listening on 127\\.0\\.0\\.1:([0-9]+)");
-        ASSERT_TRUE(poll_until(
-            [&] {
-                std::smatch m;
-                const std::string out = read_file_text(dir + "/output.txt");
-                if (!std::regex_search(out, m, listening)) return false;
-                port = std::stoi(m[1]);
-                return true;
-            },
-            60s))
+        ASSERT_TRUE(poll_until([&] { return listening_port(dir + "/output.txt", port); }, 60s))
             << read_file_text(dir + "/output.txt");
     }
 };
@@ -786,15 +797,19 @@ std::string find_gdb() {
     return "";
 }
 
-// gdb's own text for a register line: "d0  0x8  8".
+// gdb's own text for the register lines: "d0             0x8                 8".
 std::map<std::string, uint32_t> registers_in(const std::string& text) {
+    static const std::vector<std::string> known = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "a0",
+                                                   "a1", "a2", "a3", "a4", "a5", "fp", "sp", "ps", "pc"};
     std::map<std::string, uint32_t> regs;
-    const std::regex line("^(d[0-7]|a[0-5]|fp|sp|ps|pc) +0x([0-9a-f]+)");
     std::stringstream in(text);
+    std::string name, value;
     std::string l;
     while (std::getline(in, l)) {
-        std::smatch m;
-        if (std::regex_search(l, m, line)) regs[m[1]] = static_cast<uint32_t>(std::stoul(m[2], nullptr, 16));
+        std::stringstream words(l);
+        if (!(words >> name >> value)) continue;
+        if (std::find(known.begin(), known.end(), name) == known.end() || value.rfind("0x", 0) != 0) continue;
+        regs[name] = static_cast<uint32_t>(std::stoul(value.substr(2), nullptr, 16));
     }
     return regs;
 }
@@ -821,16 +836,7 @@ TEST_F(GdbRealDebugger, BreaksStepsWatchesWritesAndDetaches) {
     l.output = work + "/output.txt";
     ASSERT_TRUE(program.start(l)) << program.error();
     int port = 0;
-    const std::regex listening("gdb: listening on 127\\.0\\.0\\.1:([0-9]+)");
-    ASSERT_TRUE(poll_until(
-        [&] {
-            std::smatch m;
-            const std::string out = read_file_text(work + "/output.txt");
-            if (!std::regex_search(out, m, listening)) return false;
-            port = std::stoi(m[1]);
-            return true;
-        },
-        60s));
+    ASSERT_TRUE(poll_until([&] { return listening_port(work + "/output.txt", port); }, 60s));
 
     const std::string target = "target remote 127.0.0.1:" + std::to_string(port) + "\n";
     const std::string session =
@@ -900,9 +906,7 @@ TEST_F(GdbRealDebugger, BreaksStepsWatchesWritesAndDetaches) {
     std::this_thread::sleep_for(300ms);
     std::string again;
     run_child({{gdb, "-batch", "-nx", "-x", work + "/again.gdb", elf.string()}, work, {}, ""}, 120s, &again);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(again, m, std::regex("@count ([0-9]+)"))) << again;
-    EXPECT_GT(std::stoi(m[1]), 1001) << again;
+    EXPECT_GT(number_after(again, "@count "), 1001) << again;
     EXPECT_TRUE(program.wait_for(30s)) << "killed from gdb";
 }
 
