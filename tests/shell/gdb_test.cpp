@@ -266,6 +266,9 @@ std::string describe(const MachineState& s) {
     return b;
 }
 
+// What gtest prints for a state that differs.
+[[maybe_unused]] void PrintTo(const MachineState& s, std::ostream* os) { *os << describe(s); }
+
 // Passes counted by the machine's own clock: every pass of the run loop,
 // STOP-wait passes included, moves it on by one.
 uint64_t position() { return hw_tick_total * (static_cast<uint64_t>(tick_period) + 1) + static_cast<uint64_t>(tick_counter); }
@@ -499,6 +502,25 @@ TEST_F(GdbDemo, StopsAndStepsLeaveTheMachineAsARunWithoutDebugger) {
     const MachineState out_of_wait = capture();
     EXPECT_FALSE(out_of_wait.events & EV_STOPPED);
     EXPECT_NE(out_of_wait.pc, after_stop) << "an interrupt handler's first instruction has run";
+    // A program that never sleeps (bra.s to itself, interrupts on), stopped
+    // at a frame: the stop falls in the middle of its work, where the
+    // interrupts the tick has just raised are still on their way.
+    constexpr uint32_t LOOP = 0x1000;
+    ask("M" + hex(LOOP) + ",2:60fe");
+    ask("P11=" + gdb_hex32(LOOP));
+    interrupt_frame = frames_seen + 3;
+    EXPECT_EQ(cont().substr(0, 3), "T02");
+    const MachineState busy = capture();
+    const uint64_t busy_at = position();
+    EXPECT_FALSE(busy.events & EV_STOPPED);
+    // A fault just after a status-register write: the stop comes in the
+    // pass where the request that write made is looked at.
+    constexpr uint32_t FAULT = 0x1100;
+    ask("M" + hex(FAULT) + ",6:46fc20004afc");  // move #$2000,sr; illegal
+    ask("P11=" + gdb_hex32(FAULT));
+    EXPECT_EQ(cont().substr(0, 3), "T04");
+    const MachineState faulted = capture();
+    const uint64_t faulted_at = position();
 
     // Without it.
     reboot();
@@ -518,6 +540,15 @@ TEST_F(GdbDemo, StopsAndStepsLeaveTheMachineAsARunWithoutDebugger) {
     cpu_step();  // the wait, to its end
     cpu_step();  // one instruction
     EXPECT_EQ(capture(), out_of_wait) << describe(capture()) << " / " << describe(out_of_wait);
+    mem_write16(LOOP, 0x60FE);
+    set_pc(LOOP);
+    run_plain_to(busy_at);
+    EXPECT_EQ(capture(), busy) << describe(capture()) << " / " << describe(busy);
+    for (const auto& [at, word] : {std::pair{FAULT, 0x46FC}, {FAULT + 2, 0x2000}, {FAULT + 4, 0x4AFC}})
+        mem_write16(at, static_cast<uint16_t>(word));
+    set_pc(FAULT);
+    run_plain_to(faulted_at);
+    EXPECT_EQ(capture(), faulted) << describe(capture()) << " / " << describe(faulted);
 }
 
 // Each watchpoint stops once the access has been made, just after the
@@ -683,6 +714,16 @@ public:
         }
         return "";
     }
+    // Sends raw bytes and returns what comes back within `limit`, once at
+    // least `want` bytes have.
+    std::string exchange(std::string_view bytes, size_t want, std::chrono::milliseconds limit = 10s) {
+        received_.clear();
+        send_bytes(bytes);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (received_.size() < want && std::chrono::steady_clock::now() < end)
+            if (!drain(50ms)) break;
+        return received_;
+    }
     bool closed_by_server(std::chrono::milliseconds limit) {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end)
@@ -760,7 +801,18 @@ TEST_F(GdbProgram, HostileClientsLeaveItServingAndRunning) {
     Client& first = *attached;
     Client second(port);
     EXPECT_TRUE(second.closed_by_server(10s));
-    EXPECT_EQ(first.request("QStartNoAckMode"), "OK");
+
+    // Acknowledgements: '+' for a packet taken, '-' for a broken one; a '-'
+    // from the client brings the last reply again. Without them after
+    // QStartNoAckMode.
+    const std::vector<uint8_t> image = read_bytes(dir + "/ti92.rom");
+    ASSERT_FALSE(image.empty());
+    const std::string reply = gdb_frame(gdb_hex(image.data(), 1));
+    EXPECT_EQ(first.exchange(gdb_frame("m200000,1"), 1 + reply.size()), "+" + reply);
+    EXPECT_EQ(first.exchange("$m200000,1#00", 1), "-");
+    EXPECT_EQ(first.exchange("-", reply.size()), reply);
+    EXPECT_EQ(first.exchange(gdb_frame("QStartNoAckMode"), 7), "+$OK#9a");
+    EXPECT_EQ(first.exchange(gdb_frame("m200000,1"), reply.size()), reply);
 
     // The calculator runs while continued, and the interrupt byte stops it.
     const std::string before = first.request("m5c00,2");
@@ -867,6 +919,7 @@ TEST_F(GdbRealDebugger, BreaksStepsWatchesWritesAndDetaches) {
     const int code = run_child({{gdb, "-batch", "-nx", "-x", work + "/session.gdb", elf.string()}, work, {}, ""},
                                120s, &out);
     EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find("start ()"), std::string::npos) << "halted before the first instruction\n" << out;
 
     // The same machine here, from the same start, run to the same places.
     const uint32_t timer = demo_vector(29);
