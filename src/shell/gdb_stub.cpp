@@ -216,22 +216,25 @@ void settle() {
     cpu_finish_pass();
 }
 
-// The exceptions that mean the program went wrong; interrupts, trace,
-// TRAP #n and line A/F are the system's own business.
+// The exceptions that mean the program went wrong, and the signal each is
+// reported as; interrupts, trace, TRAP #n and line A/F are the system's own
+// business and stop nothing.
+//   {vector, signal}  // cause
+constexpr struct {
+    int vector, signal;
+} FAULT_SIGNALS[] = {
+    {3, SIG_BUS},  // address error
+    {4, SIG_ILL},  // illegal instruction
+    {5, SIG_FPE},  // zero divide (noted, never taken here)
+    {6, SIG_FPE},  // CHK out of bounds
+    {7, SIG_FPE},  // TRAPV with V set
+    {8, SIG_ILL},  // privilege violation
+};
+
 int fault_signal(int vector) {
-    switch (vector) {
-        case 3:
-            return SIG_BUS;
-        case 4:
-        case 8:
-            return SIG_ILL;
-        case 5:
-        case 6:
-        case 7:
-            return SIG_FPE;
-        default:
-            return 0;
-    }
+    for (const auto& f : FAULT_SIGNALS)
+        if (f.vector == vector) return f.signal;
+    return 0;
 }
 
 void on_fault(int vector) {
