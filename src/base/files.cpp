@@ -64,7 +64,7 @@ namespace {
 
 struct SaveFailure {
     std::string path;
-    int error;
+    std::string reason;
 };
 std::vector<SaveFailure> save_failures;
 
@@ -98,7 +98,7 @@ void sync_folder(const std::string& path) {
 }
 
 int fail(const char* path, int error) {
-    save_failures.push_back({path, error});
+    save_failures.push_back({path, std::strerror(error)});
     errno = error;
     return 1;
 }
@@ -123,15 +123,17 @@ std::string resolve_save_target(const char* path) {
     return target;
 }
 
-int write_file_replacing(const char* path, const void* data, size_t size) {
+int write_file_replacing(const char* path, const void* data, size_t size, bool follow_links) {
     if (path[0] == '\0') return fail(path, ENOENT);
-    const std::string target = resolve_save_target(path);
+    const std::string target = follow_links ? resolve_save_target(path) : std::string(path);
     const std::string tmp = target + ".tmp";
     // Only a regular file is ever replaced: a link to a device (/dev/null)
-    // or a folder must not turn into a file.
+    // or a folder must not turn into a file. A link not followed is replaced
+    // like a file, its own permissions aside.
     struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return fail(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    bool exists = (follow_links ? stat(target.c_str(), &old) : lstat(target.c_str(), &old)) == 0;
+    if (exists && S_ISLNK(old.st_mode)) exists = false;
+    else if (exists && !S_ISREG(old.st_mode)) return fail(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
 
     // A temporary file left by an interrupted save, or planted there as a
     // link, is removed rather than written through; O_EXCL | O_NOFOLLOW then
@@ -157,7 +159,7 @@ int write_file_replacing(const char* path, const void* data, size_t size) {
 
 int report_save_failures(FILE* out) {
     for (const SaveFailure& f : save_failures)
-        std::fprintf(out, "**Error: Could not save \"%s\": %s\n", f.path.c_str(), std::strerror(f.error));
+        std::fprintf(out, "**Error: Could not save \"%s\": %s\n", f.path.c_str(), f.reason.c_str());
     std::fflush(out);
     return static_cast<int>(save_failures.size());
 }
@@ -165,6 +167,8 @@ int report_save_failures(FILE* out) {
 void forget_save_failures() { save_failures.clear(); }
 
 void note_save_failure(const char* path, int error) { fail(path, error); }
+
+void note_save_refused(const char* path, const char* reason) { save_failures.push_back({path, reason}); }
 
 int move_aside(const char* path, const char* suffix, std::string& moved_to) {
     const std::string base = std::string(path) + suffix;
