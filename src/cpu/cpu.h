@@ -88,9 +88,10 @@ void set_pc(uint32_t address);
 void cpu_init();
 // Every piece of processor state back to its value at program start: the
 // registers, the flags, cpu_events, pending_irq_level (-1), the tick
-// counter and period, the fetch window and budget, the wait hook, the wait
-// passes and the plain-path switch. The tables cpu_init builds are left as
-// they are. Not the processor's reset exception, which is cpu_reset.
+// counter and period, the fetch window and budget, the wait and fault
+// hooks, the wait passes and the plain-path switch. The tables cpu_init
+// builds are left as they are. Not the processor's reset exception, which
+// is cpu_reset.
 void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
@@ -115,6 +116,21 @@ extern uint64_t cpu_wait_passes;
 extern bool cpu_plain_path;
 // Exactly one pass of the run loop (fetch, dispatch, tick, events).
 void cpu_step();
+// The rest of a pass whose STOP wait the wait hook ended, once the caller
+// has taken back the STOP it raised to get control: the trace and
+// interrupt steps that follow the wait, as the pass would have run them.
+// Nothing while the processor is still stopped.
+void cpu_finish_pass();
+
+// Told of every exception the processor takes, by vector, once its frame
+// is written and the program counter stands at the handler; also of a
+// division by zero (vector 5, which this processor never takes: the
+// instruction just ends). A debugger sets it to stop on program faults;
+// null otherwise.
+extern void (*cpu_fault_hook)(int vector);
+inline void cpu_note_zero_divide() {
+    if (cpu_fault_hook) [[unlikely]] cpu_fault_hook(5);
+}
 
 // Opcode handlers and the dispatch table built by cpu_init.
 // A handler takes only the position just past its opcode word, which it

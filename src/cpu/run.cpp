@@ -5,6 +5,7 @@
 #include "hw/tick.h"
 
 int32_t pending_irq_level = -1;
+void (*cpu_fault_hook)(int vector);
 
 int32_t take_irq_level() {
     int32_t level = pending_irq_level;
@@ -28,6 +29,7 @@ void cpu_exception(int vector) {
     set_pc(mem_read32(cpu.vbr + 4 * static_cast<uint32_t>(vector)) & 0xFFFFFF);
     cpu.t = 0;
     cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
+    if (cpu_fault_hook) [[unlikely]] cpu_fault_hook(vector);
 }
 
 /* Opcode word of an unimplemented instruction:
@@ -226,6 +228,10 @@ void cpu_step() {
     finish_branch_out();
     tick();
     if (cpu_events) service_events();
+}
+
+void cpu_finish_pass() {
+    if (cpu_events && !(cpu_events & EV_STOPPED)) service_events();
 }
 
 /* The run loop.

@@ -50,6 +50,7 @@ void cpu_state_reset() {
     cpu_wait_hook = nullptr;
     cpu_wait_passes = 0;
     cpu_plain_path = false;
+    cpu_fault_hook = nullptr;
     cpu_fetch_start = cpu_fetch_limit = nullptr;
     cpu_fetch_first = cpu_fetch_end = nullptr;
     cpu_fetch_span = 0;

@@ -125,7 +125,7 @@ HANDLER(op_divu) {
     const Ea<W, SM, SP> src(op);
     const uint32_t divisor = src.read();
     uint32_t& d = cpu.d[reg_at<DP>(op)];
-    if (divisor == 0) return;
+    if (divisor == 0) return cpu_note_zero_divide();
     const uint32_t q = d / divisor;
     if (q > 0xFFFF) return divide_overflow();
     divide_result(d, q, d % divisor);
@@ -135,7 +135,7 @@ HANDLER(op_divs) {
     const Ea<W, SM, SP> src(op);
     const int64_t divisor = static_cast<int16_t>(src.read());
     uint32_t& d = cpu.d[reg_at<DP>(op)];
-    if (divisor == 0) return;
+    if (divisor == 0) return cpu_note_zero_divide();
     const int64_t dividend = static_cast<int32_t>(d);
     const int64_t q = dividend / divisor;
     if (q < -32768 || q > 32767) return divide_overflow();
