@@ -153,6 +153,16 @@ void poke(uint32_t addr, uint8_t value) {
     mem_watch_hook = hook;
 }
 
+// The processor copies an instruction that straddles the end of a host
+// buffer into a scratch buffer; a write over the next instruction's bytes
+// (at most ten) must reach that copy too, so the program counter is mapped
+// again.
+void remap_if_code_written(uint32_t addr, size_t length) {
+    const uint32_t pc = get_pc();
+    const uint32_t start = addr & ADDRESS_MASK;
+    if (length && start < pc + 10 && pc < start + length) set_pc(pc);
+}
+
 uint32_t read_register(int n) {
     if (n < 8) return cpu.d[n];
     if (n < 16) return cpu.a[n - 8];
@@ -607,6 +617,7 @@ GdbAnswer gdb_answer(std::string_view body) {
         }
         case GdbKind::WRITE_MEM:
             for (size_t i = 0; i < c.data.size(); i++) poke(c.addr + static_cast<uint32_t>(i), c.data[i]);
+            remap_if_code_written(c.addr, c.data.size());
             a.reply = "OK";
             break;
         case GdbKind::CONTINUE:
