@@ -99,10 +99,21 @@ struct Breakpoint {
     bool hardware;
 };
 
+// Where the watched bytes live in the host's buffers. The memory map
+// mirrors RAM and ROM over their regions, so the calculator reaches one
+// byte through several addresses; a watchpoint follows the byte, whatever
+// address the program uses. The registers have no mirrors worth following
+// and are matched by address.
+struct HostSpan {
+    const uint8_t* start;
+    const uint8_t* end;
+};
+
 struct Watchpoint {
     uint32_t addr;
     uint32_t length;
     int type;  // 2 write, 3 read, 4 access
+    std::vector<HostSpan> spans;  // the part below the registers
 };
 
 struct Stub {
@@ -257,13 +268,46 @@ void on_fault(int vector) {
 // client left meanwhile) it is taken back and the machine runs on.
 bool on_wait() { return stub.halt_requested || stub.injected || (stub.prev_wait && stub.prev_wait()); }
 
+const uint8_t* host_byte(uint32_t a) {
+    const MemoryBank& b = mem_banks[a >> 21];
+    return b.base + (a & b.mask);
+}
+
+bool watches(const Watchpoint& w, uint32_t addr, uint32_t bytes) {
+    const uint64_t end = static_cast<uint64_t>(addr) + bytes;
+    const uint64_t wend = static_cast<uint64_t>(w.addr) + w.length;
+    if (addr < wend && w.addr < end) return true;
+    for (uint32_t i = 0; i < bytes; i++) {
+        const uint32_t a = (addr + i) & ADDRESS_MASK;
+        if (a >= IO_START) continue;
+        const uint8_t* p = host_byte(a);
+        for (const HostSpan& s : w.spans)
+            if (p >= s.start && p < s.end) return true;
+    }
+    return false;
+}
+
+// The watched range below the registers as runs of host bytes: each run
+// ends where the address wraps within its mirror or leaves its region.
+std::vector<HostSpan> host_spans(uint32_t addr, uint32_t length) {
+    std::vector<HostSpan> spans;
+    const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(addr) + length, IO_START);
+    for (uint64_t a = addr; a < end;) {
+        const MemoryBank& b = mem_banks[a >> 21];
+        const uint64_t offset = a & b.mask;
+        const uint64_t region_left = 0x200000 - (a & 0x1FFFFF);
+        const uint64_t run = std::min({end - a, static_cast<uint64_t>(b.mask) + 1 - offset, region_left});
+        spans.push_back({b.base + offset, b.base + offset + run});
+        a += run;
+    }
+    return spans;
+}
+
 void on_access(uint32_t addr, uint32_t bytes, bool write) {
     if (stub.watch_hit) return;
     for (const Watchpoint& w : stub.watchpoints) {
         const bool kind = w.type == 4 || (w.type == 2) == write;
-        const uint64_t end = static_cast<uint64_t>(addr) + bytes;
-        const uint64_t wend = static_cast<uint64_t>(w.addr) + w.length;
-        if (kind && addr < wend && w.addr < end) {
+        if (kind && watches(w, addr, bytes)) {
             stub.watch_hit = true;
             stub.hit = {SIG_TRAP, w.type == 2 ? Why::WATCH : w.type == 3 ? Why::RWATCH : Why::AWATCH, w.addr};
             return;
@@ -455,7 +499,7 @@ bool insert_point(const GdbCommand& c) {
     }
     if (c.length == 0) return false;
     if (stub.watchpoints.size() >= MAX_POINTS) return false;
-    stub.watchpoints.push_back({addr, c.length, c.type});
+    stub.watchpoints.push_back({addr, c.length, c.type, host_spans(addr, c.length)});
     return true;
 }
 

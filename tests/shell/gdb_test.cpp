@@ -565,6 +565,8 @@ TEST_F(GdbDemo, WatchpointsStopAfterTheInstructionThatAccessed) {
         {3, DIRTY, 1, "rwatch", false},        // tst.b dirty in the idle loop, after the return
         {4, DIRTY, 1, "awatch", false},        // st dirty, the handler's second
         {2, COUNTER - 0x10, 0x11, "watch", true},  // a range ending at the counter's first byte
+        {2, COUNTER + ram_size, 2, "watch", true},  // the counter through RAM's first mirror
+        {4, DIRTY + 3 * ram_size, 1, "awatch", false},  // and a later one
     };
     for (const Case& c : cases) {
         // From the timer handler's first stop, past the start-up code that
