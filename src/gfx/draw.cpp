@@ -13,6 +13,7 @@
 
 #include "base/exit.h"
 #include "base/files.h"
+#include "base/paths.h"
 #include "gfx/scale.h"
 
 SDL_Surface* screen_surface;
@@ -287,7 +288,7 @@ void gfx_reset() {
 }
 
 void load_pictures() {
-    menu_picture = load_picture("./menu.png");
-    help_picture = load_picture("./help.png");
-    splash_picture = load_picture("./splash.png");
+    menu_picture = load_picture(asset_path("menu.png").c_str());
+    help_picture = load_picture(asset_path("help.png").c_str());
+    splash_picture = load_picture(asset_path("splash.png").c_str());
 }
