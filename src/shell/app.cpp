@@ -175,7 +175,7 @@ void load_rom_image() {
     long size = 0;
     std::string message;
     if (const int code = check_rom_image(rom_path, size, message)) startup_error(message.c_str(), code);
-    if (!mem_init(RAM_KB, static_cast<uint32_t>(size))) startup_error("**Error: Could not initialize memory.\n", 10);
+    if (!mem_init(MACHINE_RAM_KB, static_cast<uint32_t>(size))) startup_error("**Error: Could not initialize memory.\n", 10);
     cpu_init();
     FILE* f = fopen_regular(rom_path);
     if (!f) app_exit(100);

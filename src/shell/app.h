@@ -44,7 +44,7 @@ void emulator_boot(const char* rom = nullptr);
 // start-up ends with and its message.
 int check_rom_image(const char* path, long& size, std::string& message);
 // The calculator's RAM, in KB.
-constexpr int RAM_KB = 256;
+constexpr int MACHINE_RAM_KB = 256;
 // A fatal start-up error with a message: printed on standard output, shown
 // on the screen when it is open, then app_exit with `code`.
 [[noreturn]] void startup_error(const char* message, int code);

@@ -513,7 +513,7 @@ void retro_run() {
     }
 }
 
-size_t retro_serialize_size() { return snapshot_stream_size_for(static_cast<uint32_t>(RAM_KB) * 1024); }
+size_t retro_serialize_size() { return snapshot_stream_size_for(static_cast<uint32_t>(MACHINE_RAM_KB) * 1024); }
 
 bool retro_serialize(void* data, size_t size) {
     if (!core.booted || core.program_ended || size < retro_serialize_size()) return false;
