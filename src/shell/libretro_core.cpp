@@ -22,6 +22,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -259,12 +260,20 @@ void program_exit(int code) {
 // SDL's video on its dummy driver, where surfaces are plain memory. SDL would
 // take SIGINT and SIGTERM where they are left at their defaults and catch
 // fatal signals with its parachute: the process is the front end's, so
-// neither may happen.
+// neither may happen. The dummy driver offers itself only while
+// SDL_VIDEODRIVER names it; the variable is put back as it was at once.
 bool start_sdl() {
     struct sigaction saved_int, saved_term;
     sigaction(SIGINT, nullptr, &saved_int);
     sigaction(SIGTERM, nullptr, &saved_term);
+    const char* was = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved_driver = was ? was : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     bool ok = SDL_Init(SDL_INIT_NOPARACHUTE) == 0 && SDL_VideoInit("dummy", 0) == 0;
+    if (was)
+        setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
     sigaction(SIGINT, &saved_int, nullptr);
     sigaction(SIGTERM, &saved_term, nullptr);
     return ok;

@@ -33,3 +33,10 @@ add_test(NAME window_under_xvfb
 # server numbered itself, and waits for the program's answers however long
 # a loaded machine takes to give them.
 set_tests_properties(window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The libretro core, loaded by the shell tests as a front end loads it.
+if(TARGET test_shell AND TARGET graphite_libretro)
+  add_dependencies(test_shell graphite_libretro)
+  target_include_directories(test_shell PRIVATE ${LIBRETRO_INCLUDE_DIR})
+  target_compile_definitions(test_shell PRIVATE GRAPHITE_LIBRETRO_CORE="$<TARGET_FILE:graphite_libretro>")
+endif()
