@@ -143,14 +143,19 @@ protected:
 
     void SetUp() override {
         if (!fs::exists(rom_path())) GTEST_SKIP() << "the demo ROM was not built";
-        const std::string dir = enter_test_dir();
+        enter_test_dir();  // the ROMs and the program's folder of a test
         fe = FrontEnd{};
-        fe.save_dir = dir + "/saves";
-        fe.system_dir = dir + "/system";  // empty: the shipped pictures are used
+        // The program's paths hold 127 characters: the front end's folders
+        // are short ones of the test's own.
+        char folder[] = "/tmp/graphite-core-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        fe.save_dir = std::string(folder) + "/saves";
+        fe.system_dir = std::string(folder) + "/system";  // empty: the shipped pictures are used
         fs::create_directories(fe.save_dir);
     }
     void TearDown() override {
         if (api.unload_game) api.unload_game();
+        if (!fe.save_dir.empty()) fs::remove_all(fs::path(fe.save_dir).parent_path());
     }
 
     static std::string rom_path() { return (fs::path(GRAPHITE_RUN_DIR) / "ti92.rom").string(); }

@@ -40,3 +40,14 @@ if(TARGET test_shell AND TARGET graphite_libretro)
   target_include_directories(test_shell PRIVATE ${LIBRETRO_INCLUDE_DIR})
   target_compile_definitions(test_shell PRIVATE GRAPHITE_LIBRETRO_CORE="$<TARGET_FILE:graphite_libretro>")
 endif()
+
+# The core in the real RetroArch under Xvfb; skipped (with a line saying why)
+# where RetroArch, dbus-run-session, Xvfb or xdotool is missing. Not yet
+# part of the suite: its held key does not reach the calculator yet.
+option(GRAPHITE_RETROARCH_E2E "Run the libretro core in the real RetroArch as a test" OFF)
+if(TARGET graphite_libretro AND GRAPHITE_RETROARCH_E2E)
+  add_test(NAME retroarch_under_xvfb
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/retroarch_test.sh $<TARGET_FILE:graphite_libretro> ${RUN_DIR}/ti92.rom
+            $<TARGET_FILE:window-lcd-text> ${CMAKE_BINARY_DIR}/review)
+  set_tests_properties(retroarch_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
