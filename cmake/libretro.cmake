@@ -12,7 +12,8 @@
 find_path(LIBRETRO_INCLUDE_DIR libretro.h
   PATHS /usr/include/libretro-common /usr/local/include/libretro-common
   NO_CMAKE_FIND_ROOT_PATH)
-if(LIBRETRO_INCLUDE_DIR)
+# Not yet for the cross build: the armel archives are untried there.
+if(LIBRETRO_INCLUDE_DIR AND NOT CMAKE_CROSSCOMPILING)
   set(graphite_libretro_default ON)
 else()
   set(graphite_libretro_default OFF)

@@ -240,7 +240,19 @@ void frame_sleep(uint32_t us) {
     }
 }
 
-void frame_shown(const SDL_Surface*) { core.shown = true; }
+// The picture of each flip, copied as it is shown: the front end may read the
+// last one again at any time (its frame repeats, a screenshot at exit), long
+// after the program has drawn on, or even after the content has been
+// closed, so it lives as long as the core.
+uint16_t shown_picture[SCREEN_WIDTH * SCREEN_HEIGHT];
+
+void frame_shown(const SDL_Surface* screen) {
+    const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
+    for (int y = 0; y < SCREEN_HEIGHT; y++)
+        std::memcpy(&shown_picture[y * SCREEN_WIDTH], pixels + static_cast<size_t>(y) * screen->pitch,
+                    SCREEN_WIDTH * sizeof(uint16_t));
+    core.shown = true;
+}
 
 // The end of each frame of emulation.
 void emulation_frame() {
@@ -510,9 +522,9 @@ void retro_run() {
     } else if (video_out) {
         // No flip in this frame (a sample but no display frame, a skipped
         // display frame, a pause): the front end shows the last picture again.
-        if (core.shown && screen_surface) {
+        if (core.shown) {
             core.shown = false;
-            video_out(screen_surface->pixels, SCREEN_WIDTH, SCREEN_HEIGHT, screen_surface->pitch);
+            video_out(shown_picture, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH * sizeof(uint16_t));
         } else
             video_out(nullptr, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
     }

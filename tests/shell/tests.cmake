@@ -42,10 +42,8 @@ if(TARGET test_shell AND TARGET graphite_libretro)
 endif()
 
 # The core in the real RetroArch under Xvfb; skipped (with a line saying why)
-# where RetroArch, dbus-run-session, Xvfb or xdotool is missing. Not yet
-# part of the suite: its held key does not reach the calculator yet.
-option(GRAPHITE_RETROARCH_E2E "Run the libretro core in the real RetroArch as a test" OFF)
-if(TARGET graphite_libretro AND GRAPHITE_RETROARCH_E2E)
+# where RetroArch, dbus-run-session, Xvfb or xdotool is missing.
+if(TARGET graphite_libretro)
   add_test(NAME retroarch_under_xvfb
     COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/retroarch_test.sh $<TARGET_FILE:graphite_libretro> ${RUN_DIR}/ti92.rom
             $<TARGET_FILE:window-lcd-text> ${CMAKE_BINARY_DIR}/review)
