@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # The libretro core in the real RetroArch on a virtual display (Xvfb), for a
 # fixed number of frames (--max-frames, with its screenshot at the end):
-#   retroarch_test.sh CORE ROM LCD_TEXT REVIEW_DIR
+#   retroarch_test.sh CORE ROM LCD_TEXT REVIEW_DIR [PRELOAD]
+# PRELOAD: the sanitizer runtime a sanitized core needs loaded first, which
+# RetroArch itself does not link.
 # The front end holds RetroPad A through its keyboard mapping (the key x):
 # the press closes the main menu that the first frame opens, and the held
 # button shows on the demo's KEY line. The screenshot must show the demo's
 # title and that key. Skipped where RetroArch, a session bus, Xvfb or
 # xdotool is missing. (bench/retroarch-fps.sh times the same run.)
 set -uo pipefail
-core=$1 rom=$2 lcd_text=$3 review=$4
+core=$1 rom=$2 lcd_text=$3 review=$4 preload=${5:-}
 source "$(dirname "$0")/../support/window_session.sh"
 need retroarch dbus-run-session Xvfb xdotool
 
@@ -41,7 +43,9 @@ CFG
 
 start_display 640x480x24
 frames=2400
-start_process "$work" "$work/retroarch.log" -- dbus-run-session -- retroarch -c "$work/retroarch.cfg" \
+runtime=()
+[ -n "$preload" ] && runtime=("LD_PRELOAD=$preload" ASAN_OPTIONS=detect_leaks=0)
+start_process "$work" "$work/retroarch.log" "${runtime[@]}" -- dbus-run-session -- retroarch -c "$work/retroarch.cfg" \
     -L "$core" --max-frames=$frames --max-frames-ss --max-frames-ss-path="$work/shots/end.png" -v "$work/ti92.rom"
 ra=$started
 wait_window --name RetroArch
