@@ -12,8 +12,7 @@
 find_path(LIBRETRO_INCLUDE_DIR libretro.h
   PATHS /usr/include/libretro-common /usr/local/include/libretro-common
   NO_CMAKE_FIND_ROOT_PATH)
-# Not yet for the cross build: the armel archives are untried there.
-if(LIBRETRO_INCLUDE_DIR AND NOT CMAKE_CROSSCOMPILING)
+if(LIBRETRO_INCLUDE_DIR)
   set(graphite_libretro_default ON)
 else()
   set(graphite_libretro_default OFF)

@@ -43,7 +43,11 @@ endif()
 
 # The core in the real RetroArch under Xvfb; skipped (with a line saying why)
 # where RetroArch, dbus-run-session, Xvfb or xdotool is missing.
-if(TARGET graphite_libretro)
+if(TARGET graphite_libretro AND CMAKE_CROSSCOMPILING)
+  add_test(NAME retroarch_under_xvfb COMMAND sh -c
+    "echo 'SKIPPED: this machine runs no RetroArch for the processor the core is built for'; exit 77")
+  set_tests_properties(retroarch_under_xvfb PROPERTIES SKIP_RETURN_CODE 77)
+elseif(TARGET graphite_libretro)
   # A sanitized core needs its runtime loaded before RetroArch's libraries.
   set(core_preload "")
   if(GRAPHITE_SANITIZE)
