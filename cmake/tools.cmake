@@ -106,3 +106,16 @@ if(GRAPHITE_FUZZ)
     enable_testing()
   endif()
 endif()
+
+# For the desktop: the preloaded shim that lets link software on the
+# libticables2 serial cable use a pseudo-terminal joined to the emulator's
+# link device (README, "Link to a PC"). It is loaded into programs built
+# without the sanitizers, so it never has them.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND NOT GRAPHITE_FUZZ)
+  add_library(link-cable-shim SHARED tools/link-cable-shim.c)
+  target_link_libraries(link-cable-shim PRIVATE dl)
+  target_compile_options(link-cable-shim PRIVATE -fno-sanitize=all)
+  target_link_options(link-cable-shim PRIVATE -fno-sanitize=all)
+  set_target_properties(link-cable-shim PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools
+    INTERPROCEDURAL_OPTIMIZATION OFF INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
+endif()

@@ -156,8 +156,9 @@ irq_on:
 1:      rte
 
 | Level 1: scan the ten keyboard rows one at a time. A key down now but not
-| at the previous scan becomes the last key pressed; within a scan the
-| last such key found wins. Also follows the ON key's state.
+| at the previous scan becomes the last key pressed (and is shown to the
+| link, for ENTER); within a scan the last such key found wins. Also
+| follows the ON key's state and the link's clock.
 irq_keys:
         movem.l %d0-%d4/%a0,-(%sp)
         lea     prev_rows,%a0
@@ -184,6 +185,7 @@ irq_keys:
         sub.b   %d4,%d0
         move.b  %d1,last_row
         move.b  %d0,last_col
+        bsr     link_key
 4:      rol.w   #1,%d2                  | next row
         addq.w  #1,%d1
         cmpi.w  #10,%d1
@@ -197,7 +199,8 @@ irq_keys:
         beq   5f
         move.b  %d0,on_down
         st      dirty
-5:      movem.l (%sp)+,%d0-%d4/%a0
+5:      bsr     link_tick
+        movem.l (%sp)+,%d0-%d4/%a0
         rte
 
 | ---------------------------------------------------------------------------

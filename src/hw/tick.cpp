@@ -21,6 +21,9 @@ static constexpr uint32_t REG_LINK_CTRL = 0x0C;
 static constexpr uint8_t LINK_IRQ = 0x02;
 static constexpr uint32_t REG_TIMER = 0x17;
 static constexpr int TICKS_PER_FRAME = 16;
+// How often the link device's path is looked at for a peer that came or
+// went: about once an emulated second.
+static constexpr uint64_t LINK_WATCH_TICKS = 1024;
 
 void raise_irq(int level) {
     pending_irq_level = level;
@@ -109,6 +112,7 @@ static void pace() {
 
 void hw_tick() {
     hw_tick_total++;
+    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
     link_check();
 
     // The timer counts up; the tick after it wrapped to 0 reloads it and

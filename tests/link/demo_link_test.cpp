@@ -1,11 +1,18 @@
 // The demo ROM receiving a variable and a backup through the whole
 // machine: the transfer's packets read by the ROM's link interrupt, its
 // answers parsed by the transfer, the result on its LCD and in its RAM.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "cpu/cpu.h"
+#include "hw/keyboard.h"
+#include "hw/tick.h"
 #include "hw/memory.h"
 #include "link_fixture.h"
 #include "support/demo_machine.h"
@@ -13,7 +20,7 @@
 
 namespace {
 
-constexpr int LINE_LINK = 12;
+constexpr int LINE_LINK = 12, LINE_NAME = 13, LINE_ERROR = 14, LINE_SEND = 15;
 constexpr uint32_t DEMO_DATA = 0x10000;     // where the ROM keeps what arrives
 constexpr uint32_t DEMO_RESENDS = 0x5D16;   // word: resend requests it sent
 
@@ -105,6 +112,7 @@ TEST_F(DemoLinkTest, ChecksumErrorAsksForTheSamePacket) {
     cpu_wait_hook = nullptr;
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(repaired);
+    EXPECT_EQ(text_at(LINE_ERROR, COL_VALUE, 20), "");  // put right by the second copy
     // One request for every spoilt copy read (the repair lands between
     // interrupts, after one or more of them), each answered.
     const int requests = mem_read16(DEMO_RESENDS);
@@ -115,6 +123,206 @@ TEST_F(DemoLinkTest, ChecksumErrorAsksForTheSamePacket) {
     EXPECT_EQ(transfer_active, 0);
     EXPECT_EQ(link_text(), "V 0C 40");
     EXPECT_EQ(ram_bytes(DEMO_DATA, data.size()), data);
+}
+
+// A computer on the link device: the test holds the other end of a
+// pseudo-terminal that stands at dev/ti, writes the computer's packets
+// into it and reads the calculator's answers.
+class DemoPeerTest : public DemoLinkTest {
+protected:
+    int master = -1;
+    int slave = -1;  // never read: only to see the calculator's input arrive
+    void SetUp() override {
+        DemoLinkTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string name = ptsname(master);
+        slave = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(slave, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        cfmakeraw(&t);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        std::filesystem::remove("dev/ti");
+        ASSERT_EQ(symlink(name.c_str(), "dev/ti"), 0);
+        link_open("./dev/ti");
+        run_frames(2);
+    }
+    void TearDown() override {
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+        DemoLinkTest::TearDown();
+    }
+    // The terminal passes bytes on a moment after they are written; the
+    // machine, unpaced, would run far ahead in that moment (and its link
+    // timeouts with it), so it waits until they have arrived.
+    void put(const Bytes& b) {
+        ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        pollfd p = {slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1) << "the terminal did not pass the bytes on";
+    }
+    // The calculator's next n bytes, running the machine a frame at a time
+    // for at most `frames` frames; after a frame without them, a few
+    // milliseconds for the terminal to pass on what the calculator wrote.
+    Bytes answer(size_t n, int frames = 100) {
+        Bytes got;
+        for (int i = 0; i < frames && got.size() < n; i++) {
+            run_frames(1);
+            pollfd p = {master, POLLIN, 0};
+            poll(&p, 1, 5);
+            uint8_t b[4096];
+            ssize_t r = read(master, b, std::min(sizeof b, n - got.size()));
+            if (r > 0) got.insert(got.end(), b, b + r);
+        }
+        return got;
+    }
+    // Anything the calculator sends within `frames` frames.
+    Bytes silence(int frames) { return answer(SIZE_MAX, frames); }
+    std::string line(int l) const { return text_at(l, COL_VALUE, 20); }
+    // Runs whole frames until n more ticks (1,024 a second) have gone by.
+    static void run_ticks(uint64_t n) {
+        const uint64_t until = hw_tick_total + n;
+        while (hw_tick_total < until) run_frames(1);
+    }
+    std::string label(int l) const { return text_at(l, 2, 8); }
+    // A variable from the computer: header, data, end, each answered.
+    void send_variable(const std::string& name, uint8_t type, const Bytes& data) {
+        Bytes head = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8), 0, 0, type,
+                      static_cast<uint8_t>(name.size())};
+        head.insert(head.end(), name.begin(), name.end());
+        put(packet(0x09, 0x06, head));
+        ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+        put(cat({ACK, data_packet(data)}));
+        ASSERT_EQ(answer(4), CALC_ACK);
+        put(END);
+        ASSERT_EQ(answer(4), CALC_ACK);
+        run_frames(4);
+    }
+    static Bytes packet(uint8_t id, uint8_t cmd, const Bytes& data) {
+        Bytes p = {id, cmd, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+        p.insert(p.end(), data.begin(), data.end());
+        Bytes s = checksum(data);
+        p.insert(p.end(), s.begin(), s.end());
+        return p;
+    }
+    // A request for a variable: size 0, type, name.
+    static Bytes request(const std::string& name, uint8_t type) {
+        Bytes d = {0, 0, 0, 0, type, static_cast<uint8_t>(name.size())};
+        d.insert(d.end(), name.begin(), name.end());
+        return packet(0x09, 0xA2, d);
+    }
+    void press_enter() {
+        key_matrix[76] = 1;  // ENTER
+        run_frames(4);
+        key_matrix[76] = 0;
+    }
+};
+
+// The computer asks: ready check, then the variable it sent, by its name
+// without folder and in small letters, then one the calculator does not
+// hold; it gets the variable back with its name alone, as a calculator
+// answers a request, and a skip for the other.
+TEST_F(DemoPeerTest, AnswersReadyCheckAndRequests) {
+    put({0x09, 0x68, 0x00, 0x00});
+    EXPECT_EQ(answer(4), CALC_ACK);
+    EXPECT_EQ(line(LINE_SEND), "");  // nothing held yet
+    const Bytes data = counting(300, 5);
+    send_variable("MAIN\\PROG", 0x12, data);
+    EXPECT_EQ(line(LINE_LINK), "MAIN\\PROG 12 300");
+    EXPECT_EQ(line(LINE_SEND), "PRESS ENTER");
+
+    put(request("prog", 0x12));
+    const Bytes head = {0x2C, 0x01, 0, 0, 0x12, 4, 'P', 'R', 'O', 'G'};
+    EXPECT_EQ(answer(4 + 4 + head.size() + 2), cat({CALC_ACK, packet(0x89, 0x06, head)}));
+    put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+    EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
+    put(ACK);
+    EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
+    put(ACK);
+    run_frames(4);
+    EXPECT_EQ(line(LINE_SEND), "SENT");
+    EXPECT_EQ(silence(20), Bytes{});
+
+    put(request("main\\other", 0x12));
+    EXPECT_EQ(answer(4 + 7), cat({CALC_ACK, {0x89, 0x36, 0x01, 0x00, 0x01, 0x01, 0x00}}));
+    run_frames(4);
+    EXPECT_EQ(label(LINE_ERROR), "ERROR");
+    EXPECT_EQ(line(LINE_ERROR), "NOT FOUND");
+}
+
+// ENTER sends the variable held unasked, with its whole name; a name too
+// long for the LINK line has a line of its own. A computer that stops
+// answering ends the sending after a second, and ENTER starts it again.
+TEST_F(DemoPeerTest, EnterSendsTheVariableBack) {
+    const std::string name = "MAINFOLD\\ABCDEFGH";  // 17 characters
+    const Bytes data = counting(1000, 1);
+    send_variable(name, 0x0C, data);
+    EXPECT_EQ(line(LINE_LINK), "0C 1000");
+    EXPECT_EQ(label(LINE_NAME), "NAME");
+    EXPECT_EQ(line(LINE_NAME), name);
+    EXPECT_EQ(ram_bytes(0x5D20, name.size()), Bytes(name.begin(), name.end()));
+
+    Bytes head = {0xE8, 0x03, 0, 0, 0x0C, static_cast<uint8_t>(name.size())};
+    head.insert(head.end(), name.begin(), name.end());
+    press_enter();
+    EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
+    EXPECT_EQ(line(LINE_SEND), "SENDING");
+    run_ticks(1100);  // no answer from the computer
+    EXPECT_EQ(silence(1), Bytes{});
+    EXPECT_EQ(line(LINE_ERROR), "NO ANSWER");
+    EXPECT_EQ(line(LINE_SEND), "PRESS ENTER");
+
+    press_enter();
+    EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
+    put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+    EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
+    put(ACK);
+    EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
+    put(ACK);
+    run_frames(4);
+    EXPECT_EQ(line(LINE_SEND), "SENT");
+}
+
+// A packet cut short is dropped a second after its last byte, and the
+// next transfer goes through.
+TEST_F(DemoPeerTest, CutPacketIsDroppedAfterASecond) {
+    put({0x09, 0x06, 0x0A, 0x00, 0x03});
+    ASSERT_EQ(silence(2), Bytes{});  // a packet begun has no answer
+    run_ticks(850);
+    EXPECT_EQ(line(LINE_ERROR), "");
+    run_ticks(300);
+    EXPECT_EQ(line(LINE_ERROR), "TIMEOUT");
+    const Bytes data = counting(20, 2);
+    send_variable("V", 0x0C, data);
+    EXPECT_EQ(line(LINE_LINK), "V 0C 20");
+    EXPECT_EQ(line(LINE_ERROR), "");
+    EXPECT_EQ(ram_bytes(DEMO_DATA, data.size()), data);
+}
+
+// A data packet with a wrong sum is refused with a resend request; a
+// computer that ends the transfer instead leaves a variable that is not
+// offered back, and the ERROR line says so.
+TEST_F(DemoPeerTest, RefusedPacketIsShown) {
+    Bytes head = {10, 0, 0, 0, 0x0C, 1, 'V'};
+    put(packet(0x09, 0x06, head));
+    ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+    Bytes bad = data_packet(counting(10));
+    bad.back() ^= 0x40;
+    put(cat({ACK, bad}));
+    EXPECT_EQ(answer(4), CALC_RESEND);
+    run_frames(4);
+    EXPECT_EQ(line(LINE_ERROR), "BAD CHECKSUM");
+    put(END);
+    EXPECT_EQ(answer(4), CALC_ACK);
+    run_frames(4);
+    EXPECT_EQ(line(LINE_LINK), "V 0C 0");
+    EXPECT_EQ(line(LINE_ERROR), "INCOMPLETE");
+    EXPECT_EQ(line(LINE_SEND), "");
+    press_enter();
+    EXPECT_EQ(silence(20), Bytes{});
 }
 
 }  // namespace

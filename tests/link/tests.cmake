@@ -31,8 +31,9 @@ if(TARGET test_link)
 endif()
 
 # A real computer-side peer: the desktop link software's protocol library
-# sends a variable through its gray serial cable model, whose port is a
-# pseudo-terminal joined by socat to the emulator's link device.
+# sends and receives variables through its gray serial cable model, whose
+# port is a pseudo-terminal joined by socat to the emulator's link device
+# and named to the library by the cable shim (tools/link-cable-shim.c).
 # The cable library's pkg-config file asks for libusb's development files,
 # which nothing here needs: the libraries are found directly.
 find_path(TILP_INCLUDE_DIR ticalcs.h PATH_SUFFIXES tilp2)
@@ -52,17 +53,14 @@ else()
   set(peer "")
   message(STATUS "libticalcs (ticalcs2, ticables2) not found: the link peer test is skipped")
 endif()
-if(TARGET ticalcs-peer)
-  add_library(serial-shim SHARED ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/serial_shim.c)
-  target_link_libraries(serial-shim PRIVATE dl)
-  set_target_properties(serial-shim PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-  add_dependencies(test_link serial-shim)
+if(TARGET ticalcs-peer AND TARGET link-cable-shim)
+  add_dependencies(test_link link-cable-shim)
 endif()
 
 if(TARGET test_link)
   set(peer_args "" "")
-  if(TARGET ticalcs-peer)
-    set(peer_args $<TARGET_FILE:ticalcs-peer> $<TARGET_FILE:serial-shim>)
+  if(TARGET ticalcs-peer AND TARGET link-cable-shim)
+    set(peer_args $<TARGET_FILE:ticalcs-peer> $<TARGET_FILE:link-cable-shim>)
   endif()
   add_test(NAME link_peer_e2e
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
@@ -72,7 +70,7 @@ endif()
 
 # The helpers stand beside third-party libraries that are not built with
 # the sanitizers (and the shim is preloaded into them): they never are.
-foreach(helper tifiles-maker ticalcs-peer serial-shim)
+foreach(helper tifiles-maker ticalcs-peer)
   if(TARGET ${helper})
     target_compile_options(${helper} PRIVATE -fno-sanitize=all)
     target_link_options(${helper} PRIVATE -fno-sanitize=all)
