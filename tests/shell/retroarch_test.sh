@@ -4,15 +4,15 @@
 #   retroarch_test.sh CORE ROM LCD_TEXT REVIEW_DIR [PRELOAD]
 # PRELOAD: the sanitizer runtime a sanitized core needs loaded first, which
 # RetroArch itself does not link.
-# The front end holds RetroPad A through its keyboard mapping (the key x):
-# the press closes the main menu that the first frame opens, and the held
-# button shows on the demo's KEY line. The screenshot must show the demo's
-# title and that key. Skipped where RetroArch, a session bus, Xvfb or
-# xdotool is missing. (bench/retroarch-fps.sh times the same run.)
+# RetroPad A comes through the front end's keyboard mapping (the key x):
+# tapped, it closes the main menu that the first frame opens; held, it shows
+# on the demo's KEY line. The screenshot must show the demo's
+# title and that key. Skipped where RetroArch, a session bus, Xvfb, xdotool
+# or ImageMagick is missing. (bench/retroarch-fps.sh times the same run.)
 set -uo pipefail
 core=$1 rom=$2 lcd_text=$3 review=$4 preload=${5:-}
 source "$(dirname "$0")/../support/window_session.sh"
-need retroarch dbus-run-session Xvfb xdotool
+need retroarch dbus-run-session Xvfb xdotool import
 
 work=$session_dir/ra
 mkdir -p "$work"/{saves,system,states,shots} "$review"

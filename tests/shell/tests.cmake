@@ -42,7 +42,7 @@ if(TARGET test_shell AND TARGET graphite_libretro)
 endif()
 
 # The core in the real RetroArch under Xvfb; skipped (with a line saying why)
-# where RetroArch, dbus-run-session, Xvfb or xdotool is missing.
+# where RetroArch, dbus-run-session, Xvfb, xdotool or ImageMagick is missing.
 if(TARGET graphite_libretro AND CMAKE_CROSSCOMPILING)
   add_test(NAME retroarch_under_xvfb COMMAND sh -c
     "echo 'SKIPPED: this machine runs no RetroArch for the processor the core is built for'; exit 77")
