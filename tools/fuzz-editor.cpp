@@ -2,8 +2,15 @@
 // from the input is loaded, then a sequence of editing commands from the
 // rest of the input runs on it, and after every command the document's
 // invariants are checked: every line terminated and free of NUL bytes,
-// each length within its capacity and the maximum line length, the line
-// count from 1 to the table's size, the cursor inside the table.
+// each length within its capacity and the maximum line length, each gap
+// made of separators only, the line count from 1 to the table's size, the
+// cursor inside the table.
+//
+// Saving what was loaded whole must give back the file: its lines (ended
+// by CR LF, LF or a CR alone) each ended by CR LF, control characters
+// other than tab as blanks, and no file for a document of one empty line.
+// That is checked for the input's file and at every round trip through
+// the file among the commands.
 //
 // Input layout:
 //   0       limits: bit 0 a small line table (8-71 lines, from byte 1) so
@@ -54,6 +61,9 @@ uint8_t no_pointer(int* x, int* y) {
 
 UNGUIDED void check_line(const TextLine* t, int max_len) {
     if (!t) return;
+    CHECK((t->gap == nullptr) == (t->gap_len == 0));
+    for (uint32_t k = 0; k < t->gap_len; k++)
+        CHECK(t->gap[k] == ' ' || t->gap[k] == '\t' || t->gap[k] == '\v' || t->gap[k] == '\f');
     CHECK(t->len <= t->capacity);
     CHECK(t->len <= max_len);
     CHECK(t->capacity <= MAX_LINE_LENGTH);
@@ -76,6 +86,53 @@ UNGUIDED void check_invariants() {
     int n = 0;
     for (const ClipNode* c = clipboard.first; c; c = c->next, n++) check_line(c->line, MAX_LINE_LENGTH);
     CHECK(n == clipboard.count);
+}
+
+UNGUIDED std::string read_all(const std::string& path, bool* exists) {
+    std::string out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    *exists = f != nullptr;
+    if (!f) return out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    std::fclose(f);
+    return out;
+}
+
+// What saving the file `in`, loaded whole, writes ("" with *kept false
+// when the file goes).
+UNGUIDED std::string saved_form(const std::string& in, bool* kept) {
+    std::string out;
+    int lines = 0;
+    bool only_empty = true;
+    size_t at = 0;
+    while (at < in.size()) {
+        size_t end = at;
+        while (end < in.size() && in[end] != '\r' && in[end] != '\n') end++;
+        for (size_t k = at; k < end; k++) {
+            const unsigned char c = static_cast<unsigned char>(in[k]);
+            out += (c < 32 && c != '\t') ? ' ' : static_cast<char>(c);
+        }
+        out += "\r\n";
+        lines++;
+        if (end > at) only_empty = false;
+        at = end;
+        if (at < in.size() && in[at++] == '\r' && at < in.size() && in[at] == '\n') at++;
+    }
+    *kept = !(lines == 0 || (lines == 1 && only_empty));
+    return *kept ? out : std::string();
+}
+
+// Saves the document; when `source` was loaded whole into it, the file
+// written must be its saved form.
+UNGUIDED void check_saved(const std::string& source) {
+    if (document_save(save_path.c_str()) != 0) return;
+    bool want_file, have_file;
+    const std::string want = saved_form(source, &want_file);
+    const std::string got = read_all(save_path, &have_file);
+    CHECK(have_file == want_file);
+    CHECK(got == want);
 }
 
 void run_command(const uint8_t*& p, const uint8_t* end) {
@@ -118,9 +175,12 @@ void run_command(const uint8_t*& p, const uint8_t* end) {
             clamp_column(true);
             break;
         case 26: {
-            // Round trip through the file.
+            // Round trip through the file: what was saved, loaded whole,
+            // saves as its saved form again.
             document_save(save_path.c_str());
-            document_load(save_path.c_str());
+            bool exists;
+            const std::string written = read_all(save_path, &exists);
+            if (document_load(save_path.c_str()) == 0 && !editor_config.keep_file) check_saved(written);
             break;
         }
         case 27: type_char(' '); break;
@@ -137,6 +197,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     file_path = std::string(dir) + "/fuzz-editor-" + std::to_string(getpid()) + ".txt";
     save_path = std::string(dir) + "/fuzz-editor-" + std::to_string(getpid()) + "-saved.txt";
     editor_init();
+    // A file the small table cannot hold is named on the standard output
+    // at every load; that would drown libFuzzer's own report (on stderr).
+    if (!std::freopen("/dev/null", "w", stdout)) __builtin_trap();
     return 0;
 }
 
@@ -156,7 +219,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     p += file_len;
 
     clipboard_clear();
+    // Not whole only for a file the small table cannot hold.
     CHECK(document_load(file_path.c_str()) == 0);
+    CHECK(!editor_config.keep_file || document.max_lines < MAX_LINES);
+    check_invariants();
+    if (!editor_config.keep_file) check_saved(std::string(reinterpret_cast<const char*>(data + 5), file_len));
     check_invariants();
     for (int n = 0; p < end && n < 2000; n++) {
         run_command(p, end);

@@ -2,7 +2,9 @@
 // calculator that answers every packet as the protocol expects (and now
 // and then asks for a resend), until the transfer ends or a bound is
 // reached. Faults show up through the sanitizers; a transfer that has
-// started must end within the bound.
+// started must end within the bound, and only a file that can go whole
+// starts one: no more data than the file buffer holds, and for a variable
+// file no more than one entry.
 //
 // Input layout:
 //   0       bit 0: the file is a backup (".92b"), else a variable (".92p");
@@ -55,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* in, size_t n) {
         if (transfer_active || transfer.queue_len) __builtin_trap();
         return 0;
     }
+    const size_t file_size = n - 1;
+    if (file_size < FILE_DATA_OFFSET + 2 || file_size - FILE_DATA_OFFSET > FILE_BUFFER_BYTES) __builtin_trap();
+    if (!(in[0] & 1) && (in[1 + GROUP_COUNT_OFFSET] | in[2 + GROUP_COUNT_OFFSET] << 8) > 1) __builtin_trap();
     // Read each packet, then answer it: a variable header or a data packet
     // is acknowledged, a header followed by clear-to-send, and the end of
     // transmission closes the port.

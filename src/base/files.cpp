@@ -64,7 +64,7 @@ namespace {
 
 struct SaveFailure {
     std::string path;
-    int error;
+    std::string reason;
 };
 std::vector<SaveFailure> save_failures;
 
@@ -98,7 +98,7 @@ void sync_folder(const std::string& path) {
 }
 
 int fail(const char* path, int error) {
-    save_failures.push_back({path, error});
+    save_failures.push_back({path, std::strerror(error)});
     errno = error;
     return 1;
 }
@@ -157,7 +157,7 @@ int write_file_replacing(const char* path, const void* data, size_t size) {
 
 int report_save_failures(FILE* out) {
     for (const SaveFailure& f : save_failures)
-        std::fprintf(out, "**Error: Could not save \"%s\": %s\n", f.path.c_str(), std::strerror(f.error));
+        std::fprintf(out, "**Error: Could not save \"%s\": %s\n", f.path.c_str(), f.reason.c_str());
     std::fflush(out);
     return static_cast<int>(save_failures.size());
 }
@@ -165,6 +165,8 @@ int report_save_failures(FILE* out) {
 void forget_save_failures() { save_failures.clear(); }
 
 void note_save_failure(const char* path, int error) { fail(path, error); }
+
+void note_save_refused(const char* path, const char* reason) { save_failures.push_back({path, reason}); }
 
 int move_aside(const char* path, const char* suffix, std::string& moved_to) {
     const std::string base = std::string(path) + suffix;

@@ -28,6 +28,9 @@ int report_save_failures(FILE* out);
 void forget_save_failures();
 // Remembers a failed save that did not go through write_file_replacing.
 void note_save_failure(const char* path, int error);
+// Remembers a save refused for a reason of the program's own (reported
+// like an error's).
+void note_save_refused(const char* path, const char* reason);
 
 // Where a save of `path` really lands: the final target when `path` is a
 // symbolic link (followed even when the target does not exist yet),

@@ -55,8 +55,33 @@ TextLine* new_text_line() { return static_cast<TextLine*>(std::calloc(1, sizeof(
 void free_text_line(TextLine* line) {
     if (!line) return;
     std::free(line->text);
+    std::free(line->gap);
     std::free(line);
 }
+
+void set_gap(TextLine* line, const char* text, uint32_t n) {
+    std::free(line->gap);
+    line->gap = nullptr;
+    line->gap_len = 0;
+    if (n == 0) return;
+    line->gap = static_cast<char*>(std::malloc(n));
+    if (!line->gap) std::abort();
+    std::memcpy(line->gap, text, n);
+    line->gap_len = n;
+}
+
+namespace {
+
+// Hands line `from`'s gap to line `to`, whose own gap goes.
+void move_gap(TextLine* from, TextLine* to) {
+    std::free(to->gap);
+    to->gap = from->gap;
+    to->gap_len = from->gap_len;
+    from->gap = nullptr;
+    from->gap_len = 0;
+}
+
+}  // namespace
 
 void grow_line(TextLine* line, int n) {
     const int m = n < document.max_line_length ? n : document.max_line_length;
@@ -168,6 +193,7 @@ void split_line(int i, int c) {
     // joined to the tail.
     tail->flags = head->flags & LINE_CONTINUED;
     head->flags &= static_cast<uint8_t>(~LINE_CONTINUED);
+    move_gap(head, tail);
     if (d.count < d.max_lines) d.count++;
     touch();
 }
@@ -184,7 +210,10 @@ int join_lines(int i) {
     upper->len = static_cast<uint16_t>(old_len + lower->len);
     // The joined line ends where the lower line ended: within a paragraph
     // or at its end.
+    // The separators between them go, as typing backspace there removes
+    // what stood between the two words.
     upper->flags = static_cast<uint8_t>((upper->flags & ~LINE_CONTINUED) | (lower->flags & LINE_CONTINUED));
+    move_gap(lower, upper);
     d.cursor_line = i - 1;
     d.cursor_column = old_len;
     delete_line(i);
@@ -271,6 +300,9 @@ void document_clear() {
 void document_new(const char* name) {
     document_clear();
     editor_config.modified = 0;
+    // A new document under the name of a file that could not be loaded
+    // still must not replace that file.
+    if (std::strcmp(name, editor_config.file_name) != 0) editor_config.keep_file = 0;
     std::strncpy(editor_config.file_name, name, FILE_NAME_SIZE - 1);
     editor_config.file_name[FILE_NAME_SIZE - 1] = '\0';
 }

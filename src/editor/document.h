@@ -18,11 +18,20 @@ constexpr uint8_t LINE_CONTINUED = 0x01;  // the paragraph goes on in the next l
 // One display line. text holds len characters and a terminating NUL in
 // capacity + 1 bytes, or is null in a line that has never held text. No
 // character of a line is NUL.
+//
+// gap holds the separators word wrap took out after this line's text (none
+// where a word too long for a line was broken inside it, and whatever
+// blanks, tabs or other separators the user typed there otherwise). They
+// are not shown, but the paragraph's text is its lines' texts each followed
+// by its gap, so rebuilding or saving a paragraph gives back exactly what
+// was typed. gap is null when gap_len is 0.
 struct TextLine {
     char* text;
     uint16_t len;
     uint16_t capacity;
     uint8_t flags;
+    char* gap;
+    uint32_t gap_len;
 };
 
 struct Document {
@@ -59,6 +68,15 @@ struct Clipboard {
 struct EditorConfig {
     char file_name[FILE_NAME_SIZE];
     int modified;
+    // The file named file_name exists but was not loaded whole (it could not
+    // be read, or holds more than the document does): saving over it would
+    // destroy what was not loaded, so document_save refuses that path while
+    // that same file (keep_device, keep_inode, when they could be found) is
+    // still there.
+    int keep_file;
+    int keep_identified;
+    uint64_t keep_device;
+    uint64_t keep_inode;
     const char* line_ends;
     int expand_tabs;
     int tab_width;
@@ -83,6 +101,9 @@ inline int line_length(int i) {
 // Line i, made the empty string first if it is absent; null only outside
 // the table.
 TextLine* create_line(int i);
+
+// The separators taken out after a line (gap), replaced; n 0 for none.
+void set_gap(TextLine* line, const char* text, uint32_t n);
 
 // Line operations; each marks the document modified.
 TextLine* new_text_line();
@@ -115,7 +136,18 @@ void document_reset();
 int editor_ready();
 void document_clear();
 void document_new(const char* name);
+// Loads the comment file, one paragraph per line: a line ends at CR LF, at
+// LF or at a CR alone, and the last one needs no line end. 0 when the file
+// was read, 1 when it cannot be opened (the document is then one empty
+// line). A file that exists but is not loaded whole (it cannot be opened or
+// read, or holds more than the document does) is named on the standard
+// output and marked keep_file; the document holds what could be loaded.
 int document_load(const char* path);
+// Writes each paragraph as one line ended by CR LF; a document of one empty
+// line removes the file instead. The table's trailing absent lines, left by
+// its line operations and never typed, are not paragraphs. 0 saved; 1 when
+// it could not be written or keep_file refuses the path (the failure is
+// remembered for report_save_failures).
 int document_save(const char* path);
 int wrap_paragraph(int i, int offset);
 void rewrap_paragraph(int i);

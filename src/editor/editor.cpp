@@ -44,6 +44,7 @@ struct EditorLoop {
     bool fast;
     bool keyboard;     // the on-screen keyboard is shown
     bool leaving;
+    const char* path;  // the file being edited; null while the editor is closed
 };
 EditorLoop loop;
 
@@ -223,6 +224,7 @@ void comment_editor(const char* path) {
     if (!editor_ready()) editor_init();
     if (std::strcmp(editor_config.file_name, path) != 0 && document_load(path) != 0) document_new(path);
     loop = EditorLoop{};
+    loop.path = path;
 
     while (!loop.leaving) {
         draw_editor();
@@ -238,4 +240,10 @@ void comment_editor(const char* path) {
     // A save that fails keeps the changes marked, so the next leave tries again.
     if (editor_config.modified && document_save(path) != 0) report_unsaved();
     wait_for_release();
+    loop.path = nullptr;
+}
+
+int editor_save_if_open() {
+    if (!loop.path || !editor_config.modified) return 0;
+    return document_save(loop.path);
 }

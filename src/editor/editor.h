@@ -19,6 +19,12 @@ struct EditorKeyboard {
 };
 extern EditorKeyboard editor_keyboard;
 
+// While the editor is open (a closed window or SIGTERM can end the program
+// from inside it): the document saved as leaving the editor saves it, when
+// it was changed. 0 saved or nothing to save; 1 when the save failed, which
+// is then remembered for report_save_failures.
+int editor_save_if_open();
+
 // Acts on one selection code of the keyboard (a character, or SELECT or
 // START, which hide it).
 void keyboard_code(int code);

@@ -55,11 +55,14 @@ int wrap_paragraph(int i, int o) {
         if (o >= 0 && offset <= o && o <= offset + k) place_cursor(t, i, o - offset);
         r -= k;
         p += k;
-        // The separators at a break are dropped.
+        // The separators at a break are not shown: they become the line's
+        // gap, which saving writes back.
+        const int gap_start = p;
         while (r > 0 && is_separator(s[p])) {
             r--;
             p++;
         }
+        if (t) set_gap(t, s + gap_start, static_cast<uint32_t>(p - gap_start));
         if (r == 0) break;
         i++;
     }
@@ -81,16 +84,20 @@ void rewrap_paragraph(int i) {
     int end = i;
     while (continued(end) && end + 1 < d.count && line_at(end + 1)) end++;
 
+    // The paragraph's text is each line's text followed by its gap; a line
+    // an edit has emptied leaves its gap out too, so the words on both
+    // sides of it stay one separator run apart.
+    auto joined = [](const TextLine* t) { return t && t->len > 0; };
     int total = 0;
     int offset = -1;
     for (int k = start; k <= end; k++) {
+        TextLine* t = line_at(k);
         if (k == d.cursor_line) {
             const int len = line_length(k);
             offset = total + (d.cursor_column < len ? d.cursor_column : len);
         }
-        if (TextLine* t = line_at(k)) total += t->len + 1;
+        if (joined(t)) total += t->len + static_cast<int>(t->gap_len);
     }
-    if (total == 0) return;
     if (total > d.paragraph_size) {
         char* p = static_cast<char*>(std::realloc(d.paragraph, static_cast<size_t>(total) + 1));
         if (!p) std::abort();
@@ -101,10 +108,11 @@ void rewrap_paragraph(int i) {
     char* out = d.paragraph;
     for (int k = start; k <= end; k++) {
         TextLine* t = line_at(k);
-        if (!t || t->len == 0) continue;
+        if (!joined(t)) continue;
         std::memcpy(out, t->text, t->len);
         out += t->len;
-        if (k != end) *out++ = ' ';
+        if (t->gap_len) std::memcpy(out, t->gap, t->gap_len);
+        out += t->gap_len;
     }
     *out = '\0';
 

@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 
 #include "base/exit.h"
@@ -100,17 +102,54 @@ SDL_Surface* normalise_picture(SDL_Surface* loaded) {
 
 }  // namespace
 
+namespace {
+
+// A PNG's size from its header: the signature, then the IHDR chunk with
+// the width and height as 32-bit big-endian numbers. False for a file that
+// does not start as a PNG does.
+bool png_header_size(FILE* f, uint32_t* w, uint32_t* h) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t head[24];
+    const size_t got = std::fread(head, 1, sizeof head, f);
+    std::rewind(f);
+    if (got != sizeof head || std::memcmp(head, signature, sizeof signature) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    auto be32 = [&](int i) {
+        return uint32_t{head[i]} << 24 | uint32_t{head[i + 1]} << 16 | uint32_t{head[i + 2]} << 8 | head[i + 3];
+    };
+    *w = be32(16);
+    *h = be32(20);
+    return true;
+}
+
+}  // namespace
+
 SDL_Surface* load_regular_picture(const char* path) {
     // Opened as a regular file first: IMG_Load on a FIFO would wait for a
     // writer forever, and a device would feed it endless bytes.
     FILE* f = fopen_regular(path);
     if (!f) return nullptr;
+    // A PNG's size is known before it is decoded, and a huge one would
+    // take the memory and the seconds of its decoding first.
+    uint32_t w = 0, h = 0;
+    if (png_header_size(f, &w, &h) && (w > MAX_PICTURE_SIDE || h > MAX_PICTURE_SIDE)) {
+        std::fclose(f);
+        return nullptr;
+    }
     SDL_RWops* rw = SDL_RWFromFP(f, 1);
     if (!rw) {
         std::fclose(f);
         return nullptr;
     }
-    return IMG_Load_RW(rw, 1);
+    SDL_Surface* s = IMG_Load_RW(rw, 1);
+    // Other formats tell their size only once decoded; the limit holds for
+    // them too.
+    if (s && (s->w > MAX_PICTURE_SIDE || s->h > MAX_PICTURE_SIDE)) {
+        SDL_FreeSurface(s);
+        return nullptr;
+    }
+    return s;
 }
 
 namespace {

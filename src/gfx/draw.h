@@ -46,6 +46,9 @@ void select_text_font();
 void load_pictures();
 // IMG_Load of a regular file only (null for a missing file, a FIFO, a
 // directory or a device); every picture of the program is read through it.
+// A picture wider or higher than MAX_PICTURE_SIDE is refused too, a PNG
+// before it is decoded.
+constexpr int MAX_PICTURE_SIDE = 4096;
 SDL_Surface* load_regular_picture(const char* path);
 
 // Drawing and scaling back to their start-up value: no screen, window,

@@ -141,34 +141,63 @@ void leave_emulation_mode() {
     emu.pressed_key = -1;
 }
 
-}  // namespace
+using SkinPictures = SDL_Surface* [OSK_PAGES][PICTURES_PER_PAGE];
 
-int load_skin() {
-    if (skin_loaded) return 1;
-    if (skin < 0) choose_skin();
-    for (int p = 0; p < OSK_PAGES; p++)
-        for (int k = 0; k < PICTURES_PER_PAGE; k++) {
-            char path[SKIN_PATH_SIZE];
-            std::snprintf(path, sizeof path, "%s%s%s%s", skin_root().c_str(), skins[skin], osk_page_picture[p],
-                          picture_suffix[k]);
-            pictures[p][k] = load_picture(path);
-            if (!pictures[p][k]) {
-                free_skin();
-                std::printf("can't load image %s\n", path);
-                app_exit(1);
-            }
-        }
-    skin_loaded = true;
-    return 1;
-}
-
-void free_skin() {
-    for (auto& page_pictures : pictures)
+void free_pictures(SkinPictures& set) {
+    for (auto& page_pictures : set)
         for (SDL_Surface*& s : page_pictures)
             if (s) {
                 SDL_FreeSurface(s);
                 s = nullptr;
             }
+}
+
+// Every picture of skin `index` into `out`; on the first that fails, those
+// loaded are freed and its path goes to `failed`.
+bool load_pictures_of(int index, SkinPictures& out, char (&failed)[SKIN_PATH_SIZE]) {
+    for (int p = 0; p < OSK_PAGES; p++)
+        for (int k = 0; k < PICTURES_PER_PAGE; k++) {
+            std::snprintf(failed, sizeof failed, "%s%s%s%s", skin_root().c_str(), skins[index], osk_page_picture[p],
+                          picture_suffix[k]);
+            out[p][k] = load_picture(failed);
+            if (!out[p][k]) {
+                free_pictures(out);
+                return false;
+            }
+        }
+    return true;
+}
+
+}  // namespace
+
+int load_skin() {
+    if (skin_loaded) return 1;
+    if (skin < 0) choose_skin();
+    char path[SKIN_PATH_SIZE];
+    if (!load_pictures_of(skin, pictures, path)) {
+        std::printf("can't load image %s\n", path);
+        app_exit(1);
+    }
+    skin_loaded = true;
+    return 1;
+}
+
+int switch_skin(int index) {
+    if (index < 0 || index >= skins_found) return 1;
+    // The new skin is loaded whole before the old one goes, so a broken
+    // one leaves the keyboard as it was.
+    SkinPictures loaded = {};
+    char path[SKIN_PATH_SIZE];
+    if (!load_pictures_of(index, loaded, path)) return 1;
+    free_pictures(pictures);
+    std::memcpy(pictures, loaded, sizeof pictures);
+    skin = index;
+    skin_loaded = true;
+    return 0;
+}
+
+void free_skin() {
+    free_pictures(pictures);
     skin_loaded = false;
 }
 

@@ -25,6 +25,10 @@ int skin_count();
 int current_skin();
 const char* skin_name(int index);
 void set_current_skin(int index);
+// Makes skin `index` the one in use once all its pictures have loaded; 0
+// then, 1 when one of them cannot be loaded (or there is no such skin), and
+// the skin in use stays, its pictures loaded as they were.
+int switch_skin(int index);
 
 // The keyboard as at start-up: closed, its selection on the centre cell of
 // the first page, attached to no surface, and no skin chosen (the pictures

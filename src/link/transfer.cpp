@@ -160,15 +160,22 @@ int load_program(const char* path) {
     int refused = 1;
     char name[9] = {};
     uint8_t type = 0;
-    long after = 0;
-    if (fstat(fileno(f), &st) == 0) after = static_cast<long>(st.st_size) - FILE_DATA_OFFSET;
-    size_t count = after <= 0 ? 0 : after > FILE_BUFFER_BYTES ? FILE_BUFFER_BYTES : static_cast<size_t>(after);
+    long long after = 0;
+    if (fstat(fileno(f), &st) == 0) after = static_cast<long long>(st.st_size) - FILE_DATA_OFFSET;
+    // A file with more than the buffer holds would go cut short: it is
+    // refused rather than sent as something it is not.
+    size_t count = after <= 0 || after > FILE_BUFFER_BYTES ? 0 : static_cast<size_t>(after);
     // One byte after the header would be a data size of -1; zero, nothing.
     if (count >= 2) {
         if (backup) {
             refused = !room_for(header_bytes(var_header_length(nullptr), true));
         } else {
-            refused = read_at(f, 64, name, 8) != 8 || read_at(f, 72, &type, 1) != 1 || !name_ok(name) ||
+            // A group file holds several variables, each with its own entry;
+            // only the first entry is read, so the data sent would run on
+            // into the next variable.
+            uint8_t entries[2] = {};
+            refused = read_at(f, GROUP_COUNT_OFFSET, entries, 2) != 2 || (entries[0] | entries[1] << 8) > 1 ||
+                      read_at(f, 64, name, 8) != 8 || read_at(f, 72, &type, 1) != 1 || !name_ok(name) ||
                       count - 2 > MAX_VAR_DATA || !room_for(header_bytes(var_header_length(name), true));
         }
     }

@@ -17,6 +17,7 @@ constexpr uint8_t TYPE_BACKUP = 0x1D;
 constexpr int LINK_QUEUE_BYTES = 32768;     // out_queue and in_packet
 constexpr int FILE_BUFFER_BYTES = 131072;   // most bytes read from a file
 constexpr int FILE_DATA_OFFSET = 82;
+constexpr int GROUP_COUNT_OFFSET = 58;      // 16-bit little-endian count of the variables a file holds
 constexpr int BACKUP_CHUNK = 1024;
 constexpr int MAX_NAME = 17;
 // The whole variable goes in one data packet, queued after an acknowledge.
@@ -54,7 +55,8 @@ void transfer_reset();
 
 // Reads the calculator file at `path` and starts sending it. 0 when the
 // transfer started; 1 when the file does not exist, cannot be read, or is
-// refused (no data, or a variable too large for one packet), in which case
+// refused (no data, more data than the file buffer holds, a variable too
+// large for one packet, a group file of several variables), in which case
 // nothing is queued and an earlier transfer goes on untouched.
 int load_program(const char* path);
 // Start a transfer; 0 started, 1 refused with nothing changed.

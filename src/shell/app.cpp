@@ -207,11 +207,14 @@ void emulator_init() {
 
 // Closing the desktop window is the same as the exit dialog's "save and
 // exit": the settings and the calculator's memory are written before the
-// program ends, so closing the window never loses them.
+// program ends, so closing the window never loses them. When it happens
+// inside the comment editor, the comment is saved first, as leaving the
+// editor saves it.
 // A save that fails says which file and why, and the program ends with
 // code 1; the old files stay as they were.
 [[noreturn]] static void quit_saving() {
     forget_save_failures();
+    editor_save_if_open();
     settings_save();
     app_exit(save_memory_reporting() ? 0 : 1);
 }

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@ static bool parse_arguments(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // A file-size limit would otherwise kill the program in the middle of a
+    // save; ignored, the write fails with its reason like any other, the
+    // temporary file goes and the old file stays.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The runner without a window comes first: it installs hooks of its
     // own, starts no video and hands over to no launcher.
     if (headless_requested(argc, argv)) return headless_main(argc, argv);

@@ -154,8 +154,12 @@ void step_skin(int d) {
     const int n = skin_count();
     if (n <= 0) return;
     const int next = d > 0 ? (current_skin() + 1) % n : (current_skin() + n - 1) % n;
-    set_current_skin(next);
-    reload_skin();
+    // A skin that cannot be loaded is not taken: the keyboard keeps the
+    // one it has, and the menu carries on.
+    if (switch_skin(next) != 0) {
+        show_message("Can't load file !", map_rgb(255, 0, 0));
+        menu_pause();
+    }
 }
 
 void step_layer(int d) {

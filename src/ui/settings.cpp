@@ -73,9 +73,25 @@ int settings_load() {
     if (!settings_path(path)) return 1;
     FILE* f = fopen_regular(path);
     if (!f) return 1;
-    // Longer lines arrive in pieces of 511 characters, each read as a line.
+    // Longer lines arrive in pieces of 511 characters, each read as a line,
+    // except that a comment (a piece that starts with "#") runs to the end
+    // of its line, however many pieces are left of it.
     char line[512];
-    while (std::fgets(line, sizeof line, f)) read_line(line);
+    bool in_comment = false;
+    for (;;) {
+        // A piece that fills the buffer leaves its terminator in the last
+        // byte; a shorter one, which ends its line (or the file), leaves
+        // the mark. (The line's own bytes may hold a NUL, so its length
+        // cannot tell.)
+        line[sizeof line - 1] = 'x';
+        if (!std::fgets(line, sizeof line, f)) break;
+        const bool ends = line[sizeof line - 1] != '\0' || line[sizeof line - 2] == '\n';
+        if (!in_comment) {
+            in_comment = line[0] == '#';
+            read_line(line);
+        }
+        if (ends) in_comment = false;
+    }
     settings.skip_countdown = 0;
     std::fclose(f);
     return 0;

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <png.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "base/files.h"
 #include "gfx/draw.h"
 #include "base/settings.h"
 
@@ -78,16 +81,21 @@ bool png_encode_surface(const SDL_Surface* s, int w, int h, std::vector<uint8_t>
     return ok;
 }
 
+// The picture is made whole in memory and then replaces the file, so a
+// failure (a full disk, a FIFO or a folder where the file belongs) leaves
+// an older screenshot of that name as it was and never waits on anything.
 int png_write_screen(const char* path) {
     const SDL_Surface* s = screen_surface;
-    if (!s || !s->pixels || s->format->BytesPerPixel != 2 || s->w < SHOT_WIDTH || s->h < SHOT_HEIGHT)
-        return 1;
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return 1;
     std::vector<uint8_t> png;
-    bool ok = png_encode_surface(s, SHOT_WIDTH, SHOT_HEIGHT, png);
-    if (ok) ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    // Closing flushes the last buffered bytes, so it can fail too.
-    const int closed = std::fclose(file);
-    return ok && closed == 0 ? 0 : 1;
+    if (!png_encode_surface(s, SHOT_WIDTH, SHOT_HEIGHT, png)) {
+        std::printf("**Error: Could not save \"%s\": no picture of the screen\n", path);
+        std::fflush(stdout);
+        return 1;
+    }
+    if (write_file_replacing(path, png.data(), png.size()) != 0) {
+        std::printf("**Error: Could not save \"%s\": %s\n", path, std::strerror(errno));
+        std::fflush(stdout);
+        return 1;
+    }
+    return 0;
 }

@@ -272,7 +272,7 @@ TEST_F(CommandTest, NewLineBreaksTheParagraphAtTheCursor) {
     EXPECT_EQ(document.cursor_column, 0);
     EXPECT_EQ(line(1).substr(0, 5), "three");
     ASSERT_EQ(document_save(path.c_str()), 0);
-    EXPECT_EQ(read_file(path), "one two \r\n" + para.substr(8) + "\r\nnext\r\n\r\n\r\n");
+    EXPECT_EQ(read_file(path), "one two \r\n" + para.substr(8) + "\r\nnext\r\n");
 
     // Within a wrapped line the rest of the paragraph stays with the tail.
     load(para + "\r\n");
@@ -281,7 +281,7 @@ TEST_F(CommandTest, NewLineBreaksTheParagraphAtTheCursor) {
     new_line();
     ASSERT_EQ(document_save(path.c_str()), 0);
     const size_t at = para.find(second);
-    EXPECT_EQ(read_file(path), para.substr(0, at - 1) + " \r\n" + para.substr(at) + "\r\n\r\n\r\n");
+    EXPECT_EQ(read_file(path), para.substr(0, at - 1) + " \r\n" + para.substr(at) + "\r\n");
 }
 
 TEST_F(CommandTest, BackspaceAtAParagraphStartJoinsTheParagraphs) {
@@ -290,7 +290,7 @@ TEST_F(CommandTest, BackspaceAtAParagraphStartJoinsTheParagraphs) {
     put_cursor(1, 0);
     backspace();
     ASSERT_EQ(document_save(path.c_str()), 0);
-    EXPECT_EQ(read_file(path), "first" + para + "\r\n\r\n\r\n");
+    EXPECT_EQ(read_file(path), "first" + para + "\r\n");
 
     // At the start of a paragraph's last wrapped line the blank between the
     // lines goes, and the next paragraph stays apart.
@@ -300,15 +300,15 @@ TEST_F(CommandTest, BackspaceAtAParagraphStartJoinsTheParagraphs) {
     put_cursor(1, 0);
     backspace();
     ASSERT_EQ(document_save(path.c_str()), 0);
-    EXPECT_EQ(read_file(path), first + second + "\r\nnext\r\n\r\n\r\n");
+    EXPECT_EQ(read_file(path), first + second + "\r\nnext\r\n");
 }
 
 TEST_F(CommandTest, TypingAtTheEndOfAFullLineFlowsIntoTheNext) {
     load(std::string(50, 'a') + " bb\r\n");
-    ASSERT_EQ(lines(), (Lines{std::string(50, 'a') + " bb", ""}));
+    ASSERT_EQ(lines(), (Lines{std::string(50, 'a') + " bb"}));
     put_cursor(0, 53);
     type_char('c');
-    EXPECT_EQ(wrapped(), (Lines{std::string(50, 'a') + "~", "bbc", ""}));
+    EXPECT_EQ(wrapped(), (Lines{std::string(50, 'a') + "~", "bbc", ABSENT}));
     EXPECT_EQ(document.cursor_line, 1);
     EXPECT_EQ(document.cursor_column, 3);
 }
@@ -317,11 +317,13 @@ TEST_F(CommandTest, ClearLineAndReformat) {
     load("one two\r\n");
     put_cursor(0, 4);
     clear_line();
-    EXPECT_EQ(lines(), (Lines{"", ""}));
+    EXPECT_EQ(lines(), (Lines{""}));
     EXPECT_EQ(document.cursor_column, 0);
-    // Two short lines of one paragraph become one line again.
+    // Two short lines of one paragraph, broken at a blank, become one line
+    // again.
     set_lines({"abc", "def"});
     line_at(0)->flags |= LINE_CONTINUED;
+    set_gap(line_at(0), " ", 1);
     put_cursor(1, 1);
     reformat_paragraph();
     EXPECT_EQ(lines(), (Lines{"abc def", ABSENT, ABSENT}));

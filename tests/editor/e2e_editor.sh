@@ -71,7 +71,7 @@ tap Escape
 wait_region_back "$session_dir/closed.png" 160 80 120 120 "Escape did not hide the on-screen keyboard"
 tap Escape
 
-expected=$(printf '%s\r\nSecond paragraph.\r\n\r\n\r\n' "${para:1}")
+expected=$(printf '%s\r\nSecond paragraph.\r\n' "${para:1}")
 saved() { [ "$(cat "$work/comment.txt")" = "$expected" ]; }
 poll "$E2E_DEADLINE" saved || fail "comment.txt holds: $(od -c "$work/comment.txt" | head -12)"
 

@@ -1,17 +1,21 @@
 // The editor's screen and loop, driven headless by scripted buttons and
 // pointer on the dummy screen: its repeat rhythm, the button layers, the
 // on-screen keyboard, leaving with and without saving, and reopening.
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "editor/editor.h"
 #include "editor/screen.h"
 #include "base/platform.h"
+#include "base/settings.h"
 #include "editor_fixture.h"
 #include "input/osk.h"
 #include "input/pad.h"
+#include "support/child_process.h"
 #include "support/menu_script.h"
 #include "ui/screen_fixture.h"
 
@@ -185,7 +189,7 @@ TEST_F(EditorLoopTest, KeyboardTypesAndSelectOrStartHidesIt) {
     // B after it was hidden typed a blank.
     EXPECT_GT(FakeKeyboard::dpad_polls, 0);
     EXPECT_EQ(line(0), "he llo");
-    EXPECT_EQ(read(), "he llo\r\n\r\n\r\n");
+    EXPECT_EQ(read(), "he llo\r\n");
 }
 
 TEST_F(EditorLoopTest, TheOnScreenKeyboardTypesItsCharacters) {
@@ -200,7 +204,7 @@ TEST_F(EditorLoopTest, TheOnScreenKeyboardTypesItsCharacters) {
     script_tap(a, JOY_SELECT, 900);
     run(leave_at(a, 1100));
     EXPECT_EQ(line(0), "52");
-    EXPECT_EQ(read(), "52\r\n\r\n\r\n");
+    EXPECT_EQ(read(), "52\r\n");
 }
 
 TEST_F(EditorLoopTest, SwipeOutsideTheShownKeyboardStillScrolls) {
@@ -218,8 +222,8 @@ TEST_F(EditorLoopTest, SwipeOutsideTheShownKeyboardStillScrolls) {
     a.push_back({ScriptAction::LIFT, 1150, 0});
     script_tap(a, JOY_SELECT, 1300);  // hides the keyboard
     run(leave_at(a, 1500));
-    EXPECT_EQ(document.cursor_line, 60 - 24);
-    EXPECT_EQ(line(36), "hline 36");
+    EXPECT_EQ(document.cursor_line, 59 - 24);
+    EXPECT_EQ(line(35), "hline 35");
 }
 
 TEST_F(EditorLoopTest, RTriggerSelectsCopiesAndPastes) {
@@ -254,7 +258,7 @@ TEST_F(EditorLoopTest, LTriggerXJumpsToTheStartOfTheLastLine) {
     std::vector<ScriptAction> a = taps({{JOY_RIGHT, 100}});
     chord(a, JOY_L, JOY_X, 300);
     run(leave_at(a, 600));
-    EXPECT_EQ(document.cursor_line, 3);
+    EXPECT_EQ(document.cursor_line, 2);
     EXPECT_EQ(document.cursor_column, 0);
     EXPECT_EQ(read(), "one\r\ntwo\r\nthree\r\n");  // moving changes nothing
 }
@@ -322,8 +326,81 @@ TEST_F(EditorLoopTest, FailedSaveShowsTheMessageAndTriesAgainNextTime) {
     run(leave_at({}, 300));
     EXPECT_EQ(editor_config.modified, 0);
     EXPECT_EQ(script_slept_us(), 0u);
-    EXPECT_EQ(read(), " \r\n\r\n\r\n");
+    EXPECT_EQ(read(), " \r\n");
 }
+
+// Closing the window or SIGTERM inside the editor ends the program as the
+// exit dialog's "save and exit" does, with the comment saved first, as
+// leaving the editor saves it; a save that fails is named on the output
+// with its reason, and the program ends with code 1.
+struct QuitCase {
+    const char* name;
+    bool by_signal;
+    const char* comment;   // where the comment goes, under the test's folder
+    const char* base;      // the base directory of the settings file
+    const char* expected;  // the output; %s the test's folder
+    int code;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* os) { *os << c.name; }
+
+class EditorQuitTest : public EditorLoopTest, public ::testing::WithParamInterface<QuitCase> {
+protected:
+    static inline bool by_signal;
+    static inline bool sent;
+    // The quit arrives once the typed blank has been acted on.
+    static void quit_later(uint32_t now_ms) {
+        if (now_ms < 400 || sent) return;
+        sent = true;
+        if (by_signal) {
+            raise(SIGTERM);
+        } else {
+            SDL_Event ev{};
+            ev.type = SDL_QUIT;
+            SDL_PushEvent(&ev);
+        }
+    }
+};
+
+TEST_P(EditorQuitTest, SavesTheCommentBeforeTheSettings) {
+    GRAPHITE_SKIP_UNLESS_FORK();
+    const QuitCase& c = GetParam();
+    const std::string comment = dir + "/" + c.comment;
+    write_file(dir + "/comment.txt", "abc\r\n");
+    std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s/%s", dir.c_str(), c.base);
+    std::string out;
+    const int code = run_in_child(
+        [&] {
+            pad_init_events();  // the signal handler the window installs
+            by_signal = c.by_signal;
+            sent = false;
+            script_start(taps({{JOY_B, 100}}));
+            script_watch(quit_later);
+            comment_editor(comment.c_str());
+            return 3;  // not reached: the quit ends the program
+        },
+        &out);
+    char expected[1024];
+    std::snprintf(expected, sizeof expected, c.expected, dir.c_str(), dir.c_str());
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(out, expected);
+    if (c.code == 0) {
+        EXPECT_EQ(read_file(comment), " abc\r\n");
+        EXPECT_TRUE(exists());
+        EXPECT_EQ(read_file(dir + "/ti92.cfg").substr(0, 19), "psp_reverse_analog=");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Quits, EditorQuitTest,
+    ::testing::Values(
+        QuitCase{"WindowClose", false, "comment.txt", ".", "", 0},
+        QuitCase{"Sigterm", true, "comment.txt", ".", "", 0},
+        QuitCase{"CommentThenSettingsFail", true, "gone/comment.txt", "gone",
+                 "**Error: Could not save \"%s/gone/comment.txt\": No such file or directory\n"
+                 "**Error: Could not save \"%s/gone/ti92.cfg\": No such file or directory\n",
+                 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class EditorScreenTest : public EditorLoopTest {};
 

@@ -148,6 +148,14 @@ TEST_F(TransferTest, UnexpectedPacketsGetNoAnswer) {
 
 // Refused files: the loader reports failure, nothing is queued and an
 // earlier transfer is untouched.
+// A variable file whose header counts `entries` variables (16 bits at 58).
+Bytes group_file(uint16_t entries) {
+    Bytes f = calc_file("g", 0x0C, counting(40));
+    f[58] = static_cast<uint8_t>(entries);
+    f[59] = static_cast<uint8_t>(entries >> 8);
+    return f;
+}
+
 TEST_F(TransferTest, RefusedFiles) {
     struct Case {
         const char* what;
@@ -164,6 +172,12 @@ TEST_F(TransferTest, RefusedFiles) {
         {"variable over one packet", "big.92p", calc_file("big", 0x0C, counting(MAX_VAR_DATA + 1)), false, 1},
         {"variable of exactly one packet", "fit.92p", calc_file("fit", 0x0C, counting(MAX_VAR_DATA)), false, 0},
         {"no data bytes, only the checksum", "zero.92p", calc_file("z", 0x0C, {}), false, 0},
+        // More than the file buffer holds would go cut short.
+        {"backup over 131,070 data bytes", "over.92b", calc_file("", 0, counting(131071)), false, 1},
+        {"backup of exactly 131,070 data bytes", "full.92b", calc_file("", 0, counting(131070)), false, 0},
+        // Entry count at 58: only the first variable's entry is read.
+        {"group file of two variables", "group.92p", group_file(2), false, 1},
+        {"file of one entry", "single.92p", group_file(1), false, 0},
     };
     for (const Case& c : cases) {
         link_reset();
@@ -179,6 +193,15 @@ TEST_F(TransferTest, RefusedFiles) {
             EXPECT_EQ(transfer_active, 1) << c.what;
         }
     }
+    // A backup of 2 GB (sparse: nothing of it is written) is refused from
+    // its size alone.
+    link_reset();
+    const std::string huge = dir + "/huge.92b";
+    write_bytes(huge, calc_file("", 0, counting(16)));
+    ASSERT_EQ(truncate(huge.c_str(), off_t{1} << 31), 0);
+    EXPECT_EQ(load_program(huge.c_str()), 1);
+    EXPECT_EQ(transfer.queue_len, 0);
+    EXPECT_EQ(transfer_active, 0);
     // A directory and a FIFO are not files to send (and the FIFO must not block).
     transfer_reset();
     EXPECT_EQ(load_program(dir.c_str()), 1);

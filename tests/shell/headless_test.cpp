@@ -426,6 +426,26 @@ TEST_F(HeadlessDemo, MemoryFileIsOnlyWrittenWithSave) {
     EXPECT_NE(read_file_text("ti92.mem"), saved_with_a);
 }
 
+// A file-size limit makes a save fail as a full disk does: the reason is
+// named, the old memory file stays and no temporary file is left, rather
+// than the limit's signal ending the program half-way through the write.
+TEST_F(HeadlessDemo, FileSizeLimitFailsTheSaveWithItsReason) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
+    ASSERT_EQ(call_runner({"--fresh", "--save"}), 0);
+    const std::string before = read_file_text("ti92.mem");
+    ASSERT_GT(before.size(), 512u);
+    std::string out;
+    ChildLaunch launch;
+    // One block of 512 bytes: less than the memory file needs.
+    launch.argv = {"sh", "-c", "ulimit -f 1 && exec \"$0\" --headless --fresh --save", GRAPHITE_EXE};
+    launch.cwd = dir;
+    const int code = run_child(launch, std::chrono::seconds(60), &out);
+    EXPECT_EQ(code, HEADLESS_SAVE_FAILED) << out;
+    EXPECT_NE(out.find("**Error: Could not save \"./ti92.mem\": File too large\n"), std::string::npos) << out;
+    EXPECT_EQ(read_file_text("ti92.mem"), before);
+    EXPECT_FALSE(fs::exists("ti92.mem.tmp"));
+}
+
 TEST_F(HeadlessDemo, SaveThatFailsEndsWithCode1) {
     GRAPHITE_SKIP_UNLESS_FORK();
     if (!make_unwritable_for_child(dir)) GTEST_SKIP() << "cannot make the folder unwritable here";

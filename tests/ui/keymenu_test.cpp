@@ -376,18 +376,29 @@ TEST_F(KeyMenuTest, SkinRowStepsThroughTheSkinsWithWrapAndReloads) {
     }
 }
 
-TEST_F(KeyMenuTest, ASkinThatCannotBeLoadedEndsTheProgram) {
-    GRAPHITE_SKIP_UNLESS_FORK();
+// A skin with a picture missing is not taken: the menu says so and goes
+// on, and the keyboard keeps the skin and pictures it had.
+TEST_F(KeyMenuTest, ASkinThatCannotBeLoadedIsNotTaken) {
     ASSERT_TRUE(write_flat_skin(dir, "broken", "keys3_t.png"));  // sorted first
     start_keyboard();
     ASSERT_EQ(std::string(skin_name(current_skin())), "default/");
-    EXPECT_EXIT(
-        {
-            dup2(2, 1);  // the message goes to standard output
-            visit(Script().tap(JOY_DOWN, 4).tap(JOY_LEFT).tap(JOY_A));
-            std::exit(0);
-        },
-        testing::ExitedWithCode(1), "^can't load image \\./graphics/broken/keys3_t\\.png\n$");
+    fill_screen(0);
+    place_keyboard(0, 0);
+    draw_keyboard(0);
+    const std::vector<uint16_t> before = screen_copy();
+    visit(Script().tap(JOY_DOWN, 4).tap(JOY_LEFT).tap(JOY_A));
+    ASSERT_EQ(paused_screens.size(), 1u);
+    EXPECT_TRUE(shown(180, 80, "Can't load file !", map_rgb(255, 0, 0), &paused_screens[0]));
+    EXPECT_EQ(std::string(skin_name(current_skin())), "default/");
+    EXPECT_TRUE(shown(80, ROW_Y[0], "default", selected_colour()));
+    // The keyboard draws the pictures it drew before.
+    fill_screen(0);
+    place_keyboard(0, 0);
+    draw_keyboard(0);
+    EXPECT_TRUE(screen_copy() == before);
+    // The next skin after it still loads.
+    visit(Script().tap(JOY_RIGHT).tap(JOY_A));
+    EXPECT_EQ(std::string(skin_name(current_skin())), "sunlight/");
 }
 
 }  // namespace

@@ -257,6 +257,39 @@ TEST_F(LoadPicturesTest, AnyMissingPictureEndsTheProgramWithCodeOne) {
     }
 }
 
+// No picture wider or higher than 4096 is taken: a PNG is refused from its
+// header, before its pixels take their memory; other formats once read.
+TEST_F(LoadPicturesTest, PicturesOverFourThousandNinetySixASideAreRefused) {
+    const std::string dir = make_temp_dir("large-pictures");
+    const struct {
+        int w, h;
+        bool bmp;
+        bool loads;
+    } cases[] = {
+        {4096, 2, false, true}, {4097, 2, false, false}, {2, 4097, false, false},
+        {4096, 1, true, true},  {4097, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir + "/" + std::to_string(c.w) + "x" + std::to_string(c.h) + (c.bmp ? ".bmp" : ".png");
+        SCOPED_TRACE(path);
+        if (c.bmp) {
+            SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, c.w, c.h, 24, 0xFF, 0xFF00, 0xFF0000, 0);
+            ASSERT_NE(s, nullptr);
+            ASSERT_EQ(SDL_SaveBMP(s, path.c_str()), 0);
+            SDL_FreeSurface(s);
+        } else {
+            const std::vector<uint8_t> rgba(static_cast<size_t>(c.w) * c.h * 4, 0x80);
+            ASSERT_TRUE(write_rgba_png(path, c.w, c.h, rgba.data()));
+        }
+        SDL_Surface* got = load_regular_picture(path.c_str());
+        EXPECT_EQ(got != nullptr, c.loads);
+        if (got) {
+            EXPECT_EQ(got->w, c.w);
+            SDL_FreeSurface(got);
+        }
+    }
+}
+
 TEST_F(LoadPicturesTest, SmallOrTranslucentPicturesAreReadAsFullScreenRgb) {
     std::string dir = make_temp_dir("small-pictures");
     fs::copy_file(run_dir + "/help.png", dir + "/help.png");

@@ -56,6 +56,12 @@ TEST_F(SettingsTest, ReaderIsLenientAboutCaseLineEndsAndUnknownNames) {
         {"too large saturates", "psp_skip_max_frame=99999999999999\n", {0, 3, 0, 2147483647}},
         {"no equals sign", "ti92_render_mode\n", DEFAULTS},
         {"a long line read in pieces", long_piece + "ti92_view_fps=1\n", {0, 3, 1, 0}},
+        // A comment is a comment to its end, however many pieces it takes.
+        {"a long comment line", "#" + long_piece.substr(1) + "ti92_render_mode=2\n", DEFAULTS},
+        {"a comment of many pieces", "#" + std::string(2000, 'x') + "ti92_render_mode=2\n", DEFAULTS},
+        {"a comment filling the buffer, then a line", "#" + long_piece.substr(1) + "\nti92_view_fps=1\n",
+         {0, 3, 1, 0}},
+        {"a comment holding a NUL, then a line", std::string("#\0\nti92_view_fps=1\n", 19), {0, 3, 1, 0}},
         {"any order", "psp_skip_max_frame=4\nti92_view_fps=1\npsp_reverse_analog=1\nti92_render_mode=0\n", {1, 0, 1, 4}},
     };
     for (const ReadCase& c : cases) {

@@ -1,14 +1,18 @@
 #include <png.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/platform.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 #include "video/screenshot.h"
 #include "video_fixture.h"
@@ -152,9 +156,13 @@ TEST_F(ScreenshotTest, MissingDirectoryWritesNothingButAdvances) {
     EXPECT_EQ(png_write_screen((dir + "/scr/x.png").c_str()), 1);
 }
 
-TEST_F(ScreenshotTest, LibpngWriteErrorEndsTheScreenshotQuietly) {
-    // A noisy screen does not compress below stdio's buffer, so libpng sees
-    // the device refuse its bytes and reports an error mid-image.
+// A screenshot that cannot be written is named on the standard output
+// with its reason; nothing waits on a FIFO, a device is never written to,
+// an older screenshot of that name stays whole (here the disk fills up,
+// as a file-size limit makes it), no temporary file is left, and the next
+// screenshot is written as ever.
+TEST_F(ScreenshotTest, AFailedScreenshotIsNamedAndCostsNoOldFile) {
+    // A noisy screen, so the picture is far larger than the limit below.
     uint32_t rng = 12345;
     for (int y = 0; y < 240; y++) {
         auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(screen_surface->pixels) + y * screen_surface->pitch);
@@ -163,10 +171,55 @@ TEST_F(ScreenshotTest, LibpngWriteErrorEndsTheScreenshotQuietly) {
             row[x] = static_cast<uint16_t>(rng >> 16);
         }
     }
-    const std::string link = dir + "/scr/full.png";
-    ASSERT_EQ(symlink("/dev/full", link.c_str()), 0);
-    EXPECT_EQ(png_write_screen(link.c_str()), 1);
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> place;  // puts something where the file goes
+        bool disk_full;
+        const char* reason;
+    } cases[] = {
+        {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false, "Invalid argument"},
+        {"a link to a device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/full", p.c_str()), 0); }, false,
+         "Invalid argument"},
+        {"a folder", [](const std::string& p) { fs::create_directory(p); }, false, "Is a directory"},
+        {"an older screenshot, the disk full", [](const std::string& p) { write_file_text(p, "older picture"); },
+         true, "File too large"},
+    };
+    // A FIFO that blocked would fail the test instead of hanging it (SDL
+    // leaves SIGALRM ignored).
+    signal(SIGALRM, SIG_DFL);
+    alarm(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int n = settings.screenshot_counter;
+        const std::string name = shot(n);
+        c.place(name);
+        std::string out;
+        if (c.disk_full) {
+            GRAPHITE_SKIP_UNLESS_FORK();
+            run_in_child(
+                [] {
+                    signal(SIGXFSZ, SIG_IGN);  // as the program has it
+                    const rlimit limit{4096, 4096};
+                    setrlimit(RLIMIT_FSIZE, &limit);
+                    screenshot_save();
+                    return 0;
+                },
+                &out);
+            settings.screenshot_counter = (n + 1) % 10;
+            EXPECT_EQ(read_file_text(name), "older picture");
+        } else {
+            testing::internal::CaptureStdout();
+            screenshot_save();
+            out = testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(out, "**Error: Could not save \"" + name + "\": " + c.reason + "\n");
+        EXPECT_EQ(settings.screenshot_counter, (n + 1) % 10);
+        EXPECT_FALSE(fs::exists(name + ".tmp"));
+    }
+    EXPECT_TRUE(fs::is_fifo(shot(0)));
+    alarm(0);
     // The program carries on: the next screenshot is written normally.
-    EXPECT_EQ(png_write_screen((dir + "/scr/after.png").c_str()), 0);
-    EXPECT_TRUE(read_png(dir + "/scr/after.png").ok);
+    screenshot_save();
+    EXPECT_TRUE(read_png(shot(4)).ok);
+    EXPECT_EQ(settings.screenshot_counter, 5);
 }
