@@ -40,10 +40,6 @@ constexpr int RAM_KB = 256;
 constexpr uint32_t RESULT_ADDRESS = 0x100;
 constexpr int RENDER_MODE_MAX = 3;
 
-// STOP-wait passes that went on waiting: the hook is consulted at the start
-// of each pass, and every pass it lets continue ticks once like an
-// instruction, so they are taken back out of the count.
-uint64_t wait_passes;
 uint64_t tick_limit;  // 0: none
 uint64_t ticks_at_start;
 
@@ -52,9 +48,7 @@ uint64_t ticks_at_start;
 // its ticks.
 bool stopped_for_good() {
     if (cpu.mask == 7) return true;
-    if (tick_limit && hw_tick_total - ticks_at_start >= tick_limit) return true;
-    wait_passes++;
-    return false;
+    return tick_limit && hw_tick_total - ticks_at_start >= tick_limit;
 }
 
 bool read_rom(const char* path, std::vector<uint8_t>& image) {
@@ -202,6 +196,7 @@ int main(int argc, char** argv) {
 
     if (bare) tick_period = INT32_MAX;
     uint64_t ticks_before = ticks_at_start = hw_tick_total;
+    const uint64_t wait_passes_at_start = cpu_wait_passes;
     cpu_wait_hook = stopped_for_good;
 
     auto start = std::chrono::steady_clock::now();
@@ -211,7 +206,8 @@ int main(int argc, char** argv) {
     uint64_t ticks = hw_tick_total - ticks_before;
     uint64_t passes = ticks * (static_cast<uint64_t>(tick_period) + 1) +
                       static_cast<uint64_t>(tick_counter);
-    uint64_t instructions = passes - wait_passes;
+    // Waiting passes tick like instructions: they are taken back out.
+    uint64_t instructions = passes - (cpu_wait_passes - wait_passes_at_start);
     double seconds = std::chrono::duration<double>(end - start).count();
 
     std::printf("instructions %llu\n", static_cast<unsigned long long>(instructions));

@@ -24,10 +24,14 @@ if(M68K_GCC AND M68K_OBJCOPY)
   set(M68K_CFLAGS -m68000 -O2 -Wall -Wextra -nostdlib -ffreestanding -fno-builtin
       -fno-tree-loop-distribute-patterns -fno-pic -fomit-frame-pointer)
   set(workload_roms)
-  foreach(variant IN ITEMS full short)
+  # r20 and r40: 20 and 40 rounds, whose difference is the cost of 20
+  # rounds with the start-up cancelled out.
+  foreach(variant IN ITEMS full short r20 r40)
     set(rounds)
     if(variant STREQUAL "short")
       set(rounds -DWORKLOAD_ROUNDS=2)
+    elseif(variant MATCHES "^r([0-9]+)$")
+      set(rounds -DWORKLOAD_ROUNDS=${CMAKE_MATCH_1})
     endif()
     set(out ${CMAKE_BINARY_DIR}/bench/workload-${variant})
     # The image is the ROM from 0x200000: vectors at offset 0, code after

@@ -43,3 +43,11 @@ add_dependencies(graphite_cpu cpu_handler_lists)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(graphite_cpu PRIVATE -fno-tree-slp-vectorize)
 endif()
+
+# Scheduling before register allocation lets the allocator put the next
+# handler's argument straight into its register at the end of every
+# handler (a load, an add and an indirect jump) instead of building it in
+# another register and copying it over; x86 leaves this pass off by default.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(graphite_cpu PRIVATE -fschedule-insns -fsched-pressure)
+endif()

@@ -24,21 +24,24 @@ if(M68K_AS AND M68K_LD AND M68K_OBJCOPY)
   foreach(src demo font keynames link)
     add_custom_command(
       OUTPUT ${DEMO_ROM_OUT}/${src}.o
-      COMMAND ${M68K_AS} -m68000 -o ${DEMO_ROM_OUT}/${src}.o ${DEMO_ROM_DIR}/${src}.s
+      COMMAND ${M68K_AS} -m68000 -g -o ${DEMO_ROM_OUT}/${src}.o ${DEMO_ROM_DIR}/${src}.s
       DEPENDS ${DEMO_ROM_DIR}/${src}.s
       COMMENT "Assembling demo ROM ${src}.s")
     list(APPEND demo_objects ${DEMO_ROM_OUT}/${src}.o)
   endforeach()
   # The image spans 0x200000-0x2FFFFF; gaps and the tail are filled with
-  # 0xFF, as in an erased flash.
+  # 0xFF, as in an erased flash. The linked program, with its labels and
+  # line numbers, stays beside the image as demo.elf, for a debugger
+  # attached with --gdb.
   add_custom_command(
-    OUTPUT ${DEMO_ROM_OUT}/demo.elf ${RUN_DIR}/ti92.rom
+    OUTPUT ${DEMO_ROM_OUT}/demo.elf ${RUN_DIR}/ti92.rom ${RUN_DIR}/demo.elf
     COMMAND ${M68K_LD} -T ${DEMO_ROM_DIR}/demo.ld -Map ${DEMO_ROM_OUT}/demo.map
             -o ${DEMO_ROM_OUT}/demo.elf ${demo_objects}
     COMMAND ${M68K_OBJCOPY} -O binary --gap-fill 0xFF --pad-to 0x300000
             ${DEMO_ROM_OUT}/demo.elf ${DEMO_ROM_OUT}/demo.rom
     COMMAND ${CMAKE_COMMAND} -DROM=${DEMO_ROM_OUT}/demo.rom -P ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_ROM_OUT}/demo.rom ${RUN_DIR}/ti92.rom
+    COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_ROM_OUT}/demo.elf ${RUN_DIR}/demo.elf
     DEPENDS ${demo_objects} ${DEMO_ROM_DIR}/demo.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMENT "Linking the demo ROM into ${RUN_DIR}/ti92.rom")
   add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom)

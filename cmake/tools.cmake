@@ -94,12 +94,13 @@ if(GRAPHITE_FUZZ)
     endif()
   endfunction()
 
-  foreach(lib graphite_cpu graphite_hw graphite_link)
+  foreach(lib graphite_cpu graphite_hw graphite_link graphite_shell)
     graphite_fuzz_instrument(${lib})
   endforeach()
   # The processor on the memory map; calculator-side bytes during a
-  # transfer; calculator files given to the loader.
-  foreach(name fuzz-cpu fuzz-link-packets fuzz-link-files)
+  # transfer; calculator files given to the loader; a debugger's bytes
+  # to the remote-protocol server.
+  foreach(name fuzz-cpu fuzz-link-packets fuzz-link-files fuzz-gdb-packets)
     graphite_fuzzer(${name})
   endforeach()
   if(GRAPHITE_TESTS)

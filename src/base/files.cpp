@@ -123,15 +123,17 @@ std::string resolve_save_target(const char* path) {
     return target;
 }
 
-int write_file_replacing(const char* path, const void* data, size_t size) {
+int write_file_replacing(const char* path, const void* data, size_t size, bool follow_links) {
     if (path[0] == '\0') return fail(path, ENOENT);
-    const std::string target = resolve_save_target(path);
+    const std::string target = follow_links ? resolve_save_target(path) : std::string(path);
     const std::string tmp = target + ".tmp";
     // Only a regular file is ever replaced: a link to a device (/dev/null)
-    // or a folder must not turn into a file.
+    // or a folder must not turn into a file. A link not followed is replaced
+    // like a file, its own permissions aside.
     struct stat old;
-    const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) return fail(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
+    bool exists = (follow_links ? stat(target.c_str(), &old) : lstat(target.c_str(), &old)) == 0;
+    if (exists && S_ISLNK(old.st_mode)) exists = false;
+    else if (exists && !S_ISREG(old.st_mode)) return fail(path, S_ISDIR(old.st_mode) ? EISDIR : EINVAL);
 
     // A temporary file left by an interrupted save, or planted there as a
     // link, is removed rather than written through; O_EXCL | O_NOFOLLOW then

@@ -20,7 +20,10 @@ bool read_regular_file(const char* path, size_t max_size, std::string& out);
 // A path that is a symbolic link keeps pointing where it did: the link's
 // target is the file replaced. 0 on success, 1 on failure (the old file is
 // then untouched, and the failure is remembered for report_save_failures).
-int write_file_replacing(const char* path, const void* data, size_t size);
+// With `follow_links` false a link at `path` is itself replaced by the new
+// file and whatever it pointed to stays as it was: for files the program
+// names and numbers itself, where a link is never the user's choice.
+int write_file_replacing(const char* path, const void* data, size_t size, bool follow_links = true);
 
 // Failed saves since the last forget_save_failures, one line each on `out`
 // ("**Error: Could not save "<path>": <reason>"); returns how many.

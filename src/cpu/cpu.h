@@ -35,32 +35,38 @@ enum : uint32_t {
 };
 
 // The condition codes as the handlers keep them between instructions: N and
-// Z are held as the result words they come from, since most results are
-// overwritten before anything reads their flags; V and C are bytes 0 or 1.
-//   N = bit 31 of n, Z = (z == 0)
-// A result of size S is stored shifted to the top of the word, so both
-// come straight from it. Status-register writes store words that give the
-// wanted N and Z (N and Z can be set together there).
+// Z are held in one word, the result they come from, since most results
+// are overwritten before anything reads their flags; V and C are bytes 0
+// or 1. A result of size S is stored shifted to the top of the low 32 bits
+// (zero above them), so one store sets both flags:
+//   Z = (low 32 bits == 0), N = (nz > 0x7FFFFFFF)
+// that is N is bit 31 or anything above it. The one pair no result gives,
+// N and Z both set (status-register writes, instructions that change only
+// one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
 struct FlagState {
-    uint32_t n;
-    uint32_t z;
+    uint64_t nz;
     uint8_t v, c;
 };
 extern FlagState cc;
+
+inline bool cc_n() { return cc.nz > 0x7FFFFFFFu; }
+inline bool cc_z() { return static_cast<uint32_t>(cc.nz) == 0; }
+inline void cc_set_nz(bool n, bool z) {
+    cc.nz = z ? (n ? uint64_t{1} << 32 : 0) : (n ? 0x80000000u : 1);
+}
 
 // The four condition flags, as the status register and every reader sees
 // them.
 inline ConditionFlags read_cond_flags() {
     ConditionFlags f{};
-    f.n = static_cast<uint8_t>(cc.n >> 31);
-    f.z = cc.z == 0;
+    f.n = cc_n();
+    f.z = cc_z();
     f.v = cc.v;
     f.c = cc.c;
     return f;
 }
 inline void write_cond_flags(ConditionFlags f) {
-    cc.n = f.n ? 0x80000000u : 0;
-    cc.z = f.z ? 0 : 1;
+    cc_set_nz(f.n, f.z);
     cc.v = f.v;
     cc.c = f.c;
 }
@@ -82,29 +88,59 @@ void set_pc(uint32_t address);
 void cpu_init();
 // Every piece of processor state back to its value at program start: the
 // registers, the flags, cpu_events, pending_irq_level (-1), the tick
-// counter and period, the fetch window and budget, the wait hook. The
-// tables cpu_init builds are left as they are. Not the processor's reset
-// exception, which is cpu_reset.
+// counter and period, the fetch window and budget, the wait and fault
+// hooks, the wait passes and the plain-path switch. The tables cpu_init
+// builds are left as they are. Not the processor's reset exception, which
+// is cpu_reset.
 void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(uint16_t raw_opcode, const uint8_t* next);
+void op_illegal(const uint8_t* next);
 
 // The run loop. It never returns in the emulator; tools that need it to end
-// set cpu_wait_hook, which the STOP wait consults on every pass.
+// set cpu_wait_hook, which the STOP wait consults at the start of a pass:
+// on every pass on the plain path, otherwise at least once before every
+// tick (see cpu_plain_path).
 void cpu_run();
 extern bool (*cpu_wait_hook)();
+// The STOP-wait passes that have ticked since the last cpu_state_reset: a
+// waiting pass counts towards the tick like an instruction, so a pass count
+// less these is the number of instructions run.
+extern uint64_t cpu_wait_passes;
+// Makes the processor take its plain path: the STOP wait runs pass by pass,
+// consulting cpu_wait_hook on each, instead of leaping over the passes in
+// which nothing can happen to the pass of the next tick. Both give the
+// same ticks after the same passes and take the same interrupts at the
+// same passes; only the hook sees the difference.
+extern bool cpu_plain_path;
 // Exactly one pass of the run loop (fetch, dispatch, tick, events).
 void cpu_step();
+// The rest of a pass whose STOP wait the wait hook ended, once the caller
+// has taken back the STOP it raised to get control: the trace and
+// interrupt steps that follow the wait, as the pass would have run them.
+// Nothing while the processor is still stopped.
+void cpu_finish_pass();
+
+// Told of every exception the processor takes, by vector, once its frame
+// is written and the program counter stands at the handler; also of a
+// division by zero (vector 5, which this processor never takes: the
+// instruction just ends). A debugger sets it to stop on program faults;
+// null otherwise.
+extern void (*cpu_fault_hook)(int vector);
+inline void cpu_note_zero_divide() {
+    if (cpu_fault_hook) [[unlikely]] cpu_fault_hook(5);
+}
 
 // Opcode handlers and the dispatch table built by cpu_init.
-// A handler takes the opcode word as a host load of its two bytes reads it
-// (see opcode_word) and the position just past it, which it makes pc_ptr
-// before anything else: the instruction pointer then reaches the next
-// handler in a register, and pc_ptr is only written, not read back, by
-// handlers that have no extension words.
-using OpcodeHandler = void (*)(uint16_t raw_opcode, const uint8_t* next);
+// A handler takes only the position just past its opcode word, which it
+// makes pc_ptr before anything else: the instruction pointer then reaches
+// the next handler in a register, and pc_ptr is only written, not read
+// back, by handlers that have no extension words. A handler that needs a
+// field of its opcode reads the word again from just before that position;
+// the many instances with their registers fixed need none, so the dispatch
+// carries nothing but the pointer.
+using OpcodeHandler = void (*)(const uint8_t* next);
 using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
@@ -217,7 +253,6 @@ extern DispatchTable raw_dispatch_table;
 [[gnu::always_inline]] inline void cpu_run_next() {
     if (--cpu_budget < 0) [[unlikely]]
         return;
-    const uint8_t* p = cpu.pc_ptr;
-    const uint32_t raw = cpu_load_raw_opcode(p);
-    raw_dispatch_table[raw](static_cast<uint16_t>(raw), p + 2);
+    const uint8_t* next = cpu.pc_ptr + 2;
+    raw_dispatch_table[cpu_load_raw_opcode(next - 2)](next);
 }

@@ -5,6 +5,7 @@
 #include "hw/tick.h"
 
 int32_t pending_irq_level = -1;
+void (*cpu_fault_hook)(int vector);
 
 int32_t take_irq_level() {
     int32_t level = pending_irq_level;
@@ -28,6 +29,7 @@ void cpu_exception(int vector) {
     set_pc(mem_read32(cpu.vbr + 4 * static_cast<uint32_t>(vector)) & 0xFFFFFF);
     cpu.t = 0;
     cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
+    if (cpu_fault_hook) [[unlikely]] cpu_fault_hook(vector);
 }
 
 /* Opcode word of an unimplemented instruction:
@@ -58,9 +60,9 @@ static void illegal_opcode(uint16_t opcode) {
     }
 }
 
-void op_illegal(uint16_t raw_opcode, const uint8_t* next) {
+void op_illegal(const uint8_t* next) {
     cpu.pc_ptr = next;
-    illegal_opcode(opcode_word(raw_opcode));
+    illegal_opcode(opcode_word(cpu_load_raw_opcode(next - 2)));
     cpu_run_next();
 }
 
@@ -118,7 +120,15 @@ bool service_events() {
     if (cpu_events & EV_TRACE) cpu_exception(9);
     while (cpu_events & EV_STOPPED) {
         if (cpu_wait_hook && cpu_wait_hook()) return true;
+        // With no request pending, nothing but the tick can raise one, so
+        // the passes before the tick's own would each only count: they are
+        // counted at once and this pass becomes the tick's.
+        if (!(cpu_events & (EV_IRQ_NEXT | EV_IRQ_NOW)) && !cpu_plain_path && tick_counter < tick_period) {
+            cpu_wait_passes += static_cast<uint32_t>(tick_period - tick_counter);
+            tick_counter = tick_period;
+        }
         tick();
+        ++cpu_wait_passes;
         if (!(cpu_events & (EV_IRQ_NEXT | EV_IRQ_NOW))) continue;
         int32_t level = take_irq_level();
         cpu_events &= ~(EV_IRQ_NEXT | EV_IRQ_NOW);
@@ -159,7 +169,7 @@ inline void finish_branch_out() {
 [[gnu::always_inline]] inline void fetch_and_dispatch() {
     const uint8_t* p = cpu.pc_ptr;
     const uint32_t raw = cpu_load_raw_opcode(p);
-    raw_dispatch_table[raw](static_cast<uint16_t>(raw), p + 2);
+    raw_dispatch_table[raw](p + 2);
 }
 
 // Grants the budget for the passes up to the next stop: at most `left`
@@ -218,6 +228,10 @@ void cpu_step() {
     finish_branch_out();
     tick();
     if (cpu_events) service_events();
+}
+
+void cpu_finish_pass() {
+    if (cpu_events && !(cpu_events & EV_STOPPED)) service_events();
 }
 
 /* The run loop.

@@ -19,6 +19,8 @@ static constexpr int32_t START_TICK_PERIOD = 640;
 int32_t tick_counter;
 int32_t tick_period = START_TICK_PERIOD;
 bool (*cpu_wait_hook)();
+uint64_t cpu_wait_passes;
+bool cpu_plain_path;
 
 const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
@@ -46,6 +48,9 @@ void cpu_state_reset() {
     tick_counter = 0;
     tick_period = START_TICK_PERIOD;
     cpu_wait_hook = nullptr;
+    cpu_wait_passes = 0;
+    cpu_plain_path = false;
+    cpu_fault_hook = nullptr;
     cpu_fetch_start = cpu_fetch_limit = nullptr;
     cpu_fetch_first = cpu_fetch_end = nullptr;
     cpu_fetch_span = 0;

@@ -55,6 +55,11 @@ uint8_t io_read8(uint32_t index) {
     }
 }
 
+uint8_t io_peek8(uint32_t index) {
+    if (index == REG_LINK_DATA) return io_ports[index];
+    return io_read8(index);
+}
+
 void io_write8(uint32_t index, uint8_t value) {
     // Before mem_init there is no register file: the write goes nowhere. In
     // a program that never calls mem_init (some test programs) io_ports is

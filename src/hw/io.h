@@ -17,6 +17,12 @@ void io_write8(uint32_t index, uint8_t value);
 void io_write16(uint32_t index, uint16_t value);
 void io_write32(uint32_t index, uint32_t value);
 
+// What io_read8 of the index would return, without its side effects: the
+// link data register shows the byte held in the register file instead of
+// taking the next byte from the link. For a debugger's view of the
+// registers.
+uint8_t io_peek8(uint32_t index);
+
 uint8_t kbd_read_columns();
 // Points the LCD at RAM + 8 * (reg 0x10 << 8 | reg 0x11).
 void io_update_lcd_start();

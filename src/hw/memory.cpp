@@ -13,6 +13,7 @@ uint32_t ram_size;
 uint32_t rom_size;
 MemoryBank mem_banks[8];
 MemFastPath mem_fast;
+void (*mem_watch_hook)(uint32_t addr, uint32_t bytes, bool write);
 
 // 68000 address, as the memory map decodes it:
 //
@@ -81,19 +82,29 @@ int mem_init(int ram_kb, uint32_t rom_bytes) {
 }
 
 void mem_reset() {
+    mem_watch_hook = nullptr;
     if (!ram || !rom || !io_ports) return;
     std::memset(ram, 0, ram_size + 4);
     std::memset(io_ports, 0, IO_FILE_SIZE);
     fill_bank_table();
 }
 
+// The watch hook is told before the access, so that reads returning from
+// several places need one call; whoever watches looks at the machine only
+// once the instruction has ended.
+[[gnu::noinline]] static void watched(uint32_t addr, uint32_t bytes, bool write) {
+    mem_watch_hook(addr & ADDRESS_MASK, bytes, write);
+}
+
 uint8_t mem_read8(uint32_t addr) {
+    if (mem_watch_hook) [[unlikely]] watched(addr, 1, false);
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] return io_read8(io_index(a));
     return *host_byte(a);
 }
 
 void mem_write8(uint32_t addr, uint8_t value) {
+    if (mem_watch_hook) [[unlikely]] watched(addr, 1, true);
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] {
         io_write8(io_index(a), value);
@@ -136,6 +147,7 @@ uint16_t mem_read16(uint32_t addr) {
         address_error();
         return 0;
     }
+    if (mem_watch_hook) [[unlikely]] watched(addr, 2, false);
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] return io_word(a);
     return raw_word(a);
@@ -149,6 +161,7 @@ uint32_t mem_read32(uint32_t addr) {
         address_error();
         return 0;
     }
+    if (mem_watch_hook) [[unlikely]] watched(addr, 4, false);
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] return io_long(a);
     const MemoryBank& b = mem_banks[bank_of(a)];
@@ -166,6 +179,7 @@ void mem_write16(uint32_t addr, uint16_t value) {
         address_error();
         return;
     }
+    if (mem_watch_hook) [[unlikely]] watched(addr, 2, true);
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] {
         io_put_word(a, value);
@@ -179,6 +193,7 @@ void mem_write32(uint32_t addr, uint32_t value) {
         address_error();
         return;
     }
+    if (mem_watch_hook) [[unlikely]] watched(addr, 4, true);
     uint32_t a = addr & ADDRESS_MASK;
     if (a >= IO_START) [[unlikely]] {
         io_put_long(a, value);

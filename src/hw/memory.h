@@ -31,6 +31,13 @@ void mem_write32(uint32_t addr, uint32_t value);
 
 uint8_t* mem_host_ptr(uint32_t addr);
 
+// While set, told of every data access the six accessors above make (not
+// the odd-address ones, which access nothing), with its address and size:
+// a debugger's watchpoints. The processor's inlined accessors below reach
+// them only outside mem_fast, so whoever sets it empties mem_fast
+// (mem_fast_off) and maps bank 0 again when done. Cleared by mem_reset.
+extern void (*mem_watch_hook)(uint32_t addr, uint32_t bytes, bool write);
+
 // Bank 0 as the processor's data accesses see it: the accessors below go
 // straight to its host buffer for an address inside its first copy (and,
 // for words and longs, an even one), and to the full accessors above for
@@ -45,6 +52,9 @@ struct MemFastPath {
     uint32_t longs;  // halved even addresses of whole longs in the copy
 };
 extern MemFastPath mem_fast;
+// Sends every processor access through the full accessors until bank 0 is
+// mapped again.
+inline void mem_fast_off() { mem_fast.bytes = mem_fast.words = mem_fast.longs = 0; }
 // Makes bank 0 show base with the given address mask, keeping mem_fast
 // in step with it.
 void mem_map_bank0(uint8_t* base, uint32_t mask);

@@ -1,4 +1,5 @@
 #include "shell/app.h"
+#include "shell/gdb_stub.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -248,6 +249,7 @@ void launcher_hook() {
 }
 
 void front_end_reset() {
+    gdb_reset();
     gfx_reset();
     video_reset();
     input_reset();

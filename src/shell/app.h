@@ -16,8 +16,9 @@ void install_front_end();
 // since forget_save_failures, with its reason; true when none failed.
 bool save_memory_reporting();
 
-// The front end as at start-up: drawing and scaling, the display, the input
-// devices, the screens and the editor, each through its own reset.
+// The front end as at start-up: the debugger server, drawing and scaling,
+// the display, the input devices, the screens and the editor, each through
+// its own reset.
 void front_end_reset();
 // Everything as a fresh process starts it: the machine, the settings record
 // and the paths, the front end, the platform's own hooks and the front end

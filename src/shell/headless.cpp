@@ -21,12 +21,13 @@
 #include "link/link.h"
 #include "link/transfer.h"
 #include "shell/app.h"
+#include "shell/gdb_stub.h"
 #include "video/lcd.h"
 #include "video/screenshot.h"
 
 const char* const headless_usage =
     "usage: graphite --headless [--rom F] [--fresh] [--send FILE]... [--press KEYS] [--ticks N] "
-    "[--lcd-shot F.png] [--save]\n";
+    "[--lcd-shot F.png] [--save] [--gdb [ADDRESS:]PORT]\n";
 
 namespace {
 
@@ -383,6 +384,7 @@ bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& er
                 error = "--ticks needs a whole number of ticks";
                 return false;
             }
+            out.ticks_given = true;
         } else if (arg == "--lcd-shot") {
             if (!value(v)) return false;
             if (!*v) {
@@ -390,6 +392,11 @@ bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& er
                 return false;
             }
             out.lcd_shot = v;
+        } else if (arg == "--gdb") {
+            if (!value(v)) return false;
+            GdbEndpoint endpoint;
+            if (!gdb_parse_endpoint(v, endpoint, error)) return false;
+            out.gdb = v;
         } else {
             error = "unknown argument " + arg;
             return false;
@@ -399,6 +406,8 @@ bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& er
         error = "--headless missing";
         return false;
     }
+    // Under a debugger the run lasts until it is ended from outside.
+    if (!out.gdb.empty() && !out.ticks_given) out.ticks = MAX_TICKS;
     return true;
 }
 
@@ -413,6 +422,15 @@ int run_headless(const HeadlessOptions& options) {
             return HEADLESS_BAD_KEY;
         }
         script.keys.push_back(key);
+    }
+
+    if (!options.gdb.empty()) {
+        GdbEndpoint endpoint;
+        std::string error;
+        if (!gdb_parse_endpoint(options.gdb.c_str(), endpoint, error) || !gdb_listen(endpoint, error)) {
+            std::fprintf(stderr, "graphite: %s\n", error.c_str());
+            return HEADLESS_GDB_FAILED;
+        }
     }
 
     const Saved saved;
@@ -456,7 +474,12 @@ int run_headless(const HeadlessOptions& options) {
     hw_frame_hooks = {script_input, script_lcd, always_fast};
     hw_set_pacing(false);
     cpu_wait_hook = run_should_end;
-    while (!script.stop) cpu_run();
+    if (options.gdb.empty()) {
+        while (!script.stop) cpu_run();
+    } else {
+        gdb_run(run_should_end, false);
+        gdb_reset();
+    }
     if (script.stop_injected) cpu_events &= ~EV_STOPPED;
     result = script.result;
 

@@ -3,6 +3,7 @@
 //
 //   graphite --headless [--rom F] [--fresh] [--send FILE]... [--press KEYS]
 //                       [--ticks N] [--lcd-shot F.png] [--save]
+//                       [--gdb [ADDRESS:]PORT]
 //
 // In order: the ROM is loaded (F, or the base directory's ti92.rom); the
 // memory file is restored, or with --fresh the calculator boots from the
@@ -16,7 +17,9 @@
 // the window shows) as a PNG; --save writes the memory file at the end as
 // "save and exit" does. Without --save nothing in the base directory is
 // written, renamed or moved aside: a memory file that cannot be used is
-// only named on the output.
+// only named on the output. With --gdb the script runs under a debugger
+// (shell/gdb_stub.h), halted before the first instruction, and without
+// --ticks it has no end: the debugger's kill (or SIGTERM) ends it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -34,6 +37,7 @@ enum HeadlessExit {
     HEADLESS_REFUSED_FILE = 5,    // a --send file the transfer refuses
     HEADLESS_SHOT_FAILED = 6,     // the --lcd-shot file could not be written
     HEADLESS_TRANSFER_STUCK = 7,  // a transfer made no progress for 10 emulated seconds
+    HEADLESS_GDB_FAILED = 8,      // the --gdb address cannot be listened on
 };
 
 constexpr uint64_t HEADLESS_DEFAULT_TICKS = 2048;
@@ -46,6 +50,8 @@ struct HeadlessOptions {
     uint64_t ticks = HEADLESS_DEFAULT_TICKS;
     std::string lcd_shot;            // empty: none
     bool save = false;
+    std::string gdb;                 // empty: no debugger
+    bool ticks_given = false;
 };
 
 // Whether the command line asks for the runner (any argument "--headless").

@@ -2,18 +2,25 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "shell/app.h"
+#include "shell/gdb_stub.h"
 #include "shell/headless.h"
 #include "ui/settings.h"
 #include "gfx/scale.h"
 
-// The window's one option: its size as a multiple of 320x240. The handheld
-// starts the program without arguments. --headless (shell/headless.h) is
-// the other way to start it.
-static bool parse_arguments(int argc, char** argv) {
+// The window's options: its size as a multiple of 320x240, and a debugger
+// server (shell/gdb_stub.h). The handheld starts the program without
+// arguments. --headless (shell/headless.h) is the other way to start it.
+static bool parse_arguments(int argc, char** argv, const char*& gdb) {
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--scale") != 0 || i + 1 >= argc) return false;
+        if (i + 1 >= argc) return false;
+        if (std::strcmp(argv[i], "--gdb") == 0) {
+            gdb = argv[++i];
+            continue;
+        }
+        if (std::strcmp(argv[i], "--scale") != 0) return false;
         const char* value = argv[++i];
         if (value[0] < '1' || value[0] > '0' + MAX_DISPLAY_SCALE || value[1] != '\0') return false;
         display_scale = value[0] - '0';
@@ -29,9 +36,24 @@ int main(int argc, char** argv) {
     // The runner without a window comes first: it installs hooks of its
     // own, starts no video and hands over to no launcher.
     if (headless_requested(argc, argv)) return headless_main(argc, argv);
-    if (!parse_arguments(argc, argv)) {
-        std::fprintf(stderr, "usage: graphite [--scale N]  (N = 1 to %d: the window is N times 320x240)\n",
+    const char* gdb = nullptr;
+    GdbEndpoint endpoint;
+    std::string error;
+    if (!parse_arguments(argc, argv, gdb)) {
+        std::fprintf(stderr,
+                     "usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]  (N = 1 to %d: the window is N times "
+                     "320x240)\n",
                      MAX_DISPLAY_SCALE);
+        return 2;
+    }
+    if (gdb && !gdb_parse_endpoint(gdb, endpoint, error)) {
+        std::fprintf(stderr, "graphite: %s\n", error.c_str());
+        return 2;
+    }
+    // Listening comes before the window opens, so that a port in use is
+    // reported on the output and nothing else happens.
+    if (gdb && !gdb_listen(endpoint, error)) {
+        std::fprintf(stderr, "graphite: %s\n", error.c_str());
         return 2;
     }
     install_front_end();
@@ -41,5 +63,7 @@ int main(int argc, char** argv) {
         // Nothing after this can work without a screen.
         startup_error("**Error: Could not initialize video.\n", 10);
     }
-    emulator_init();
+    if (!gdb) emulator_init();
+    emulator_boot();
+    for (;;) gdb_run(nullptr, true);
 }

@@ -84,6 +84,8 @@ bool png_encode_surface(const SDL_Surface* s, int w, int h, std::vector<uint8_t>
 // The picture is made whole in memory and then replaces the file, so a
 // failure (a full disk, a FIFO or a folder where the file belongs) leaves
 // an older screenshot of that name as it was and never waits on anything.
+// A link at the name is replaced, not followed: these names are the
+// program's own, so a link there never points where the user keeps things.
 int png_write_screen(const char* path) {
     const SDL_Surface* s = screen_surface;
     std::vector<uint8_t> png;
@@ -92,7 +94,7 @@ int png_write_screen(const char* path) {
         std::fflush(stdout);
         return 1;
     }
-    if (write_file_replacing(path, png.data(), png.size()) != 0) {
+    if (write_file_replacing(path, png.data(), png.size(), false) != 0) {
         std::printf("**Error: Could not save \"%s\": %s\n", path, std::strerror(errno));
         std::fflush(stdout);
         return 1;

@@ -286,14 +286,16 @@ TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
 TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
     const uint16_t program[] = {
         0x303C, 0x0257,  // MOVE.W #599,D0
+        0x327C, 0x0003,  // MOVEA.W #3,A1
         0x46FC, 0x2000,  // loop: MOVE.W #$2000,SR
         0x5286, 0x5286, 0x5286, 0x5286,  // ADDQ.L #1,D6, eight times
         0x5286, 0x5286, 0x5286, 0x5286,
         0x46FC, 0x2700,  //   MOVE.W #$2700,SR
         0x3438, 0x0001,  //   MOVE.W $0001.W,D2 (address error)
-        0x3E3C, 0x0028,  //   MOVE.W #40,D7
+        0x3411,          //   MOVE.W (A1),D2 (address error, no extension word)
+        0x3E3C, 0x0027,  //   MOVE.W #39,D7
         0x51CF, 0xFFFE,  //   idle: DBF D7,idle
-        0x51C8, 0xFFDA,  //   DBF D0,loop
+        0x51C8, 0xFFD8,  //   DBF D0,loop
         0x4E72, 0x2700,  // STOP #$2700
     };
     constexpr uint32_t LOG = 0x8000;
@@ -342,7 +344,7 @@ TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
     const Outcome stepped = run_once(false);
     const Outcome looped = run_once(true);
     EXPECT_EQ(stepped.d[6], 4800u);
-    EXPECT_EQ(stepped.d[3], 600u) << "one address error per round";
+    EXPECT_EQ(stepped.d[3], 1200u) << "two address errors per round";
     EXPECT_GT(stepped.d[1], 0u);
     EXPECT_EQ(looped.log, stepped.log);
     for (int i = 0; i < 8; i++) EXPECT_EQ(looped.d[i], stepped.d[i]) << "D" << i;
@@ -351,4 +353,83 @@ TEST_F(RunLoop, RunLoopAndSingleStepsAgree) {
     EXPECT_EQ(looped.events, stepped.events);
     EXPECT_EQ(looped.ticks, stepped.ticks);
     EXPECT_EQ(looped.counter, stepped.counter);
+}
+
+// A still screen: the program sleeps in STOP and only the tick's interrupts
+// wake it. The STOP wait leaps over the passes in which nothing can happen;
+// on the plain path it runs them one by one. Both must tick after the same
+// passes and enter each handler at the same pass (the tick number and the
+// tick counter at its entry), whether single steps or cpu_run drive them,
+// and the leap must still consult the wait hook at least once per tick.
+TEST_F(RunLoop, StillScreenIsTheSameWithAndWithoutTheWaitShortcut) {
+    struct Entry {
+        int level;
+        uint64_t tick;  // since the run began
+        int32_t counter;
+        bool operator==(const Entry&) const = default;
+    };
+    struct Outcome {
+        std::vector<Entry> entered;  // driven by single steps
+        uint32_t d[8];               // the rest driven by cpu_run
+        uint32_t pc;
+        uint64_t ticks, wait_passes, hook_calls;
+        int32_t counter;
+    };
+    constexpr uint64_t TICKS = 200;
+    static uint64_t end, hook_calls;
+    auto prepare = [&](bool plain) {
+        put16(MAIN, 0x4E72);  // STOP #$2000
+        put16(MAIN + 2, 0x2000);
+        put16(MAIN + 4, 0x60FA);  // BRA.S MAIN
+        io_ports[0x17] = 0xFE;
+        timer_reload = 0xFE;  // level 5 every 3 ticks, level 1 every 4
+        tick_count = 1;
+        start(0x2700);
+        cpu_plain_path = plain;
+        hook_calls = 0;
+        end = hw_tick_total + TICKS;
+        cpu_wait_hook = [] {
+            ++hook_calls;
+            return hw_tick_total >= end;
+        };
+    };
+    auto run_once = [&](bool plain) {
+        Outcome o{};
+        prepare(plain);
+        const uint64_t first_tick = hw_tick_total;
+        while (hw_tick_total < end) {
+            cpu_step();
+            for (int level : {1, 5})
+                if (get_pc() == handler_of(level)) o.entered.push_back({level, hw_tick_total - first_tick, tick_counter});
+        }
+        prepare(plain);
+        const uint64_t ticks_before = hw_tick_total, passes_before = cpu_wait_passes;
+        cpu_run();
+        cpu_wait_hook = nullptr;
+        cpu_plain_path = false;
+        std::memcpy(o.d, cpu.d, sizeof o.d);
+        o.pc = get_pc();
+        o.ticks = hw_tick_total - ticks_before;
+        o.wait_passes = cpu_wait_passes - passes_before;
+        o.hook_calls = hook_calls;
+        o.counter = tick_counter;
+        return o;
+    };
+    const Outcome plain = run_once(true);
+    const Outcome leap = run_once(false);
+    EXPECT_GT(plain.entered.size(), TICKS / 3);
+    EXPECT_TRUE(leap.entered == plain.entered);
+    for (int i = 0; i < 8; i++) EXPECT_EQ(leap.d[i], plain.d[i]) << "D" << i;
+    EXPECT_GT(plain.d[1], 0u);
+    EXPECT_GT(plain.d[5], 0u);
+    EXPECT_EQ(leap.pc, plain.pc);
+    EXPECT_EQ(leap.ticks, TICKS);
+    EXPECT_EQ(leap.ticks, plain.ticks);
+    EXPECT_EQ(leap.counter, plain.counter);
+    EXPECT_EQ(leap.wait_passes, plain.wait_passes);
+    // The plain path asks the hook on every waiting pass, the leap about
+    // once per tick.
+    EXPECT_EQ(plain.hook_calls, plain.wait_passes + 1);
+    EXPECT_GE(leap.hook_calls, TICKS);
+    EXPECT_LE(leap.hook_calls, 2 * TICKS);
 }

@@ -111,6 +111,13 @@ TEST(HeadlessArguments, BadArgumentsGiveUsageAndCode2) {
         {"--ticks", "12k"},
         {"--ticks", "99999999999999999999999"},
         {"--fresh", "--ticks", "10", "--save", "--what"},
+        {"--gdb"},
+        {"--gdb", ""},
+        {"--gdb", "port"},
+        {"--gdb", "65536"},
+        {"--gdb", ":1234"},
+        {"--gdb", "127.0.0.1:"},
+        {"--gdb", "127.0.0.1:-1"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -143,6 +150,17 @@ TEST(HeadlessArguments, OptionsBecomeTheRecord) {
     char* bare[] = {name, flag};
     ASSERT_TRUE(parse_headless(2, bare, o, error));
     EXPECT_EQ(o.ticks, HEADLESS_DEFAULT_TICKS);
+    EXPECT_TRUE(o.gdb.empty());
+
+    // Under a debugger the run has no end of its own unless --ticks says.
+    char gdb[] = "--gdb", at[] = "localhost:2345", ticks[] = "--ticks", n[] = "64";
+    char* debugged[] = {name, flag, gdb, at};
+    ASSERT_TRUE(parse_headless(4, debugged, o, error)) << error;
+    EXPECT_EQ(o.gdb, "localhost:2345");
+    EXPECT_GT(o.ticks, uint64_t{1} << 32);
+    char* bounded[] = {name, flag, gdb, at, ticks, n};
+    ASSERT_TRUE(parse_headless(6, bounded, o, error)) << error;
+    EXPECT_EQ(o.ticks, 64u);
     EXPECT_TRUE(o.rom.empty() && o.sends.empty() && o.keys.empty() && o.lcd_shot.empty());
     EXPECT_FALSE(o.fresh || o.save);
 }

@@ -2,9 +2,12 @@
 // child process: its standard output, its exit code, and the launcher it
 // hands over to.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -240,24 +243,51 @@ TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
     EXPECT_NE(r.err.find("SDL: "), std::string::npos) << r.err;
 }
 
-// Anything but "--scale 1" to "--scale 6" prints the usage line and ends
+// Anything but "--scale 1" to "--scale 6" and "--gdb [ADDRESS:]PORT" prints
+// the usage line, or what is wrong with the debugger's address, and ends
 // with code 2, before anything starts (not even the launcher).
 TEST(Startup, BadArgumentsPrintUsageAndEndWithCode2) {
     GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("usage");
-    const std::vector<std::vector<std::string>> cases = {
-        {"--scale", "0"}, {"--scale", "7"}, {"--scale"}, {"--scale", "3x"}, {"--scale", "-1"},
-        {"--bogus"},      {"rom.bin"},      {"--scale", "2", "--scale"},
+    const std::string usage =
+        "usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]  (N = 1 to 6: the window is N times 320x240)\n";
+    // A port this process holds, so that the program cannot listen on it.
+    const int held = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(held, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(held, 1), 0);
+    ASSERT_EQ(getsockname(held, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    const std::string busy = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    const struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--scale", "0"}, usage},
+        {{"--scale", "7"}, usage},
+        {{"--scale"}, usage},
+        {{"--scale", "3x"}, usage},
+        {{"--scale", "-1"}, usage},
+        {{"--bogus"}, usage},
+        {{"rom.bin"}, usage},
+        {{"--scale", "2", "--scale"}, usage},
+        {{"--gdb"}, usage},
+        {{"--gdb", "x"}, "graphite: --gdb needs a port of 0 to 65535, as [ADDRESS:]PORT\n"},
+        {{"--scale", "2", "--gdb", busy}, "graphite: cannot listen on " + busy + ": Address already in use\n"},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args.back());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
         Launch how;
-        how.args = args;
+        how.args = c.args;
         RunResult r = run_in(GRAPHITE_STANDIN_EXE, dir, how);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "usage: graphite [--scale N]  (N = 1 to 6: the window is N times 320x240)\n");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(fs::exists(fs::path(dir) / "launched.log"));
     }
+    close(held);
 }
 
 // Every exit, failed or not, replaces the process with the launcher, started

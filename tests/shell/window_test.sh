@@ -2,7 +2,8 @@
 # Graphite in a real X window on a virtual display (Xvfb): the title, a
 # window three times the screen whose picture scaled down is the program's
 # own 320x240 screenshot, F12 writing that screenshot, a key after a burst
-# of mouse motion, and a start-up error shown on the screen.
+# of mouse motion, the window of a calculator halted under a debugger, and a
+# start-up error shown on the screen.
 #   window_test.sh GRAPHITE RUN_DIR REVIEW_DIR
 # Ends with 77 (skipped) when a tool is missing.
 set -u
@@ -98,6 +99,44 @@ kill -TERM "$pid"
 wait_process "$pid" "the program after SIGTERM"
 [ "$exit_code" -eq 0 ] || flaw "SIGTERM ended the program with code $exit_code"
 [ -f "$app/ti92.mem" ] || flaw "leaving wrote no memory file"
+
+# ---- Halted under a debugger -------------------------------------------------
+# With --gdb the calculator waits for the debugger; continued, then stopped by
+# the interrupt byte, the window keeps showing its screen, which no longer
+# changes, and SIGTERM still saves and exits. The client is bash's own TCP.
+window_scale=1
+app=$(app_folder gdb)
+start_process "$app" "$work/gdb.out" -- "$exe" --scale 1 --gdb 127.0.0.1:0
+pid=$started
+wait_window --pid "$pid" --name '^Graphite$'
+gdb_port() { port=$(sed -n 's/^gdb: listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/gdb.out"); [ -n "$port" ]; }
+poll "$E2E_DEADLINE" gdb_port || fail "--gdb did not say where it listens"
+exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "could not connect to the debugger port $port"
+printf '$c#63' >&3
+wait_menu_row 90 "the main menu did not open once the debugger continued"
+tap Escape
+wait_menu_row -1 "Escape did not leave the main menu"
+# shellcheck disable=SC2046
+region "$work/timer-running.png" $(lcd_line 4)
+# shellcheck disable=SC2046
+wait_region_change "$work/timer-running.png" $(lcd_line 4) "the timer line never changed while running"
+printf '\003' >&3
+IFS= read -r -t 20 -d '#' stop <&3 || true
+case $stop in *T02*) ;; *) flaw "the interrupt byte was answered with '$stop', not a T02 stop" ;; esac
+# shellcheck disable=SC2046
+region "$work/timer-halted.png" $(lcd_line 4)
+sleep 1.5
+# shellcheck disable=SC2046
+region_changed "$work/timer-halted.png" $(lcd_line 4) && flaw "the timer line changed while the calculator was halted"
+capture "$review/window-gdb-halted.png"
+dark_pixels=$(convert "$review/window-gdb-halted.png" -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:)
+awk "BEGIN { exit !($dark_pixels > 0.01) }" || flaw "the halted window does not show the calculator's screen"
+kill -TERM "$pid"
+wait_process "$pid" "the program halted under the debugger, after SIGTERM"
+exec 3>&-
+[ "$exit_code" -eq 0 ] || flaw "SIGTERM while halted ended the program with code $exit_code"
+[ -f "$app/ti92.mem" ] || flaw "SIGTERM while halted wrote no memory file"
+echo "halted under the debugger: screen kept and still, SIGTERM saved and exited"
 
 # ---- Start-up error on the screen ----------------------------------------------
 # The error stays three seconds unless a key or a close ends it first: a

@@ -8,6 +8,7 @@
 
 #include "cpu/cpu.h"
 #include "hw/machine.h"
+#include "hw/tick.h"
 #include "input/keys.h"
 #include "shell/app.h"
 #include "base/platform.h"
@@ -31,11 +32,11 @@ uint8_t no_pointer(int* x, int* y) {
 }
 
 uint64_t frame_target;
-uint64_t pass_budget;
+uint64_t last_tick;
 bool enough_frames() {
-    // The budget turns a machine that never reaches the frame into a
+    // The tick limit turns a machine that never reaches the frame into a
     // failure rather than a hang.
-    return lcd_frames_total >= frame_target || --pass_budget == 0;
+    return lcd_frames_total >= frame_target || hw_tick_total >= last_tick;
 }
 
 }  // namespace
@@ -87,7 +88,7 @@ void DemoMachine::TearDown() {
 
 void DemoMachine::run_frames(uint64_t n) {
     frame_target = lcd_frames_total + n;
-    pass_budget = 200'000'000;
+    last_tick = hw_tick_total + 312'000;  // 200 million passes
     cpu_wait_hook = enough_frames;
     cpu_run();
     ASSERT_GE(lcd_frames_total, frame_target) << "the machine stopped producing display frames";

@@ -157,7 +157,7 @@ TEST_F(ScreenshotTest, MissingDirectoryWritesNothingButAdvances) {
 }
 
 // A screenshot that cannot be written is named on the standard output
-// with its reason; nothing waits on a FIFO, a device is never written to,
+// with its reason; nothing waits on a FIFO,
 // an older screenshot of that name stays whole (here the disk fills up,
 // as a file-size limit makes it), no temporary file is left, and the next
 // screenshot is written as ever.
@@ -178,8 +178,6 @@ TEST_F(ScreenshotTest, AFailedScreenshotIsNamedAndCostsNoOldFile) {
         const char* reason;
     } cases[] = {
         {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, false, "Invalid argument"},
-        {"a link to a device", [](const std::string& p) { ASSERT_EQ(symlink("/dev/full", p.c_str()), 0); }, false,
-         "Invalid argument"},
         {"a folder", [](const std::string& p) { fs::create_directory(p); }, false, "Is a directory"},
         {"an older screenshot, the disk full", [](const std::string& p) { write_file_text(p, "older picture"); },
          true, "File too large"},
@@ -220,6 +218,29 @@ TEST_F(ScreenshotTest, AFailedScreenshotIsNamedAndCostsNoOldFile) {
     alarm(0);
     // The program carries on: the next screenshot is written normally.
     screenshot_save();
-    EXPECT_TRUE(read_png(shot(4)).ok);
-    EXPECT_EQ(settings.screenshot_counter, 5);
+    EXPECT_TRUE(read_png(shot(3)).ok);
+    EXPECT_EQ(settings.screenshot_counter, 4);
+}
+
+// The screenshot names are the program's own: a symbolic link planted at one
+// is replaced by the picture, and the file or device it pointed to is never
+// written.
+TEST_F(ScreenshotTest, ALinkAtTheNameIsReplacedNotFollowed) {
+    const std::string user_file = dir + "/notes.txt";
+    write_file_text(user_file, "the user's notes");
+    const struct {
+        const char* what;
+        std::string points_to;
+    } cases[] = {{"a link to a user's file", user_file}, {"a link to a device", "/dev/full"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = shot(settings.screenshot_counter);
+        ASSERT_EQ(symlink(c.points_to.c_str(), name.c_str()), 0);
+        testing::internal::CaptureStdout();
+        screenshot_save();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_FALSE(fs::is_symlink(name));
+        EXPECT_TRUE(read_png(name).ok);
+    }
+    EXPECT_EQ(read_file_text(user_file), "the user's notes");
 }

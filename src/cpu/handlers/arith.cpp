@@ -86,10 +86,10 @@ HANDLER(op_chk) {
     const int16_t bound = static_cast<int16_t>(src.read());
     const int16_t v = static_cast<int16_t>(cpu.d[reg_at<DP>(op)]);
     if (v < 0) {
-        cc.n = 0x80000000u;
+        cc_set_nz(true, cc_z());
         cpu_exception(6);
     } else if (v > bound) {
-        cc.n = 0;
+        cc_set_nz(false, cc_z());
         cpu_exception(6);
     }
 }
@@ -112,7 +112,7 @@ HANDLER(op_muls) {
 // Division overflow sets V and N and leaves Dn, C and Z alone.
 inline void divide_overflow() {
     cc.v = 1;
-    cc.n = 0x80000000u;
+    cc_set_nz(true, cc_z());
 }
 
 inline void divide_result(uint32_t& d, uint32_t quotient, uint32_t remainder) {
@@ -125,7 +125,7 @@ HANDLER(op_divu) {
     const Ea<W, SM, SP> src(op);
     const uint32_t divisor = src.read();
     uint32_t& d = cpu.d[reg_at<DP>(op)];
-    if (divisor == 0) return;
+    if (divisor == 0) return cpu_note_zero_divide();
     const uint32_t q = d / divisor;
     if (q > 0xFFFF) return divide_overflow();
     divide_result(d, q, d % divisor);
@@ -135,7 +135,7 @@ HANDLER(op_divs) {
     const Ea<W, SM, SP> src(op);
     const int64_t divisor = static_cast<int16_t>(src.read());
     uint32_t& d = cpu.d[reg_at<DP>(op)];
-    if (divisor == 0) return;
+    if (divisor == 0) return cpu_note_zero_divide();
     const int64_t dividend = static_cast<int32_t>(d);
     const int64_t q = dividend / divisor;
     if (q < -32768 || q > 32767) return divide_overflow();
@@ -147,33 +147,47 @@ HANDLER(op_divs) {
 
 using namespace m68k;
 
-#define H_ADD(op, ...) HANDLER_ENTRY(op_add, op, __VA_ARGS__)
-#define H_ADDA(op, ...) HANDLER_ENTRY(op_adda, op, __VA_ARGS__)
-#define H_ADDX(op, ...) HANDLER_ENTRY(op_addx, op, __VA_ARGS__)
-#define H_SUB(op, ...) HANDLER_ENTRY(op_sub, op, __VA_ARGS__)
-#define H_SUBA(op, ...) HANDLER_ENTRY(op_suba, op, __VA_ARGS__)
-#define H_SUBX(op, ...) HANDLER_ENTRY(op_subx, op, __VA_ARGS__)
-#define H_CMP(op, ...) HANDLER_ENTRY(op_cmp, op, __VA_ARGS__)
-#define H_CMPA(op, ...) HANDLER_ENTRY(op_cmpa, op, __VA_ARGS__)
+#define H_ADD(op, ...) REGS_ENTRY(op_add, op, __VA_ARGS__)
+#define H_ADDA(op, ...) REGS_ENTRY(op_adda, op, __VA_ARGS__)
+#define H_ADDX(op, ...) REGS_ENTRY(op_addx, op, __VA_ARGS__)
+#define H_SUB(op, ...) REGS_ENTRY(op_sub, op, __VA_ARGS__)
+#define H_SUBA(op, ...) REGS_ENTRY(op_suba, op, __VA_ARGS__)
+#define H_SUBX(op, ...) REGS_ENTRY(op_subx, op, __VA_ARGS__)
+#define H_CMP(op, ...) REGS_ENTRY(op_cmp, op, __VA_ARGS__)
+#define H_CMPA(op, ...) REGS_ENTRY(op_cmpa, op, __VA_ARGS__)
 #define H_CMPM(op, ...) HANDLER_ENTRY(op_cmpm, op, __VA_ARGS__)
-#define H_NEG(op, ...) HANDLER_ENTRY(op_neg, op, __VA_ARGS__)
-#define H_NEGX(op, ...) HANDLER_ENTRY(op_negx, op, __VA_ARGS__)
-#define H_TST(op, ...) HANDLER_ENTRY(op_tst, op, __VA_ARGS__)
+#define H_NEG(op, ...) REGS_ENTRY(op_neg, op, __VA_ARGS__)
+#define H_NEGX(op, ...) REGS_ENTRY(op_negx, op, __VA_ARGS__)
+#define H_TST(op, ...) REGS_ENTRY(op_tst, op, __VA_ARGS__)
 #define H_CHK(op, ...) HANDLER_ENTRY(op_chk, op, __VA_ARGS__)
-#define H_MULU(op, ...) HANDLER_ENTRY(op_mulu, op, __VA_ARGS__)
-#define H_MULS(op, ...) HANDLER_ENTRY(op_muls, op, __VA_ARGS__)
-#define H_DIVU(op, ...) HANDLER_ENTRY(op_divu, op, __VA_ARGS__)
-#define H_DIVS(op, ...) HANDLER_ENTRY(op_divs, op, __VA_ARGS__)
+#define H_MULU(op, ...) REGS_ENTRY(op_mulu, op, __VA_ARGS__)
+#define H_MULS(op, ...) REGS_ENTRY(op_muls, op, __VA_ARGS__)
+#define H_DIVU(op, ...) REGS_ENTRY(op_divu, op, __VA_ARGS__)
+#define H_DIVS(op, ...) REGS_ENTRY(op_divs, op, __VA_ARGS__)
 
 // ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
-// ADDQ.L #q,Dn: the register-to-register arithmetic of compiled code.
+// CMPA.L An,An, ADDQ.L and SUBQ.L on data and address registers, CMPI.B,
+// CMPI.L and ADDI.L on a data register, ADDA.L #imm,An, MULU.W (d16,An),Dn,
+// MULS.W (An)+,Dn and DIVU.W Dn,Dn: the register arithmetic, pointer steps
+// and compares of compiled code.
 extern const FastPath arith_fast_paths[] = {
-    FAST_PATH(op_add, true, true, 3, Dreg, 0, Dreg, 9, 0)
-    FAST_PATH(op_sub, true, true, 3, Dreg, 0, Dreg, 9, 0)
-    FAST_PATH(op_cmp, true, true, 3, Dreg, 0, Dreg, 9, 0)
-    FAST_PATH(op_addx, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_add, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_sub, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_cmp, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_addx, true, true, 3, Dreg, 0, Dreg, 9, 0)
     FAST_PATH(op_cmpa, false, true, 3, Immd, -1, Areg, 9, 0)
-    FAST_PATH(op_add, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH_REGS(op_cmpa, true, true, 3, Areg, 0, Areg, 9, 0)
+    FAST_PATH_REGS(op_add, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH_REGS(op_sub, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH_REGS(op_adda, false, true, 3, ImmQ, 9, Areg, 0, 0)
+    FAST_PATH_REGS(op_suba, false, true, 3, ImmQ, 9, Areg, 0, 0)
+    FAST_PATH(op_cmp, false, true, 1, Immd, -1, Dreg, 0, 0)
+    FAST_PATH(op_cmp, false, true, 3, Immd, -1, Dreg, 0, 0)
+    FAST_PATH(op_add, false, true, 3, Immd, -1, Dreg, 0, 0)
+    FAST_PATH(op_mulu, true, true, 2, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_muls, true, true, 2, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_divu, true, true, 2, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH(op_adda, false, true, 3, Immd, -1, Areg, 9, 0)
     {}};
 
 extern const HandlerEntry arith_handlers[] = {

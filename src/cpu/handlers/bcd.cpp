@@ -7,7 +7,7 @@ namespace {
 inline uint32_t bcd_flags(uint32_t r, uint32_t carry) {
     cpu.x = static_cast<uint8_t>(carry);
     cc.c = static_cast<uint8_t>(carry);
-    if (r & 0xFF) cc.z = 1;  // Z cleared; a zero result leaves it
+    if (r & 0xFF) cc_set_nz(cc_n(), false);  // Z cleared; a zero result leaves it
     return r & 0xFF;
 }
 
@@ -15,7 +15,7 @@ inline uint32_t bcd_flags(uint32_t r, uint32_t carry) {
 // from bit 7 of the result.
 inline void bcd_overflow(uint32_t dst, uint32_t src, uint32_t r) {
     cc.v = static_cast<uint8_t>(((dst ^ src) & (dst ^ r)) >> 7 & 1);
-    cc.n = (r & 0x80) << 24;
+    cc_set_nz((r & 0x80) != 0, cc_z());
 }
 
 inline uint32_t abcd(uint32_t dst, uint32_t src) {
@@ -76,9 +76,9 @@ HANDLER(op_nbcd) {
 
 using namespace m68k;
 
-#define H_ABCD(op, ...) HANDLER_ENTRY(op_abcd, op, __VA_ARGS__)
-#define H_SBCD(op, ...) HANDLER_ENTRY(op_sbcd, op, __VA_ARGS__)
-#define H_NBCD(op, ...) HANDLER_ENTRY(op_nbcd, op, __VA_ARGS__)
+#define H_ABCD(op, ...) REGS_ENTRY(op_abcd, op, __VA_ARGS__)
+#define H_SBCD(op, ...) REGS_ENTRY(op_sbcd, op, __VA_ARGS__)
+#define H_NBCD(op, ...) REGS_ENTRY(op_nbcd, op, __VA_ARGS__)
 
 extern const HandlerEntry bcd_handlers[] = {
 #include "cpu/handlers_bcd.inc"

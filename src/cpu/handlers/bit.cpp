@@ -14,7 +14,7 @@ template <int K, int S, int SM, int SP, int DM, int DP> inline void bit_op(uint1
     const uint32_t bit = 1u << (number.read() & (S == L ? 31 : 7));
     const Ea<S, DM, DP> dst(op);
     const uint32_t v = dst.read();
-    cc.z = v & bit;  // Z = the bit was 0
+    cc_set_nz(cc_n(), (v & bit) == 0);  // Z = the bit was 0
     if constexpr (K == CHG) dst.write(v ^ bit);
     else if constexpr (K == CLR) dst.write(v & ~bit);
     else if constexpr (K == SET) dst.write(v | bit);
@@ -30,10 +30,10 @@ HANDLER(op_bset) { bit_op<SET, S, SM, SP, DM, DP>(op); }
 
 using namespace m68k;
 
-#define H_BTST(op, ...) HANDLER_ENTRY(op_btst, op, __VA_ARGS__)
-#define H_BCHG(op, ...) HANDLER_ENTRY(op_bchg, op, __VA_ARGS__)
-#define H_BCLR(op, ...) HANDLER_ENTRY(op_bclr, op, __VA_ARGS__)
-#define H_BSET(op, ...) HANDLER_ENTRY(op_bset, op, __VA_ARGS__)
+#define H_BTST(op, ...) REGS_ENTRY(op_btst, op, __VA_ARGS__)
+#define H_BCHG(op, ...) REGS_ENTRY(op_bchg, op, __VA_ARGS__)
+#define H_BCLR(op, ...) REGS_ENTRY(op_bclr, op, __VA_ARGS__)
+#define H_BSET(op, ...) REGS_ENTRY(op_bset, op, __VA_ARGS__)
 
 extern const HandlerEntry bit_handlers[] = {
 #include "cpu/handlers_bit.inc"

@@ -6,13 +6,12 @@ namespace {
 
 // Bcc.B: displacement byte in the opcode, counted from past the opcode word.
 // Bcc.W: displacement word, counted from the displacement word itself.
-HANDLER(op_bcc) {
+BRANCH_HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
-        if (condition<CC>()) branch_from(cpu.pc_ptr, opcode_byte(op));
+        return condition<CC>() ? branch_target(next, opcode_byte(op)) : next;
     } else {
-        const uint8_t* base = cpu.pc_ptr;
-        const int32_t disp = static_cast<int16_t>(fetch16());
-        if (condition<CC>()) branch_from(base, disp);
+        const int32_t disp = static_cast<int16_t>(next[0] << 8 | next[1]);
+        return condition<CC>() ? branch_target(next, disp) : next + 2;
     }
 }
 
@@ -30,14 +29,14 @@ HANDLER(op_bsr) {
 
 // DBcc: unless the condition holds, decrement the low word of Dn and branch
 // while it was not 0 before the decrement.
-HANDLER(op_dbcc) {
-    const uint8_t* base = cpu.pc_ptr;
-    const int32_t disp = static_cast<int16_t>(fetch16());
-    if (condition<CC>()) return;
-    uint32_t& d = cpu.d[reg_at<SP>(op)];
-    const uint32_t count = d & 0xFFFF;
-    write_low<W>(d, count - 1);
-    if (count != 0) branch_from(base, disp);
+BRANCH_HANDLER(op_dbcc) {
+    if (!condition<CC>()) {
+        uint32_t& d = cpu.d[reg_at<SP>(op)];
+        const uint32_t count = d & 0xFFFF;
+        write_low<W>(d, count - 1);
+        if (count != 0) return branch_target(next, static_cast<int16_t>(next[0] << 8 | next[1]));
+    }
+    return next + 2;
 }
 
 // JMP and JSR also take (An)+ and -(An), which move An by 4.
@@ -78,9 +77,11 @@ using namespace m68k;
 #define H_RTS(op, ...) HANDLER_ENTRY(op_rts, op, __VA_ARGS__)
 #define H_RTR(op, ...) HANDLER_ENTRY(op_rtr, op, __VA_ARGS__)
 
-// DBRA, the loop counter of compiled code.
+// DBRA, the loop counter of compiled code, and JSR (An), its calls through
+// pointers.
 extern const FastPath branch_fast_paths[] = {
     FAST_PATH(op_dbcc, true, false, 2, Dreg, 0, Imm1, -1, 1)
+    FAST_PATH(op_jsr, true, false, 3, Aind, 0, NoMode, -1, 0)
     {}};
 
 extern const HandlerEntry branch_handlers[] = {

@@ -33,15 +33,15 @@ HANDLER(op_not) {
 
 using namespace m68k;
 
-#define H_AND(op, ...) HANDLER_ENTRY(op_and, op, __VA_ARGS__)
-#define H_OR(op, ...) HANDLER_ENTRY(op_or, op, __VA_ARGS__)
-#define H_EOR(op, ...) HANDLER_ENTRY(op_eor, op, __VA_ARGS__)
-#define H_NOT(op, ...) HANDLER_ENTRY(op_not, op, __VA_ARGS__)
+#define H_AND(op, ...) REGS_ENTRY(op_and, op, __VA_ARGS__)
+#define H_OR(op, ...) REGS_ENTRY(op_or, op, __VA_ARGS__)
+#define H_EOR(op, ...) REGS_ENTRY(op_eor, op, __VA_ARGS__)
+#define H_NOT(op, ...) REGS_ENTRY(op_not, op, __VA_ARGS__)
 
 extern const FastPath logic_fast_paths[] = {
-    FAST_PATH(op_and, true, true, 3, Dreg, 0, Dreg, 9, 0)
-    FAST_PATH(op_eor, true, true, 3, Dreg, 9, Dreg, 0, 0)
-    FAST_PATH(op_not, true, false, 1, Dreg, 0, NoMode, -1, 0)
+    FAST_PATH_REGS(op_and, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_eor, true, true, 3, Dreg, 9, Dreg, 0, 0)
+    FAST_PATH_REGS(op_not, true, false, 1, Dreg, 0, NoMode, -1, 0)
     {}};
 
 extern const HandlerEntry logic_handlers[] = {

@@ -157,15 +157,15 @@ HANDLER(op_mvmel) {
 
 using namespace m68k;
 
-#define H_MOVE(op, ...) HANDLER_ENTRY(op_move, op, __VA_ARGS__)
-#define H_MOVEA(op, ...) HANDLER_ENTRY(op_movea, op, __VA_ARGS__)
+#define H_MOVE(op, ...) REGS_ENTRY(op_move, op, __VA_ARGS__)
+#define H_MOVEA(op, ...) REGS_ENTRY(op_movea, op, __VA_ARGS__)
 #define H_LEA(op, ...) HANDLER_ENTRY(op_lea, op, __VA_ARGS__)
 #define H_PEA(op, ...) HANDLER_ENTRY(op_pea, op, __VA_ARGS__)
-#define H_EXG(op, ...) HANDLER_ENTRY(op_exg, op, __VA_ARGS__)
-#define H_SWAP(op, ...) HANDLER_ENTRY(op_swap, op, __VA_ARGS__)
-#define H_EXT(op, ...) HANDLER_ENTRY(op_ext, op, __VA_ARGS__)
-#define H_CLR(op, ...) HANDLER_ENTRY(op_clr, op, __VA_ARGS__)
-#define H_Scc(op, ...) HANDLER_ENTRY(op_scc, op, __VA_ARGS__)
+#define H_EXG(op, ...) REGS_ENTRY(op_exg, op, __VA_ARGS__)
+#define H_SWAP(op, ...) REGS_ENTRY(op_swap, op, __VA_ARGS__)
+#define H_EXT(op, ...) REGS_ENTRY(op_ext, op, __VA_ARGS__)
+#define H_CLR(op, ...) REGS_ENTRY(op_clr, op, __VA_ARGS__)
+#define H_Scc(op, ...) REGS_ENTRY(op_scc, op, __VA_ARGS__)
 #define H_MVPMR(op, ...) HANDLER_ENTRY(op_mvpmr, op, __VA_ARGS__)
 #define H_MVPRM(op, ...) HANDLER_ENTRY(op_mvprm, op, __VA_ARGS__)
 #define H_MVMLE(op, ...) HANDLER_ENTRY(op_mvmle, op, __VA_ARGS__)
@@ -173,16 +173,37 @@ using namespace m68k;
 
 // The most frequent moves: byte copies and loads through (An)+, loads of
 // longs through (d16,An), (d8,An,Xn) and (An)+, MOVEQ, pushes and register
-// copies.
+// copies; loads of bytes, words and longs through (An), of words through
+// (d16,An) and (d8,An,Xn), stores of longs through (An), MOVEA.L from
+// either register file, LEA (d16,An),An and abs.L,An, CLR.W Dn and SWAP;
+// pushes of address registers and immediates, and copies of longs from one
+// (d16,An) to another.
 extern const FastPath move_fast_paths[] = {
-    FAST_PATH(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
-    FAST_PATH(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
     FAST_PATH(op_move, true, true, 3, Ad16, 0, Dreg, 9, 0)
     FAST_PATH(op_move, true, true, 3, Ad8r, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, true, true, 3, Aipi, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, false, true, 3, ImmQ, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, true, true, 3, Dreg, 0, Apdi, 9, 0)
-    FAST_PATH(op_move, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Aipi, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, false, true, 3, ImmQ, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Dreg, 0, Apdi, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 1, Aind, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 2, Aind, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Aind, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 2, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH(op_move, true, true, 2, Ad8r, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Dreg, 0, Aind, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 2, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Areg, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_movea, true, true, 3, Dreg, 0, Areg, 9, 0)
+    FAST_PATH_REGS(op_movea, true, true, 3, Areg, 0, Areg, 9, 0)
+    FAST_PATH(op_lea, true, true, 3, Ad16, 0, Areg, 9, 0)
+    FAST_PATH_REGS(op_clr, true, false, 2, Dreg, 0, NoMode, -1, 0)
+    FAST_PATH_REGS(op_swap, true, false, 3, Dreg, 0, NoMode, -1, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Areg, 0, Apdi, 9, 0)
+    FAST_PATH(op_move, true, true, 3, Ad16, 0, Ad16, 9, 0)
+    FAST_PATH(op_move, false, true, 3, Immd, -1, Apdi, 9, 0)
+    FAST_PATH(op_lea, false, true, 3, absl, -1, Areg, 9, 0)
     {}};
 
 extern const HandlerEntry move_handlers[] = {

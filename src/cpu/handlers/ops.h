@@ -26,22 +26,88 @@
         &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
             return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
         }),
+// FAST_PATH for a group of a family listed by REGS_ENTRY whose operands
+// read no extension word.
+#define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC)                                          \
+    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                         \
+        &m68k::chained_regs<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
+            static_assert(m68k::reads_no_extension(SM) && m68k::reads_no_extension(DM));  \
+            return &m68k::chained_regs<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;  \
+        }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
 // the handler followed by the dispatch of the next instruction.
 #define HANDLER_ENTRY(fn, opcode, ...) {&m68k::chained<&fn<__VA_ARGS__>>, opcode},
+// The same for the families whose handlers move the program counter only
+// over their operands' extension words: never by a jump, an exception or a
+// status-register write. Their groups whose operands read no extension
+// word never look at pc_ptr, and get chained_regs.
+#define REGS_ENTRY(fn, opcode, S, SM, SP, DM, DP, CC) \
+    {m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM>(), opcode},
 
 namespace m68k {
 
 constexpr int B = 1, W = 2, L = 3;
 
+// Operands that read no extension word: registers, quick values and
+// memory through an address register alone.
+constexpr bool reads_no_extension(int m) {
+    return m == Dreg || m == Areg || m == Aind || m == Aipi || m == Apdi || m == ImmQ || m == NoMode;
+}
+
 // A position of FIXED_REG + n stands for register n itself: the fast paths
 // are instances with both register numbers fixed this way.
 constexpr int FIXED_REG = 16;
 
-template <void (*H)(uint16_t)> void chained(uint16_t raw_opcode, const uint8_t* next) {
+template <void (*H)(uint16_t)> void chained(const uint8_t* next) {
     cpu.pc_ptr = next;
-    H(opcode_word(raw_opcode));
+    H(opcode_word(cpu_load_raw_opcode(next - 2)));
     cpu_run_next();
+}
+
+// The same for handlers that never look at pc_ptr (no extension words, no
+// jump, no exception): it is stored only where the chain ends and the loop
+// reads it. Whatever such a handler raises (an address error, an interrupt
+// request from the register file) ends the budget through cpu_signal, so
+// the loop finds the position past the instruction there, as the
+// exception frame needs.
+template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
+    H(opcode_word(cpu_load_raw_opcode(next - 2)));
+    if (--cpu_budget < 0) [[unlikely]] {
+        cpu.pc_ptr = next;
+        return;
+    }
+    raw_dispatch_table[cpu_load_raw_opcode(next)](next + 2);
+}
+
+// Relative branches that touch nothing but registers and flags (Bcc, DBcc)
+// take the position past their opcode word and return where the program
+// goes on; pc_ptr is stored only where the chain ends. A target outside the
+// branch window has ended the budget, so nothing is read there.
+template <const uint8_t* (*H)(uint16_t, const uint8_t*)> void chained(const uint8_t* next) {
+    const uint8_t* p = H(opcode_word(cpu_load_raw_opcode(next - 2)), next);
+    if (--cpu_budget < 0) [[unlikely]] {
+        cpu.pc_ptr = p;
+        return;
+    }
+    raw_dispatch_table[cpu_load_raw_opcode(p)](p + 2);
+}
+#define BRANCH_HANDLER(name)                                   \
+    template <int S, int SM, int SP, int DM, int DP, int CC> \
+    const uint8_t* name([[maybe_unused]] uint16_t op, const uint8_t* next)
+
+// branch_from for those: the target, which they return.
+[[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp) {
+    const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+        cpu_branch_out = true;
+        cpu_end_budget();
+    }
+    return reinterpret_cast<const uint8_t*>(target);
+}
+
+template <void (*H)(uint16_t), int SM, int DM> constexpr OpcodeHandler chain_of() {
+    if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
+    else return &chained<H>;
 }
 
 template <int SP, int DP, class Make> FastPath make_fast_path(OpcodeHandler group, Make make) {
@@ -228,8 +294,7 @@ template <int S, int M, int P> struct Ea {
 // r is the result shifted to the top of a 32-bit word: its sign is N and
 // its zero-ness Z (see FlagState).
 inline void set_flags(uint32_t r, bool v, bool c) {
-    cc.n = r;
-    cc.z = r;
+    cc.nz = r;
     cc.v = v;
     cc.c = c;
 }
@@ -273,8 +338,9 @@ template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
 // ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0, so a
 // zero result leaves the word Z comes from as it was.
 template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
-    cc.n = r << top_shift<S>;
-    if (r) cc.z = r;
+    const uint32_t top = r << top_shift<S>;
+    if (top) cc.nz = top;
+    else cc_set_nz(false, cc_z());
     cc.v = v;
     cc.c = c;
 }
@@ -301,7 +367,7 @@ template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
 
 // The sixteen conditions, each reading only the flags it needs.
 template <int CC> inline bool condition() {
-    const bool n = cc.n >> 31, z = cc.z == 0, v = cc.v, c = cc.c;
+    const bool n = cc_n(), z = cc_z(), v = cc.v, c = cc.c;
     if constexpr (CC == 0) return true;                      // T
     else if constexpr (CC == 1) return false;                // F
     else if constexpr (CC == 2) return !(c | z);             // HI
@@ -343,15 +409,18 @@ inline bool privilege_violation() {
     }
 }
 
-// An absolute jump: within the buffer of the current window and inside its
-// branch window only the pointers change; anything else goes through
-// set_pc.
+// An absolute jump. The branch window lies inside one stretch of the map in
+// which consecutive addresses are consecutive host bytes, the stretch
+// pc_base and pc_base_ptr belong to; a target whose position, counted from
+// that pair, falls inside the window is therefore that very byte, and the
+// jump moves pc_ptr alone, as a relative branch does. Anything else goes
+// through set_pc.
 [[gnu::always_inline]] inline void jump_to(uint32_t address) {
     address &= 0xFFFFFF;
-    const HostWindow w = mem_host_window(address);
-    if (w.start == cpu_window_start && w.end == cpu_window_end && in_branch_window(w.ptr)) [[likely]] {
-        cpu.pc_base = address;
-        cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
+    const intptr_t offset = static_cast<int32_t>(address - cpu.pc_base);
+    const uintptr_t target = reinterpret_cast<uintptr_t>(cpu.pc_base_ptr) + static_cast<uintptr_t>(offset);
+    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span) [[likely]] {
+        cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
         return;
     }
     set_pc(address);

@@ -118,14 +118,14 @@ HANDLER(op_roxrw) { shift_mem<ROXR, SM, SP>(op); }
 
 using namespace m68k;
 
-#define H_ASL(op, ...) HANDLER_ENTRY(op_asl, op, __VA_ARGS__)
-#define H_ASR(op, ...) HANDLER_ENTRY(op_asr, op, __VA_ARGS__)
-#define H_LSL(op, ...) HANDLER_ENTRY(op_lsl, op, __VA_ARGS__)
-#define H_LSR(op, ...) HANDLER_ENTRY(op_lsr, op, __VA_ARGS__)
-#define H_ROL(op, ...) HANDLER_ENTRY(op_rol, op, __VA_ARGS__)
-#define H_ROR(op, ...) HANDLER_ENTRY(op_ror, op, __VA_ARGS__)
-#define H_ROXL(op, ...) HANDLER_ENTRY(op_roxl, op, __VA_ARGS__)
-#define H_ROXR(op, ...) HANDLER_ENTRY(op_roxr, op, __VA_ARGS__)
+#define H_ASL(op, ...) REGS_ENTRY(op_asl, op, __VA_ARGS__)
+#define H_ASR(op, ...) REGS_ENTRY(op_asr, op, __VA_ARGS__)
+#define H_LSL(op, ...) REGS_ENTRY(op_lsl, op, __VA_ARGS__)
+#define H_LSR(op, ...) REGS_ENTRY(op_lsr, op, __VA_ARGS__)
+#define H_ROL(op, ...) REGS_ENTRY(op_rol, op, __VA_ARGS__)
+#define H_ROR(op, ...) REGS_ENTRY(op_ror, op, __VA_ARGS__)
+#define H_ROXL(op, ...) REGS_ENTRY(op_roxl, op, __VA_ARGS__)
+#define H_ROXR(op, ...) REGS_ENTRY(op_roxr, op, __VA_ARGS__)
 #define H_ASLW(op, ...) HANDLER_ENTRY(op_aslw, op, __VA_ARGS__)
 #define H_ASRW(op, ...) HANDLER_ENTRY(op_asrw, op, __VA_ARGS__)
 #define H_LSLW(op, ...) HANDLER_ENTRY(op_lslw, op, __VA_ARGS__)
@@ -136,7 +136,7 @@ using namespace m68k;
 #define H_ROXRW(op, ...) HANDLER_ENTRY(op_roxrw, op, __VA_ARGS__)
 
 extern const FastPath shift_fast_paths[] = {
-    FAST_PATH(op_lsr, false, true, 3, ImmQ, 9, Dreg, 0, 0)
+    FAST_PATH_REGS(op_lsr, false, true, 3, ImmQ, 9, Dreg, 0, 0)
     {}};
 
 extern const HandlerEntry shift_handlers[] = {

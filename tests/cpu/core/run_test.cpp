@@ -41,22 +41,35 @@ TEST_F(RunTest, StopTakesAnInterruptInTheWaitPassThatRaisesIt) {
     EXPECT_FALSE(cpu_events & EV_STOPPED);
 }
 
-int wait_passes;
-bool count_passes_hook() { return ++wait_passes >= 2000; }
+bool after_three_ticks() { return flat_tick_calls >= 3; }
 
+// On either path of the wait: STOP is the first pass, and the waiting
+// passes tick at the rate of instructions, so the third tick is that of
+// pass 1923 and the hook ends the wait at the next one.
 TEST_F(RunTest, StopAtMask7StaysStoppedWhileTheTickRuns) {
-    code({0x4E72, 0x2700});
-    pending_irq_level = 6;  // at or below the mask: lost
-    cpu_events |= EV_IRQ_NEXT;
-    wait_passes = 0;
-    cpu_wait_hook = count_passes_hook;
-    cpu_run();  // returns only through the hook
-    EXPECT_EQ(wait_passes, 2000);
-    EXPECT_EQ(flat_tick_calls, 3u);  // 1999 waiting passes at one tick per 641
-    EXPECT_TRUE(cpu_events & EV_STOPPED);
-    EXPECT_EQ(cpu.stopped, 1);
-    EXPECT_EQ(pending_irq_level, -1);
-    EXPECT_EQ(get_pc(), CODE + 4);
+    for (bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain path" : "waiting passes leapt over");
+        supervisor(0x2700);
+        cpu.stopped = 0;
+        set_pc(CODE);
+        code({0x4E72, 0x2700});
+        flat_tick_calls = 0;
+        tick_counter = 0;
+        cpu_wait_passes = 0;
+        pending_irq_level = 6;  // at or below the mask: lost
+        cpu_events |= EV_IRQ_NEXT;
+        cpu_plain_path = plain;
+        cpu_wait_hook = after_three_ticks;
+        cpu_run();  // returns only through the hook
+        cpu_wait_hook = nullptr;
+        EXPECT_EQ(flat_tick_calls, 3u);
+        EXPECT_EQ(cpu_wait_passes, 1922u);
+        EXPECT_EQ(tick_counter, 0);
+        EXPECT_TRUE(cpu_events & EV_STOPPED);
+        EXPECT_EQ(cpu.stopped, 1);
+        EXPECT_EQ(pending_irq_level, -1);
+        EXPECT_EQ(get_pc(), CODE + 4);
+    }
 }
 
 TEST_F(RunTest, MaskedRequestIsDropped) {

@@ -142,4 +142,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BranchCase{"BRA.B near the buffer end stays exact", 0x03FFF8,
                                  {0x6002, NOP}, 0x03FFFC}));
 
+// JMP (A0): a target in the branch window moves only the pointer into the
+// current buffer, anything else maps the program counter again; the
+// address is taken to 24 bits either way, and get_pc must name the target
+// the map reads the next instruction from.
+struct JumpCase {
+    const char* name;
+    uint32_t at;
+    uint32_t a0;
+    uint32_t target;
+};
+
+std::ostream& operator<<(std::ostream& o, const JumpCase& c) { return o << c.name; }
+
+class JumpTo : public FetchTest, public ::testing::WithParamInterface<JumpCase> {};
+
+TEST_P(JumpTo, ReachesTheTargetTheMapGives) {
+    const JumpCase& c = GetParam();
+    code(c.at, {0x4ED0});  // JMP (A0)
+    put16(c.target, MOVEQ_5_D0);
+    cpu.a[0] = c.a0;
+    set_pc(c.at);
+    cpu_step();
+    EXPECT_EQ(get_pc(), c.target) << c.name;
+    cpu_step();
+    EXPECT_EQ(cpu.d[0], 5u) << c.name;
+    EXPECT_EQ(get_pc(), c.target + 2) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JumpTo,
+    ::testing::Values(JumpCase{"back inside the window", 0x001000, 0x000800, 0x000800},
+                      JumpCase{"into a RAM mirror", 0x001000, 0x041100, 0x041100},
+                      JumpCase{"from a RAM mirror to the first copy", 0x041000, 0x001100, 0x001100},
+                      JumpCase{"upper address byte ignored", 0x001000, 0xFF001100, 0x001100},
+                      JumpCase{"from ROM into RAM", 0x200000, 0x001000, 0x001000},
+                      JumpCase{"from RAM into ROM", 0x001000, 0x200100, 0x200100}));
+
 }  // namespace

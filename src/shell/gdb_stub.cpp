@@ -1,0 +1,851 @@
+#include "shell/gdb_stub.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "hw/io.h"
+#include "hw/memory.h"
+#include "hw/tick.h"
+#include "input/pad.h"
+#include "shell/gdb_packets.h"
+
+namespace {
+
+// Signal numbers as the remote protocol carries them (gdb's own
+// numbering, not the host's).
+constexpr int SIG_INT = 2;
+constexpr int SIG_ILL = 4;
+constexpr int SIG_TRAP = 5;
+constexpr int SIG_FPE = 8;
+constexpr int SIG_BUS = 10;
+
+constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;
+constexpr uint32_t IO_START = 0x600000;
+constexpr uint32_t IO_INDEX_MASK = 0x1F;
+
+// d0-d7, a0-a6 (a6 named fp), sp, ps, pc: 32 bits each.
+constexpr int REG_SP = 15, REG_PS = 16, REG_PC = 17, REG_COUNT = 18;
+// Bits of the status register that exist on the 68000.
+constexpr uint32_t SR_BITS = 0xA71F;
+
+// Limits that keep a client from growing the stub's memory without end.
+constexpr size_t MAX_POINTS = 64;
+constexpr size_t MAX_QUEUED = 16;
+// Past OUTPUT_HIGH bytes waiting for the client nothing more is read from
+// it until it has taken them (a '-' costs one byte and answers with a whole
+// packet); past MAX_OUTPUT it is dropped.
+constexpr size_t OUTPUT_HIGH = 64 * 1024;
+constexpr size_t MAX_OUTPUT = 1 << 20;
+constexpr size_t MAX_READ_BYTES = (GDB_MAX_PACKET - 4) / 2;
+
+// The target description: the 68000's registers under the feature gdb's
+// m68k support looks for, in the order of the g packet.
+constexpr const char TARGET_XML[] =
+    "<?xml version=\"1.0\"?>\n"
+    "<!DOCTYPE target SYSTEM \"gdb-target.dtd\">\n"
+    "<target version=\"1.0\">\n"
+    "  <architecture>m68k:68000</architecture>\n"
+    "  <feature name=\"org.gnu.gdb.m68k.core\">\n"
+    "    <reg name=\"d0\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d1\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d2\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d3\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d4\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d5\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d6\" bitsize=\"32\"/>\n"
+    "    <reg name=\"d7\" bitsize=\"32\"/>\n"
+    "    <reg name=\"a0\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"a1\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"a2\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"a3\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"a4\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"a5\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"fp\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"sp\" bitsize=\"32\" type=\"data_ptr\"/>\n"
+    "    <reg name=\"ps\" bitsize=\"32\"/>\n"
+    "    <reg name=\"pc\" bitsize=\"32\" type=\"code_ptr\"/>\n"
+    "  </feature>\n"
+    "</target>\n";
+
+constexpr const char SUPPORTED[] =
+    "PacketSize=4000;QStartNoAckMode+;qXfer:features:read+;swbreak+;hwbreak+;vContSupported+";
+static_assert(GDB_MAX_PACKET == 0x4000, "PacketSize above is GDB_MAX_PACKET in hex");
+
+enum class Why { PLAIN, SWBREAK, HWBREAK, WATCH, RWATCH, AWATCH };
+
+struct Stop {
+    int signal = SIG_TRAP;
+    Why why = Why::PLAIN;
+    uint32_t addr = 0;  // the watched address
+};
+
+struct Breakpoint {
+    uint32_t addr;
+    bool hardware;
+};
+
+struct Watchpoint {
+    uint32_t addr;
+    uint32_t length;
+    int type;  // 2 write, 3 read, 4 access
+};
+
+struct Stub {
+    int listen_fd = -1;
+    int client_fd = -1;
+    GdbFramer framer;
+    bool no_ack = false;
+    std::string output;       // bytes not yet taken by the socket
+    std::string last_packet;  // framed, for a '-' from the client
+    std::deque<std::string> queued;  // packets that arrived while running
+
+    bool attached = false;    // the hooks are installed
+    bool halted = false;
+    Stop stop;
+    bool halt_requested = false;
+    Stop requested;
+    bool injected = false;    // EV_STOPPED raised by the stub, not by STOP
+    bool watch_hit = false;
+    Stop hit;
+    bool awaiting_stop = false;  // the client resumed the machine and waits for its stop
+
+    std::vector<Breakpoint> breakpoints;
+    std::vector<Watchpoint> watchpoints;
+
+    int (*prev_input)() = nullptr;
+    bool (*prev_wait)() = nullptr;
+    void (*prev_fault)(int) = nullptr;
+};
+Stub stub;
+
+// --- The machine as the debugger sees it -----------------------------------
+
+// A byte through the memory map without side effects: the bank's host
+// byte, or what a read of the register would return.
+uint8_t peek(uint32_t addr) {
+    const uint32_t a = addr & ADDRESS_MASK;
+    if (a >= IO_START) return io_peek8(a & IO_INDEX_MASK);
+    const MemoryBank& b = mem_banks[a >> 21];
+    return b.base[a & b.mask];
+}
+
+// A byte written as the calculator writes it (ROM included, registers with
+// their effects), unseen by the watchpoints.
+void poke(uint32_t addr, uint8_t value) {
+    void (*hook)(uint32_t, uint32_t, bool) = mem_watch_hook;
+    mem_watch_hook = nullptr;
+    mem_write8(addr & ADDRESS_MASK, value);
+    mem_watch_hook = hook;
+}
+
+// The processor copies an instruction that straddles the end of a host
+// buffer into a scratch buffer; a write over the next instruction's bytes
+// (at most ten) must reach that copy too, so the program counter is mapped
+// again.
+void remap_if_code_written(uint32_t addr, size_t length) {
+    const uint32_t pc = get_pc();
+    const uint32_t start = addr & ADDRESS_MASK;
+    if (length && start < pc + 10 && pc < start + length) set_pc(pc);
+}
+
+uint32_t read_register(int n) {
+    if (n < 8) return cpu.d[n];
+    if (n < 16) return cpu.a[n - 8];
+    if (n == REG_PS) {
+        make_sr();
+        return cpu.sr;
+    }
+    return get_pc();
+}
+
+void write_register(int n, uint32_t v) {
+    if (n < 8) {
+        cpu.d[n] = v;
+    } else if (n < 16) {
+        cpu.a[n - 8] = v;
+    } else if (n == REG_PS) {
+        // Written as a MOVE to SR would write it, and only when it changes:
+        // gdb writes every register back with G.
+        make_sr();
+        if ((v & SR_BITS) == cpu.sr) return;
+        cpu.sr = static_cast<uint16_t>(v & SR_BITS);
+        apply_sr();
+    } else if (get_pc() != (v & ADDRESS_MASK)) {
+        set_pc(v & ADDRESS_MASK);
+    }
+}
+
+uint32_t be32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+           p[3];
+}
+
+// --- Stops -----------------------------------------------------------------
+
+bool client_attached() { return stub.client_fd >= 0; }
+
+// Gives the stub control at the end of the current pass: a STOP wait
+// raised for the wait hook to end, unless the processor is in one already.
+// A wait the processor ends itself in the same pass is raised again at the
+// next frame.
+void raise_wait() {
+    if (stub.injected || (cpu_events & EV_STOPPED)) return;
+    stub.injected = true;
+    cpu_signal(EV_STOPPED);
+}
+
+void request_halt(const Stop& why) {
+    if (stub.halted) return;
+    if (!stub.halt_requested) {
+        stub.halt_requested = true;
+        stub.requested = why;
+    }
+    raise_wait();
+}
+
+// Takes back the STOP wait the stub raised and runs the rest of that pass.
+void settle() {
+    if (!stub.injected) return;
+    stub.injected = false;
+    cpu_events &= ~EV_STOPPED;
+    cpu_finish_pass();
+}
+
+// The exceptions that mean the program went wrong, and the signal each is
+// reported as; interrupts, trace, TRAP #n and line A/F are the system's own
+// business and stop nothing.
+//   {vector, signal}  // cause
+constexpr struct {
+    int vector, signal;
+} FAULT_SIGNALS[] = {
+    {3, SIG_BUS},  // address error
+    {4, SIG_ILL},  // illegal instruction
+    {5, SIG_FPE},  // zero divide (noted, never taken here)
+    {6, SIG_FPE},  // CHK out of bounds
+    {7, SIG_FPE},  // TRAPV with V set
+    {8, SIG_ILL},  // privilege violation
+};
+
+int fault_signal(int vector) {
+    for (const auto& f : FAULT_SIGNALS)
+        if (f.vector == vector) return f.signal;
+    return 0;
+}
+
+void on_fault(int vector) {
+    if (stub.prev_fault) stub.prev_fault(vector);
+    const int sig = fault_signal(vector);
+    if (sig) request_halt({sig, Why::PLAIN, 0});
+}
+
+// A raised wait always ends at once: with no stop wanted any more (the
+// client left meanwhile) it is taken back and the machine runs on.
+bool on_wait() { return stub.halt_requested || stub.injected || (stub.prev_wait && stub.prev_wait()); }
+
+void on_access(uint32_t addr, uint32_t bytes, bool write) {
+    if (stub.watch_hit) return;
+    for (const Watchpoint& w : stub.watchpoints) {
+        const bool kind = w.type == 4 || (w.type == 2) == write;
+        const uint64_t end = static_cast<uint64_t>(addr) + bytes;
+        const uint64_t wend = static_cast<uint64_t>(w.addr) + w.length;
+        if (kind && addr < wend && w.addr < end) {
+            stub.watch_hit = true;
+            stub.hit = {SIG_TRAP, w.type == 2 ? Why::WATCH : w.type == 3 ? Why::RWATCH : Why::AWATCH, w.addr};
+            return;
+        }
+    }
+}
+
+std::string stop_reply(const Stop& s) {
+    char head[4];
+    std::snprintf(head, sizeof head, "T%02x", s.signal);
+    std::string r = head;
+    switch (s.why) {
+        case Why::PLAIN:
+            break;
+        case Why::SWBREAK:
+            r += "swbreak:;";
+            break;
+        case Why::HWBREAK:
+            r += "hwbreak:;";
+            break;
+        case Why::WATCH:
+        case Why::RWATCH:
+        case Why::AWATCH: {
+            r += s.why == Why::WATCH ? "watch:" : s.why == Why::RWATCH ? "rwatch:" : "awatch:";
+            char a[12];
+            std::snprintf(a, sizeof a, "%x;", s.addr);
+            r += a;
+            break;
+        }
+    }
+    // The stack pointer and program counter come with the stop, saving the
+    // debugger two requests.
+    r += "0f:" + gdb_hex32(read_register(REG_SP)) + ";11:" + gdb_hex32(read_register(REG_PC)) + ";";
+    return r;
+}
+
+// --- The socket --------------------------------------------------------------
+
+void set_nonblocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+void close_client() {
+    stub.awaiting_stop = false;
+    if (stub.client_fd >= 0) close(stub.client_fd);
+    stub.client_fd = -1;
+    stub.framer = GdbFramer{};
+    stub.no_ack = false;
+    stub.output.clear();
+    stub.last_packet.clear();
+    stub.queued.clear();
+}
+
+// Writes what the socket takes now.
+void flush() {
+    while (!stub.output.empty() && stub.client_fd >= 0) {
+        const ssize_t n = send(stub.client_fd, stub.output.data(), stub.output.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            stub.output.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (stub.output.size() > MAX_OUTPUT) close_client();
+            return;
+        }
+        close_client();
+    }
+}
+
+void send_raw(std::string_view bytes) {
+    if (stub.client_fd < 0) return;
+    stub.output.append(bytes);
+    flush();
+}
+
+void send_packet(std::string_view payload) {
+    stub.last_packet = gdb_frame(payload);
+    send_raw(stub.last_packet);
+}
+
+void lose_client();
+
+// Everything the client has sent so far, through the framer: packets are
+// queued for when the machine is halted, the interrupt byte stops it.
+void read_client() {
+    uint8_t buf[4096];
+    for (;;) {
+        if (stub.client_fd < 0 || stub.output.size() >= OUTPUT_HIGH) return;
+        const ssize_t n = recv(stub.client_fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0) {
+            lose_client();
+            return;
+        }
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) lose_client();
+            return;
+        }
+        for (ssize_t i = 0; i < n && stub.client_fd >= 0; i++) {
+            switch (gdb_feed(stub.framer, buf[i])) {
+                case GdbInput::PACKET:
+                    if (!stub.no_ack) send_raw("+");
+                    if (stub.queued.size() < MAX_QUEUED) stub.queued.push_back(stub.framer.body);
+                    break;
+                case GdbInput::BAD:
+                    if (!stub.no_ack) send_raw("-");
+                    break;
+                case GdbInput::NACK:
+                    // Sent again once what is on its way has gone: a run
+                    // of '-' costs no more than one packet.
+                    if (!stub.no_ack && !stub.last_packet.empty() && stub.output.empty()) send_raw(stub.last_packet);
+                    break;
+                case GdbInput::INTERRUPT:
+                    request_halt({SIG_INT, Why::PLAIN, 0});
+                    break;
+                case GdbInput::ACK:
+                case GdbInput::NONE:
+                    break;
+            }
+        }
+    }
+}
+
+void accept_clients() {
+    if (stub.listen_fd < 0) return;
+    for (;;) {
+        const int fd = accept(stub.listen_fd, nullptr, nullptr);
+        if (fd < 0) return;
+        if (stub.client_fd >= 0) {
+            // One debugger at a time: the one attached keeps the machine.
+            close(fd);
+            continue;
+        }
+        set_nonblocking(fd);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        stub.client_fd = fd;
+        cpu_fault_hook = on_fault;
+        // A debugger expects the target stopped when it connects.
+        request_halt({SIG_TRAP, Why::PLAIN, 0});
+    }
+}
+
+// Accepts, reads and writes what is ready, waiting up to timeout_ms.
+void service_socket(int timeout_ms) {
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (stub.listen_fd >= 0) fds[n++] = {stub.listen_fd, POLLIN, 0};
+    if (stub.client_fd >= 0) {
+        short events = stub.output.size() < OUTPUT_HIGH ? POLLIN : 0;
+        if (!stub.output.empty()) events |= POLLOUT;
+        fds[n++] = {stub.client_fd, events, 0};
+    }
+    if (n == 0) return;
+    if (poll(fds, n, timeout_ms) <= 0) return;
+    // A client that has gone is noticed before a new one is let in.
+    flush();
+    read_client();
+    accept_clients();
+}
+
+int on_frame() {
+    service_socket(0);
+    // A stop asked for while the processor was in a STOP wait that it
+    // left in the same pass is raised again here.
+    if (stub.halt_requested) raise_wait();
+    return stub.prev_input ? stub.prev_input() : 0;
+}
+
+// --- Breakpoints and watchpoints --------------------------------------------
+
+bool breakpoint_at(uint32_t pc, Why& why) {
+    for (const Breakpoint& b : stub.breakpoints) {
+        if (b.addr == pc) {
+            why = b.hardware ? Why::HWBREAK : Why::SWBREAK;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool insert_point(const GdbCommand& c) {
+    const uint32_t addr = c.addr & ADDRESS_MASK;
+    if (c.type <= 1) {
+        for (const Breakpoint& b : stub.breakpoints)
+            if (b.addr == addr) return true;
+        if (stub.breakpoints.size() >= MAX_POINTS) return false;
+        stub.breakpoints.push_back({addr, c.type == 1});
+        return true;
+    }
+    if (c.length == 0) return false;
+    if (stub.watchpoints.size() >= MAX_POINTS) return false;
+    stub.watchpoints.push_back({addr, c.length, c.type});
+    return true;
+}
+
+void remove_point(const GdbCommand& c) {
+    const uint32_t addr = c.addr & ADDRESS_MASK;
+    if (c.type <= 1) {
+        std::erase_if(stub.breakpoints, [&](const Breakpoint& b) { return b.addr == addr; });
+        return;
+    }
+    auto same = [&](const Watchpoint& w) { return w.addr == addr && w.length == c.length && w.type == c.type; };
+    const auto it = std::find_if(stub.watchpoints.begin(), stub.watchpoints.end(), same);
+    if (it != stub.watchpoints.end()) stub.watchpoints.erase(it);
+}
+
+// With watchpoints, every data access goes through the full accessors and
+// is reported; without, the map is as it always is.
+void arm_watchpoints() {
+    if (!stub.watchpoints.empty()) {
+        mem_watch_hook = on_access;
+        mem_fast_off();
+    } else if (mem_watch_hook == on_access) {
+        mem_watch_hook = nullptr;
+        mem_map_bank0(mem_banks[0].base, mem_banks[0].mask);
+    }
+}
+
+void forget_points() {
+    stub.breakpoints.clear();
+    stub.watchpoints.clear();
+    arm_watchpoints();
+}
+
+// The client has gone (detached, disconnected, or was dropped): the
+// calculator runs on as if no debugger had come.
+void lose_client() {
+    close_client();
+    forget_points();
+    cpu_fault_hook = stub.prev_fault;
+    stub.halt_requested = false;
+    stub.halted = false;
+}
+
+// --- Running -----------------------------------------------------------------
+
+void halt(const Stop& s) {
+    stub.halted = true;
+    stub.halt_requested = false;
+    stub.stop = s;
+    // A debugger that has just connected asks for the stop itself.
+    if (client_attached() && stub.awaiting_stop) send_packet(stop_reply(s));
+    stub.awaiting_stop = false;
+}
+
+// Full speed: the run loop until a stop is asked for or the caller's end
+// comes.
+bool run_free(bool (*should_end)()) {
+    for (;;) {
+        cpu_run();
+        settle();
+        if (stub.halt_requested) {
+            halt(stub.requested);
+            return true;
+        }
+        if (should_end && should_end()) return false;
+    }
+}
+
+// Pass by pass, for breakpoints, watchpoints and single steps. The first
+// instruction runs even with a breakpoint on it: that is where the last
+// stop was. A step in a STOP wait ends once the wait has and one
+// instruction has run.
+bool run_passes(bool single, bool (*should_end)()) {
+    bool first = true;
+    for (;;) {
+        if (should_end && should_end()) return false;
+        const bool waiting = (cpu_events & EV_STOPPED) != 0;
+        Why why;
+        if (!first && !waiting && breakpoint_at(get_pc(), why)) {
+            halt({SIG_TRAP, why, 0});
+            return true;
+        }
+        first = false;
+        if (!stub.watchpoints.empty()) mem_fast_off();
+        stub.watch_hit = false;
+        cpu_step();
+        settle();
+        if (stub.halt_requested) {
+            // A fault or an interrupt: the fault wins over a watchpoint hit
+            // in the same instruction, since it is what went wrong.
+            halt(stub.requested);
+            return true;
+        }
+        if (stub.watch_hit) {
+            halt(stub.hit);
+            return true;
+        }
+        if (single && !waiting) {
+            halt({SIG_TRAP, Why::PLAIN, 0});
+            return true;
+        }
+    }
+}
+
+void answer_and_send(std::string_view body, bool (*should_end)(), bool& ended);
+
+}  // namespace
+
+// --- Packets -----------------------------------------------------------------
+
+GdbAnswer gdb_answer(std::string_view body) {
+    const GdbCommand c = gdb_decode(body);
+    GdbAnswer a;
+    const std::string error = "E01";
+    switch (c.kind) {
+        case GdbKind::UNKNOWN:
+            break;
+        case GdbKind::MALFORMED:
+            a.reply = error;
+            break;
+        case GdbKind::SUPPORTED:
+            a.reply = SUPPORTED;
+            break;
+        case GdbKind::NO_ACK:
+            a.reply = "OK";
+            break;
+        case GdbKind::STOP_REASON:
+            a.reply = stop_reply(stub.stop);
+            break;
+        case GdbKind::READ_REGS:
+            for (int n = 0; n < REG_COUNT; n++) a.reply += gdb_hex32(read_register(n));
+            break;
+        case GdbKind::WRITE_REGS:
+            if (c.data.size() != REG_COUNT * 4) {
+                a.reply = error;
+                break;
+            }
+            for (int n = 0; n < REG_COUNT; n++) write_register(n, be32(&c.data[static_cast<size_t>(n) * 4]));
+            a.reply = "OK";
+            break;
+        case GdbKind::READ_REG:
+            a.reply = c.addr < REG_COUNT ? gdb_hex32(read_register(static_cast<int>(c.addr))) : error;
+            break;
+        case GdbKind::WRITE_REG:
+            if (c.addr >= REG_COUNT || c.data.size() != 4) {
+                a.reply = error;
+                break;
+            }
+            write_register(static_cast<int>(c.addr), be32(c.data.data()));
+            a.reply = "OK";
+            break;
+        case GdbKind::READ_MEM: {
+            // A shorter reply than asked for is allowed; gdb asks again for
+            // the rest.
+            const uint32_t n = std::min<uint32_t>(c.length, MAX_READ_BYTES);
+            std::vector<uint8_t> bytes(n);
+            for (uint32_t i = 0; i < n; i++) bytes[i] = peek(c.addr + i);
+            a.reply = gdb_hex(bytes.data(), bytes.size());
+            break;
+        }
+        case GdbKind::WRITE_MEM:
+            for (size_t i = 0; i < c.data.size(); i++) poke(c.addr + static_cast<uint32_t>(i), c.data[i]);
+            remap_if_code_written(c.addr, c.data.size());
+            a.reply = "OK";
+            break;
+        case GdbKind::CONTINUE:
+        case GdbKind::STEP:
+            if (c.has_addr) set_pc(c.addr & ADDRESS_MASK);
+            a.has_reply = false;
+            a.resume = c.kind == GdbKind::STEP ? GdbResume::STEP : GdbResume::CONTINUE;
+            break;
+        case GdbKind::VCONT_QUERY:
+            a.reply = "vCont;c;C;s;S";
+            break;
+        case GdbKind::INSERT:
+            a.reply = insert_point(c) ? "OK" : error;
+            arm_watchpoints();
+            break;
+        case GdbKind::REMOVE:
+            remove_point(c);
+            arm_watchpoints();
+            a.reply = "OK";
+            break;
+        case GdbKind::FEATURES: {
+            if (c.annex != "target.xml") {
+                a.reply = "E00";
+                break;
+            }
+            const std::string_view xml(TARGET_XML, sizeof TARGET_XML - 1);
+            if (c.offset >= xml.size()) {
+                a.reply = "l";
+                break;
+            }
+            const size_t n = std::min<size_t>({c.length, xml.size() - c.offset, GDB_MAX_PACKET / 2});
+            a.reply = (c.offset + n < xml.size() ? "m" : "l") + std::string(xml.substr(c.offset, n));
+            break;
+        }
+        case GdbKind::KILL:
+            a.has_reply = false;
+            a.resume = GdbResume::KILL;
+            break;
+        case GdbKind::VKILL:
+            a.reply = "OK";
+            a.resume = GdbResume::KILL;
+            break;
+        case GdbKind::DETACH:
+            a.reply = "OK";
+            a.resume = GdbResume::DETACH;
+            break;
+        case GdbKind::THREAD_OK:
+            a.reply = "OK";
+            break;
+        case GdbKind::THREAD_FIRST:
+            a.reply = "m1";
+            break;
+        case GdbKind::THREAD_NEXT:
+            a.reply = "l";
+            break;
+        case GdbKind::CURRENT_THREAD:
+            a.reply = "QC1";
+            break;
+        case GdbKind::ATTACHED:
+            a.reply = "1";
+            break;
+    }
+    return a;
+}
+
+bool gdb_resume(GdbResume how, bool (*should_end)()) {
+    stub.halted = false;
+    stub.halt_requested = false;
+    arm_watchpoints();
+    if (how == GdbResume::STEP) return run_passes(true, should_end);
+    if (stub.breakpoints.empty() && stub.watchpoints.empty()) return run_free(should_end);
+    return run_passes(false, should_end);
+}
+
+void gdb_request_interrupt() { request_halt({SIG_INT, Why::PLAIN, 0}); }
+
+std::string gdb_stop_reply() { return stop_reply(stub.stop); }
+
+bool gdb_halted() { return stub.halted; }
+
+void gdb_attach_machine() {
+    if (!stub.attached) {
+        stub.prev_input = hw_frame_hooks.input;
+        stub.prev_wait = cpu_wait_hook;
+        stub.prev_fault = cpu_fault_hook;
+        hw_frame_hooks.input = on_frame;
+        cpu_wait_hook = on_wait;
+        stub.attached = true;
+    }
+    // Faults stop the machine while a debugger drives it: from here until a
+    // client leaves, and again once one connects.
+    cpu_fault_hook = on_fault;
+    stub.halted = true;
+    stub.stop = Stop{};
+}
+
+void gdb_detach_machine() {
+    if (!stub.attached) return;
+    settle();
+    hw_frame_hooks.input = stub.prev_input;
+    cpu_wait_hook = stub.prev_wait;
+    cpu_fault_hook = stub.prev_fault;
+    stub.attached = false;
+    stub.halted = false;
+    stub.halt_requested = false;
+    forget_points();
+}
+
+namespace {
+
+// Acts on one packet; a continue or step runs here until the machine stops
+// (or the caller's end comes: `ended`).
+void answer_and_send(std::string_view body, bool (*should_end)(), bool& ended) {
+    const GdbCommand c = gdb_decode(body);
+    const GdbAnswer a = gdb_answer(body);
+    if (a.has_reply) send_packet(a.reply);
+    if (c.kind == GdbKind::NO_ACK) stub.no_ack = true;
+    switch (a.resume) {
+        case GdbResume::NONE:
+            break;
+        case GdbResume::CONTINUE:
+        case GdbResume::STEP:
+            stub.awaiting_stop = true;
+            if (!gdb_resume(a.resume, should_end)) ended = true;
+            break;
+        case GdbResume::KILL:
+            flush();
+            close_client();
+            // The program ends as a SIGTERM ends it: with the window, the
+            // save and exit of the next event poll.
+            std::raise(SIGTERM);
+            break;
+        case GdbResume::DETACH:
+            flush();
+            lose_client();
+            if (!gdb_resume(GdbResume::CONTINUE, should_end)) ended = true;
+            break;
+    }
+}
+
+}  // namespace
+
+void gdb_run(bool (*should_end)(), bool window) {
+    gdb_attach_machine();
+    bool ended = false;
+    while (!ended && !(should_end && should_end())) {
+        if (!stub.halted) {
+            // A client that went away while the machine was halted.
+            if (!gdb_resume(GdbResume::CONTINUE, should_end)) break;
+            continue;
+        }
+        while (stub.halted && !stub.queued.empty() && !ended) {
+            const std::string body = std::move(stub.queued.front());
+            stub.queued.pop_front();
+            answer_and_send(body, should_end, ended);
+        }
+        if (ended || !stub.halted) continue;
+        service_socket(window ? 15 : 500);
+        if (window) {
+            // Keeps the window alive: closing it, or a SIGTERM, saves and
+            // exits from inside this poll.
+            PadState pad;
+            poll_pad(&pad);
+        }
+    }
+    gdb_detach_machine();
+}
+
+bool gdb_parse_endpoint(const char* text, GdbEndpoint& out, std::string& error) {
+    out = GdbEndpoint{};
+    const std::string s = text;
+    const size_t colon = s.rfind(':');
+    std::string port = s;
+    if (colon != std::string::npos) {
+        out.host = s.substr(0, colon);
+        port = s.substr(colon + 1);
+        if (out.host.empty()) {
+            error = "--gdb needs an address before ':'";
+            return false;
+        }
+    }
+    if (port.empty() || port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoi(port) > 65535) {
+        error = "--gdb needs a port of 0 to 65535, as [ADDRESS:]PORT";
+        return false;
+    }
+    out.port = std::stoi(port);
+    return true;
+}
+
+bool gdb_listen(const GdbEndpoint& at, std::string& error) {
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(at.host.c_str(), nullptr, &hints, &found);
+    if (rc != 0 || !found) {
+        error = "cannot find the address " + at.host + ": " + gai_strerror(rc);
+        return false;
+    }
+    sockaddr_in addr;
+    std::memcpy(&addr, found->ai_addr, sizeof addr);
+    freeaddrinfo(found);
+    addr.sin_port = htons(static_cast<uint16_t>(at.port));
+
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+        bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, 4) != 0) {
+        error = "cannot listen on " + at.host + ":" + std::to_string(at.port) + ": " + std::strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    set_nonblocking(fd);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    char ip[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &addr.sin_addr, ip, sizeof ip);
+    if (stub.listen_fd >= 0) close(stub.listen_fd);
+    stub.listen_fd = fd;
+    std::printf("gdb: listening on %s:%d\n", ip, ntohs(addr.sin_port));
+    std::fflush(stdout);
+    return true;
+}
+
+void gdb_reset() {
+    gdb_detach_machine();
+    close_client();
+    if (stub.listen_fd >= 0) close(stub.listen_fd);
+    stub = Stub{};
+}
