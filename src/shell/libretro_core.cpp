@@ -240,18 +240,40 @@ void frame_sleep(uint32_t us) {
     }
 }
 
-// The picture of each flip, copied as it is shown: the front end may read the
-// last one again at any time (its frame repeats, a screenshot at exit), long
-// after the program has drawn on, or even after the content has been
-// closed, so it lives as long as the core.
+// The screen's pixels live in memory of the core's own: the front end may
+// show the last picture again at any time (its frame repeats, its menu over
+// the closed content), long after the program has drawn on, or even after
+// the content has been closed and SDL shut down. At the first flip the
+// screen surface is moved onto it; SDL's own buffer is put back before SDL
+// shuts down and frees it.
 uint16_t shown_picture[SCREEN_WIDTH * SCREEN_HEIGHT];
+SDL_Surface* adopted_screen;
+void* sdl_screen_pixels;
 
-void frame_shown(const SDL_Surface* screen) {
-    const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
-    for (int y = 0; y < SCREEN_HEIGHT; y++)
-        std::memcpy(&shown_picture[y * SCREEN_WIDTH], pixels + static_cast<size_t>(y) * screen->pitch,
-                    SCREEN_WIDTH * sizeof(uint16_t));
+void frame_shown(const SDL_Surface* shown) {
+    auto* screen = const_cast<SDL_Surface*>(shown);
+    if (screen != adopted_screen) {
+        const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
+        for (int y = 0; y < SCREEN_HEIGHT; y++)
+            std::memcpy(&shown_picture[y * SCREEN_WIDTH], pixels + static_cast<size_t>(y) * screen->pitch,
+                        SCREEN_WIDTH * sizeof(uint16_t));
+        // A screen of exactly the picture's shape draws straight into it
+        // from now on; any other is copied at every flip.
+        if (!adopted_screen && screen->w == SCREEN_WIDTH && screen->h == SCREEN_HEIGHT &&
+            screen->pitch == SCREEN_WIDTH * sizeof(uint16_t)) {
+            adopted_screen = screen;
+            sdl_screen_pixels = screen->pixels;
+            screen->pixels = shown_picture;
+        }
+    }
     core.shown = true;
+}
+
+// SDL's buffer back under its screen, before SDL frees it.
+void give_back_screen() {
+    if (adopted_screen) adopted_screen->pixels = sdl_screen_pixels;
+    adopted_screen = nullptr;
+    sdl_screen_pixels = nullptr;
 }
 
 // The end of each frame of emulation.
@@ -387,6 +409,7 @@ void stop_program() {
 }
 
 void forget_program() {
+    give_back_screen();
     program_state_reset();
     SDL_VideoQuit();
     SDL_Quit();
