@@ -115,3 +115,12 @@ if(M68K_GCC AND M68K_OBJCOPY)
     endforeach()
   endif()
 endif()
+
+# The libretro core's frames, timed or counted by callgrind (bench/README.md).
+if(TARGET graphite_libretro)
+  add_executable(libretro-bench bench/libretro-bench.cpp)
+  target_include_directories(libretro-bench PRIVATE ${LIBRETRO_INCLUDE_DIR})
+  target_link_libraries(libretro-bench PRIVATE ${CMAKE_DL_LIBS})
+  set_target_properties(libretro-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  add_dependencies(libretro-bench graphite_libretro)
+endif()

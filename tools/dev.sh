@@ -18,8 +18,10 @@ packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
 # Only the tests need these: the program in a real window on a virtual display,
 # the desktop link software's libraries with socat as peers on the link, and
-# the debugger that talks to --gdb.
-test_packages=(xvfb xauth xdotool imagemagick libtifiles-dev libticalcs-dev libticables-dev socat gdb-multiarch)
+# the debugger that talks to --gdb. RetroArch (with its libretro.h and a
+# session bus) runs the libretro core.
+test_packages=(xvfb xauth xdotool imagemagick libtifiles-dev libticalcs-dev libticables-dev socat gdb-multiarch
+               retroarch retroarch-dev dbus)
 
 install_missing() {  # install_missing [extra packages...]
     local missing=()

@@ -15,6 +15,7 @@
 
 #include "base/exit.h"
 #include "base/files.h"
+#include "base/paths.h"
 #include "gfx/scale.h"
 
 SDL_Surface* screen_surface;
@@ -328,11 +329,11 @@ void gfx_reset() {
 }
 
 void load_pictures() {
-    menu_picture = load_picture("./menu.png");
-    help_picture = load_picture("./help.png");
+    menu_picture = load_picture(asset_path("menu.png").c_str());
+    help_picture = load_picture(asset_path("help.png").c_str());
     // Optional: an older run folder without it shows the editor on the
     // help picture, as before.
-    SDL_Surface* editor = load_regular_picture("./editor.png");
+    SDL_Surface* editor = load_regular_picture(asset_path("editor.png").c_str());
     editor_picture = editor ? normalise_picture(editor) : nullptr;
-    splash_picture = load_picture("./splash.png");
+    splash_picture = load_picture(asset_path("splash.png").c_str());
 }

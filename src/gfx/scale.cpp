@@ -146,12 +146,15 @@ void scale_reset() {
     shown_scale = 0;
 }
 
+void (*screen_shown_hook)(const SDL_Surface* screen);
+
 void present_screen(SDL_Surface* screen) {
     if (!window_surface || window_surface == screen) {
         SDL_Flip(screen);
-        return;
+    } else {
+        SDL_Rect bands[SCREEN_HEIGHT];
+        const int count = scale_changed_rows(screen, window_surface, display_scale, bands, SCREEN_HEIGHT);
+        if (count > 0) SDL_UpdateRects(window_surface, count, bands);
     }
-    SDL_Rect bands[SCREEN_HEIGHT];
-    const int count = scale_changed_rows(screen, window_surface, display_scale, bands, SCREEN_HEIGHT);
-    if (count > 0) SDL_UpdateRects(window_surface, count, bands);
+    if (screen_shown_hook) screen_shown_hook(screen);
 }

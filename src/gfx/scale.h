@@ -45,3 +45,8 @@ void scale_reset();
 // flip_screen: SDL_Flip of the screen surface, or, with a scaled window,
 // the changed rows scaled into it and only those shown.
 void present_screen(SDL_Surface* screen);
+
+// Called after every flip with the screen just shown: a front end that hands
+// finished pictures to a host of its own takes them here. Null in the
+// program, whose window shows them itself.
+extern void (*screen_shown_hook)(const SDL_Surface* screen);

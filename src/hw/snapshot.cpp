@@ -209,22 +209,8 @@ Loaded load_snapshot(const char* path, uint32_t* other_rom_crc) {
     // The whole record is staged first: anything wrong with the file changes
     // nothing in the machine.
     std::vector<uint8_t> staged;
-    if (!gzip_expand(file, staged, HEADER_BYTES + ram_size + TRAILER_BYTES)) return Loaded::REFUSED;
-    Reader r{staged.data()};
-    if (r.u32() != ram_size) return Loaded::REFUSED;
-
-    std::memcpy(ram, r.p, ram_size);
-    r.p += ram_size;
-    std::memcpy(io_ports, r.p, REGISTER_BYTES);
-    r.p += REGISTER_BYTES;
-    read_cpu_block(r);
-    timer_reload = static_cast<uint8_t>(r.u32());
-    cpu_events = r.u32();
-
-    apply_sr();
-    set_pc(cpu.pc_base & 0xFFFFFF);
-    io_update_lcd_start();
-    return Loaded::OK;
+    if (!gzip_expand(file, staged, snapshot_stream_size())) return Loaded::REFUSED;
+    return snapshot_stream_load(staged.data(), staged.size()) == 0 ? Loaded::OK : Loaded::REFUSED;
 }
 
 // Moves a snapshot the program will not load out of the way, its record
@@ -244,26 +230,53 @@ bool memory_file_refused;
 
 }  // namespace
 
-int state_save(const char* path) {
+size_t snapshot_stream_size_for(uint32_t ram_bytes) { return HEADER_BYTES + ram_bytes + TRAILER_BYTES; }
+size_t snapshot_stream_size() { return snapshot_stream_size_for(ram_size); }
+
+std::vector<uint8_t> snapshot_stream() {
     // Execution continues later at the same place: re-base the program
     // counter so pc_base alone names it, and pack the status register.
     set_pc(get_pc() & 0xFFFFFF);
     make_sr();
 
     Writer w;
-    w.out.reserve(HEADER_BYTES + ram_size + TRAILER_BYTES);
+    w.out.reserve(snapshot_stream_size());
     w.u32(ram_size);
     w.bytes(ram, ram_size);
     w.bytes(io_ports, REGISTER_BYTES);
     write_cpu_block(w);
     w.u32(timer_reload);
     w.u32(cpu_events);
+    return std::move(w.out);
+}
+
+int snapshot_stream_load(const uint8_t* data, size_t size) {
+    if (size != snapshot_stream_size()) return 1;
+    Reader r{data};
+    if (r.u32() != ram_size) return 1;
+
+    std::memcpy(ram, r.p, ram_size);
+    r.p += ram_size;
+    std::memcpy(io_ports, r.p, REGISTER_BYTES);
+    r.p += REGISTER_BYTES;
+    read_cpu_block(r);
+    timer_reload = static_cast<uint8_t>(r.u32());
+    cpu_events = r.u32();
+
+    apply_sr();
+    set_pc(cpu.pc_base & 0xFFFFFF);
+    io_update_lcd_start();
+    return 0;
+}
+
+int state_save(const char* path) {
+    const std::vector<uint8_t> stream = snapshot_stream();
 
     // Compressed in memory, then written through the one replacing writer:
     // neither a failed save nor a power cut during one costs the previous
     // snapshot.
     std::string gz;
-    if (!gzip_compress(w.out, gz)) return 1;
+    if (!gzip_compress(stream, gz)) return 1;
     if (write_file_replacing(path, gz.data(), gz.size()) != 0) return 1;
     write_record(path, gz);
     return 0;

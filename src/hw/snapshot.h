@@ -1,10 +1,20 @@
 // Machine snapshots, the memory file, the five save slots and the resets.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/settings.h"
 
 int state_save(const char* path);
+// The uncompressed content of a snapshot file (what state_save compresses),
+// of a size fixed by the RAM size. Loading takes a stream of exactly that
+// size with the running machine's RAM size, else returns 1 and changes
+// nothing; 0 once the machine continues from it.
+size_t snapshot_stream_size();
+size_t snapshot_stream_size_for(uint32_t ram_bytes);
+std::vector<uint8_t> snapshot_stream();
+int snapshot_stream_load(const uint8_t* data, size_t size);
 int state_load(const char* path);
 int slot_save(int n);
 int slot_load(int n);

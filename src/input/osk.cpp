@@ -11,23 +11,31 @@
 #include <cstring>
 #include <strings.h>
 
+#include <string>
+
 #include "input/keys.h"
 #include "input/osk_layout.h"
 #include "input/pad.h"
 #include "base/dir_listing.h"
+#include "base/exit.h"
+#include "base/paths.h"
 #include "base/platform.h"
 #include "gfx/draw.h"
 
 namespace {
 
-constexpr char SKIN_ROOT[] = "./graphics/";
+// The folder of skins, "./graphics/" unless the assets lie elsewhere.
+std::string skin_root() { return asset_path("graphics/"); }
 constexpr int MAX_SKINS = 128;
 // Every picture path is built in a buffer of this size.
 constexpr size_t SKIN_PATH_SIZE = 128;
 // The longest picture name of a skin ("keys1_t.png"); a skin directory
 // whose pictures' paths would not fit the buffer is not offered as a skin.
 constexpr size_t LONGEST_PICTURE = sizeof "keys1_t.png" - 1;
-constexpr size_t MAX_SKIN_NAME = SKIN_PATH_SIZE - 1 - (sizeof SKIN_ROOT - 1) - LONGEST_PICTURE;
+size_t max_skin_name(const std::string& root) {
+    const size_t fixed = 1 + root.size() + LONGEST_PICTURE;
+    return fixed < SKIN_PATH_SIZE ? SKIN_PATH_SIZE - fixed : 0;
+}
 
 constexpr int KEYBOARD_SIZE = 150;
 constexpr int CELL_SIZE = 50;
@@ -82,10 +90,11 @@ int origin_y() { return target ? target->h - KEYBOARD_SIZE + offset_y : 0; }
 // Lists the skins and keeps those whose picture paths fit the path buffer.
 void find_skins() {
     char* names[MAX_SKINS];
-    const int n = list_subdirectories(SKIN_ROOT, MAX_SKINS, names);
+    const std::string root = skin_root();
+    const int n = list_subdirectories(root.c_str(), MAX_SKINS, names);
     skins_found = 0;
     for (int i = 0; i < n; i++) {
-        if (std::strlen(names[i]) <= MAX_SKIN_NAME)
+        if (std::strlen(names[i]) <= max_skin_name(root))
             skins[skins_found++] = names[i];
         else
             std::free(names[i]);
@@ -95,8 +104,8 @@ void find_skins() {
 void choose_skin() {
     find_skins();
     if (skins_found == 0) {
-        std::printf("no keyboard skin in %s directory !\n", SKIN_ROOT);
-        std::exit(1);
+        std::printf("no keyboard skin in %s directory !\n", skin_root().c_str());
+        app_exit(1);
     }
     skin = 0;
     for (int i = 0; i < skins_found; i++)
@@ -149,7 +158,7 @@ void free_pictures(SkinPictures& set) {
 bool load_pictures_of(int index, SkinPictures& out, char (&failed)[SKIN_PATH_SIZE]) {
     for (int p = 0; p < OSK_PAGES; p++)
         for (int k = 0; k < PICTURES_PER_PAGE; k++) {
-            std::snprintf(failed, sizeof failed, "%s%s%s%s", SKIN_ROOT, skins[index], osk_page_picture[p],
+            std::snprintf(failed, sizeof failed, "%s%s%s%s", skin_root().c_str(), skins[index], osk_page_picture[p],
                           picture_suffix[k]);
             out[p][k] = load_picture(failed);
             if (!out[p][k]) {
@@ -168,7 +177,7 @@ int load_skin() {
     char path[SKIN_PATH_SIZE];
     if (!load_pictures_of(skin, pictures, path)) {
         std::printf("can't load image %s\n", path);
-        std::exit(1);
+        app_exit(1);
     }
     skin_loaded = true;
     return 1;

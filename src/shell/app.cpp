@@ -31,7 +31,6 @@
 #include "video/lcd.h"
 #include "gfx/scale.h"
 
-static constexpr int RAM_KB = 256;
 static constexpr long ROM_1MB = 1048576;
 static constexpr long ROM_2MB = 2097152;
 
@@ -97,6 +96,10 @@ int video_init() {
     SDL_JoystickOpen(0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) return video_failed();
     pad_init_events();
+    return screen_init();
+}
+
+int screen_init() {
     select_text_font();
     SDL_WM_SetCaption("Graphite", "Graphite");
     if (!open_screen()) return video_failed();
@@ -158,20 +161,32 @@ void startup_error(const char* message, int code) {
     app_exit(code);
 }
 
-void load_rom_image() {
+int check_rom_image(const char* path, long& size, std::string& message) {
     // The ROM must be a regular file: a FIFO there would block the start,
     // a device would have no size.
-    char message[200];
-    int fd = open_regular_file(rom_path);
+    int fd = open_regular_file(path);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
-        std::snprintf(message, sizeof message, "**Error: Cant find \"%s\"!\n", rom_path);
-        startup_error(message, 10);
+        if (fd >= 0) close(fd);
+        char text[200];
+        std::snprintf(text, sizeof text, "**Error: Cant find \"%s\"!\n", path);
+        message = text;
+        return 10;
     }
     close(fd);
-    const long size = static_cast<long>(st.st_size);
-    if (size != ROM_1MB && size != ROM_2MB) startup_error("**Error: Illegal romsize. Must be 1Mb or 2Mb.\n", 10);
-    if (!mem_init(RAM_KB, static_cast<uint32_t>(size))) startup_error("**Error: Could not initialize memory.\n", 10);
+    size = static_cast<long>(st.st_size);
+    if (size != ROM_1MB && size != ROM_2MB) {
+        message = "**Error: Illegal romsize. Must be 1Mb or 2Mb.\n";
+        return 10;
+    }
+    return 0;
+}
+
+void load_rom_image() {
+    long size = 0;
+    std::string message;
+    if (const int code = check_rom_image(rom_path, size, message)) startup_error(message.c_str(), code);
+    if (!mem_init(MACHINE_RAM_KB, static_cast<uint32_t>(size))) startup_error("**Error: Could not initialize memory.\n", 10);
     cpu_init();
     FILE* f = fopen_regular(rom_path);
     if (!f) app_exit(100);
@@ -182,8 +197,9 @@ void load_rom_image() {
     if (got != static_cast<size_t>(size)) app_exit(100);
 }
 
-void emulator_boot() {
+void emulator_boot(const char* rom) {
     build_machine_paths();
+    if (rom) std::snprintf(rom_path, sizeof rom_path, "%s", rom);
     tick_period = 640;
     load_rom_image();
 
@@ -229,6 +245,7 @@ void install_front_end() {
     open_main_menu = main_menu;
     pad_quit = quit_saving;
     app_exit_hook = sdl_shutdown;
+    screen_shown_hook = nullptr;
 }
 
 void launcher_hook() {

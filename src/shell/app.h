@@ -1,6 +1,8 @@
 // Start-up order, file paths and the single way out.
 #pragma once
 
+#include <string>
+
 #include "base/exit.h"
 #include "base/paths.h"
 
@@ -24,6 +26,10 @@ void front_end_reset();
 void program_state_reset();
 
 int video_init();
+// What video_init does once SDL's video runs: the screen and LCD surfaces,
+// the pictures, the splash and the keyboard skin. 1, or 0 when a surface
+// cannot be made.
+int screen_init();
 [[noreturn]] void emulator_init();
 // The ROM at rom_path checked and read into a fresh memory map, the
 // processor's tables built; a missing or wrongly sized ROM ends the program
@@ -31,8 +37,15 @@ int video_init();
 // code 100.
 void load_rom_image();
 // Everything emulator_init does before it enters the run loop; tests run
-// the loop themselves afterwards.
-void emulator_boot();
+// the loop themselves afterwards. `rom` (at most 127 characters) replaces
+// the base directory's ti92.rom.
+void emulator_boot(const char* rom = nullptr);
+// The checks load_rom_image makes before reading: 0 when `path` names a
+// regular file of 1 MB or 2 MB (its size in `size`), else the exit code
+// start-up ends with and its message.
+int check_rom_image(const char* path, long& size, std::string& message);
+// The calculator's RAM, in KB.
+constexpr int MACHINE_RAM_KB = 256;
 // A fatal start-up error with a message: printed on standard output, shown
 // on the screen when it is open, then app_exit with `code`.
 [[noreturn]] void startup_error(const char* message, int code);

@@ -7,6 +7,7 @@
 
 #include "input/pad.h"
 #include "base/files.h"
+#include "base/paths.h"
 #include "gfx/draw.h"
 #include "ui/menu.h"
 #include "input/menu_input.h"
@@ -36,7 +37,7 @@ void store_line(const char* text) {
 
 void load_help() {
     help_top = 0;
-    FILE* f = fopen_regular("./help.txt");
+    FILE* f = fopen_regular(asset_path("help.txt").c_str());
     if (!f) {
         line_count = 0;
         store_line("no help file found !");

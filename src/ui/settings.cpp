@@ -112,9 +112,9 @@ int settings_save() {
     return write_file_replacing(path, text, static_cast<size_t>(n));
 }
 
-void settings_init() {
+void settings_init(const char* base) {
     settings.screenshot_counter = 0;
-    std::strcpy(settings.base_dir, ".");
+    std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", base);
     settings_defaults();
     reset_mapping();
     settings_load();

@@ -2,7 +2,9 @@
 #pragma once
 #include "base/settings.h"
 
-void settings_init();
+// Settings start-up with `base` (at most 127 characters) as the base
+// directory; the program's own is the working directory.
+void settings_init(const char* base = ".");
 void settings_defaults();
 int settings_load();
 int settings_save();

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/files.h"
+#include "base/paths.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 
@@ -197,3 +198,33 @@ TEST(OpenRegularFile, RefusesEverythingButRegularFiles) {
 }
 
 }  // namespace
+
+// Pictures, skins and help text: the working directory unless asset folders
+// are set; then the first folder holding the name (file or folder), else
+// the last folder, so a missing picture is reported under its real place.
+TEST(AssetPaths, FirstFolderHoldingTheNameElseTheLast) {
+    const std::string dir = enter_test_dir();
+    const std::string own = dir + "/system", shipped = dir + "/shipped";
+    std::filesystem::create_directories(own + "/graphics");
+    std::filesystem::create_directories(shipped);
+    write_file_text(own + "/menu.png", "x");
+    write_file_text(shipped + "/menu.png", "x");
+    write_file_text(shipped + "/help.txt", "x");
+
+    EXPECT_EQ(asset_path("menu.png"), "./menu.png");
+    set_asset_folders(own.c_str(), shipped.c_str());
+    struct Case {
+        const char* name;
+        std::string expected;
+    } cases[] = {
+        {"menu.png", own + "/menu.png"},        // both have it: the first
+        {"help.txt", shipped + "/help.txt"},    // only the second
+        {"graphics/", own + "/graphics/"},      // a folder counts
+        {"splash.png", shipped + "/splash.png"},  // nowhere: the last
+    };
+    for (const Case& c : cases) EXPECT_EQ(asset_path(c.name), c.expected) << c.name;
+    set_asset_folders(nullptr, shipped.c_str());
+    EXPECT_EQ(asset_path("menu.png"), shipped + "/menu.png");
+    paths_reset();
+    EXPECT_EQ(asset_path("menu.png"), "./menu.png");
+}

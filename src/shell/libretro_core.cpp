@@ -1,0 +1,594 @@
+// Graphite as a libretro core. The program keeps its own shape: start-up,
+// the run loop that never returns, and the menus that wait for the pad in
+// loops of their own. It runs on a thread of its own, and only one of the two
+// threads runs at any time: retro_run hands the turn to the program, which
+// hands it back at the end of each frame of emulation (16 ticks, 64 a second
+// of emulated time), at each pad poll of a screen waiting for input after the
+// first in a frame, and for each frame's worth of a pause. So every retro_run
+// covers exactly one frame, and whatever the front end does between two of
+// them (save states, reading the picture) finds the program standing still.
+//
+// Nothing here may end, exec or move the front end's process: app_exit ends
+// the program's thread instead, the launcher is never registered, the
+// directory is never changed, and SDL runs on its dummy driver without its
+// signal handlers or crash parachute.
+#include <libretro.h>
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/paths.h"
+#include "base/platform.h"
+#include "base/settings.h"
+#include "cpu/cpu.h"
+#include "gfx/draw.h"
+#include "gfx/scale.h"
+#include "hw/memory.h"
+#include "hw/snapshot.h"
+#include "hw/tick.h"
+#include "input/keys.h"
+#include "shell/app.h"
+#include "ui/settings.h"
+#include "video/lcd.h"
+
+// The core never hands the machine to a launcher (nothing registers
+// launcher_hook); these only complete the shell's code.
+const char* const launcher_dir = "";
+const char* const launcher_program = "";
+
+namespace {
+
+constexpr unsigned FRAMES_PER_SECOND = 64;
+constexpr uint32_t FRAME_US = 1000000 / FRAMES_PER_SECOND;  // 15,625
+// Silence at a rate that divides into whole frames: 500 stereo samples each.
+constexpr unsigned SAMPLE_RATE = 32000;
+constexpr unsigned SAMPLES_PER_FRAME = SAMPLE_RATE / FRAMES_PER_SECOND;
+constexpr size_t PROGRAM_STACK_BYTES = 16u << 20;
+// The longest suffix the program appends to the base directory.
+constexpr size_t LONGEST_SUFFIX = sizeof "/scr/screenshot_9.png" - 1;
+constexpr char CORE_FOLDER[] = "graphite";
+
+retro_environment_t environment;
+retro_video_refresh_t video_out;
+retro_audio_sample_batch_t audio_out;
+retro_input_poll_t input_poll;
+retro_input_state_t input_state;
+retro_log_printf_t front_end_log;
+
+void log_line(retro_log_level level, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (front_end_log)
+        front_end_log(level, "[Graphite] %s\n", text);
+    else
+        std::fprintf(stderr, "[Graphite] %s\n", text);
+}
+
+// The program's messages end in a newline of their own.
+std::string without_newline(std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+}
+
+// --- The RetroPad and the pointer --------------------------------------------
+
+// RetroPad button -> the handheld's SDL joystick button, name for name; L3
+// is the stick button.
+struct PadButton {
+    unsigned retro_id;
+    int joy_button;
+};
+constexpr PadButton pad_buttons[] = {
+    {RETRO_DEVICE_ID_JOYPAD_UP, 0},      {RETRO_DEVICE_ID_JOYPAD_RIGHT, 6},
+    {RETRO_DEVICE_ID_JOYPAD_DOWN, 4},    {RETRO_DEVICE_ID_JOYPAD_LEFT, 2},
+    {RETRO_DEVICE_ID_JOYPAD_A, 12},      {RETRO_DEVICE_ID_JOYPAD_B, 13},
+    {RETRO_DEVICE_ID_JOYPAD_X, 14},      {RETRO_DEVICE_ID_JOYPAD_Y, 15},
+    {RETRO_DEVICE_ID_JOYPAD_L, 10},      {RETRO_DEVICE_ID_JOYPAD_R, 11},
+    {RETRO_DEVICE_ID_JOYPAD_SELECT, 8},  {RETRO_DEVICE_ID_JOYPAD_START, 9},
+    {RETRO_DEVICE_ID_JOYPAD_L3, 18},
+};
+
+// What the front end reported at the last retro_run, for the program to
+// take up when its turn comes.
+struct FrontEndInput {
+    uint32_t joy_held;  // bit n: SDL joystick button n
+    bool touching;
+    int x, y;  // screen pixels
+};
+
+void read_front_end_input(FrontEndInput& in) {
+    in = FrontEndInput{};
+    if (!input_poll || !input_state) return;
+    input_poll();
+    for (const PadButton& b : pad_buttons)
+        if (input_state(0, RETRO_DEVICE_JOYPAD, 0, b.retro_id)) in.joy_held |= 1u << b.joy_button;
+    // The pointer spans -0x7FFF..0x7FFF across the picture.
+    const int px = input_state(0, RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_X);
+    const int py = input_state(0, RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_Y);
+    in.touching = input_state(0, RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_PRESSED) != 0;
+    auto to_screen = [](int v, int size) {
+        const int p = static_cast<int>((static_cast<long>(v) + 0x7FFF) * size / 0xFFFF);
+        return p < 0 ? 0 : p >= size ? size - 1 : p;
+    };
+    in.x = to_screen(px, SCREEN_WIDTH);
+    in.y = to_screen(py, SCREEN_HEIGHT);
+}
+
+// --- The program's thread and the turn ----------------------------------------
+
+struct Core {
+    pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
+    pthread_cond_t turn_changed = PTHREAD_COND_INITIALIZER;
+    bool program_turn = false;
+
+    pthread_t thread{};
+    bool thread_started = false;
+    bool program_ended = false;   // the thread has finished
+    bool exited = false;          // ...because the program called app_exit
+    int exit_code = 0;
+    bool ending_reported = false;
+    bool stop_requested = false;  // unloading: the program ends at its next turn
+    bool booted = false;          // the machine is up (emulator_boot done)
+
+    std::string base_dir;
+    std::string rom;
+    std::string system_assets;
+    std::string shipped_assets;
+
+    // Program side.
+    uint64_t frames = 0;   // frames handed back: the program's clock
+    int polls = 0;         // pad polls since the last hand-back
+    uint32_t sleep_us = 0;  // pause time not yet handed back as a frame
+    bool shown = false;    // a flip since the last hand-back
+    uint32_t joy_pushed = 0;  // the buttons the program's event queue was told of
+
+    FrontEndInput input{};
+};
+Core core;
+
+void pass_turn_to(bool program) {
+    core.program_turn = program;
+    pthread_cond_broadcast(&core.turn_changed);
+}
+
+[[noreturn]] void end_program_thread() {
+    pthread_mutex_lock(&core.lock);
+    core.program_ended = true;
+    pass_turn_to(false);
+    pthread_mutex_unlock(&core.lock);
+    pthread_exit(nullptr);
+}
+
+// Program side: the new frame's buttons as SDL joystick events, the way the
+// handheld delivers them, so the pad's own poll reads them.
+void take_up_input() {
+    const uint32_t changed = core.input.joy_held ^ core.joy_pushed;
+    for (int b = 0; b < 19; b++) {
+        if (!(changed & (1u << b))) continue;
+        SDL_Event ev{};
+        const bool down = core.input.joy_held & (1u << b);
+        ev.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        ev.jbutton.button = static_cast<Uint8>(b);
+        ev.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&ev);
+    }
+    core.joy_pushed = core.input.joy_held;
+}
+
+// Program side: one frame is done; waits for the next retro_run.
+void hand_back() {
+    pthread_mutex_lock(&core.lock);
+    core.frames++;
+    pass_turn_to(false);
+    while (!core.program_turn) pthread_cond_wait(&core.turn_changed, &core.lock);
+    const bool stop = core.stop_requested;
+    pthread_mutex_unlock(&core.lock);
+    if (stop) end_program_thread();
+    core.polls = 0;
+    take_up_input();
+}
+
+// Front end side: runs the program until it hands back (or ends).
+void run_program_turn() {
+    pthread_mutex_lock(&core.lock);
+    if (!core.program_ended) {
+        pass_turn_to(true);
+        while (core.program_turn) pthread_cond_wait(&core.turn_changed, &core.lock);
+    }
+    pthread_mutex_unlock(&core.lock);
+}
+
+// --- The program's hooks ------------------------------------------------------
+
+// The clock is the frames handed back: 64 to the second, whatever the front
+// end's pace, so the menus' rhythm and pauses are those of the program.
+uint32_t frame_clock_ms() { return static_cast<uint32_t>(core.frames * 1000 / FRAMES_PER_SECOND); }
+
+// Every pad poll reads the pointer once. The emulation polls once a frame;
+// a screen waiting for input polls in a loop, and each poll after the first
+// of a frame begins a new frame.
+uint8_t frame_pointer(int* x, int* y) {
+    if (++core.polls > 1) {
+        hand_back();
+        core.polls = 1;
+    }
+    *x = core.input.touching ? core.input.x : 0;
+    *y = core.input.touching ? core.input.y : 0;
+    return core.input.touching ? SDL_BUTTON(1) : 0;
+}
+
+// A pause is handed back as the frames it lasts, showing what is on the
+// screen; what is left of a frame carries over to the next pause.
+void frame_sleep(uint32_t us) {
+    core.sleep_us += us;
+    while (core.sleep_us >= FRAME_US) {
+        core.sleep_us -= FRAME_US;
+        hand_back();
+    }
+}
+
+// The screen's pixels live in memory of the core's own: the front end may
+// show the last picture again at any time (its frame repeats, its menu over
+// the closed content), long after the program has drawn on, or even after
+// the content has been closed and SDL shut down. At the first flip the
+// screen surface is moved onto it; SDL's own buffer is put back before SDL
+// shuts down and frees it.
+uint16_t shown_picture[SCREEN_WIDTH * SCREEN_HEIGHT];
+SDL_Surface* adopted_screen;
+void* sdl_screen_pixels;
+
+void frame_shown(const SDL_Surface* shown) {
+    auto* screen = const_cast<SDL_Surface*>(shown);
+    if (screen != adopted_screen) {
+        const auto* pixels = static_cast<const uint8_t*>(screen->pixels);
+        for (int y = 0; y < SCREEN_HEIGHT; y++)
+            std::memcpy(&shown_picture[y * SCREEN_WIDTH], pixels + static_cast<size_t>(y) * screen->pitch,
+                        SCREEN_WIDTH * sizeof(uint16_t));
+        // A screen of exactly the picture's shape draws straight into it
+        // from now on; any other is copied at every flip.
+        if (!adopted_screen && screen->w == SCREEN_WIDTH && screen->h == SCREEN_HEIGHT &&
+            screen->pitch == SCREEN_WIDTH * sizeof(uint16_t)) {
+            adopted_screen = screen;
+            sdl_screen_pixels = screen->pixels;
+            screen->pixels = shown_picture;
+        }
+    }
+    core.shown = true;
+}
+
+// SDL's buffer back under its screen, before SDL frees it.
+void give_back_screen() {
+    if (adopted_screen) adopted_screen->pixels = sdl_screen_pixels;
+    adopted_screen = nullptr;
+    sdl_screen_pixels = nullptr;
+}
+
+// The end of each frame of emulation.
+void emulation_frame() {
+    lcd_frame();
+    hand_back();
+}
+
+int core_input() { return input_tick(); }
+bool never_fast() { return false; }
+
+void program_exit(int code) {
+    core.exited = true;
+    core.exit_code = code;
+    end_program_thread();
+}
+
+// SDL's video on its dummy driver, where surfaces are plain memory. SDL would
+// take SIGINT and SIGTERM where they are left at their defaults and catch
+// fatal signals with its parachute: the process is the front end's, so
+// neither may happen. The dummy driver offers itself only while
+// SDL_VIDEODRIVER names it; the variable is put back as it was at once.
+bool start_sdl() {
+    struct sigaction saved_int, saved_term;
+    sigaction(SIGINT, nullptr, &saved_int);
+    sigaction(SIGTERM, nullptr, &saved_term);
+    const char* was = std::getenv("SDL_VIDEODRIVER");
+    const std::string saved_driver = was ? was : "";
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    bool ok = SDL_Init(SDL_INIT_NOPARACHUTE) == 0 && SDL_VideoInit("dummy", 0) == 0;
+    if (was)
+        setenv("SDL_VIDEODRIVER", saved_driver.c_str(), 1);
+    else
+        unsetenv("SDL_VIDEODRIVER");
+    sigaction(SIGINT, &saved_int, nullptr);
+    sigaction(SIGTERM, &saved_term, nullptr);
+    return ok;
+}
+
+void* program_main(void*) {
+    // Signals are the front end's business, on its own threads.
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, nullptr);
+
+    install_front_end();
+    hw_frame_hooks = {core_input, emulation_frame, never_fast};
+    hw_set_pacing(false);  // the front end paces
+    app_exit_hook = program_exit;
+    screen_shown_hook = frame_shown;
+    platform.ticks_ms = frame_clock_ms;
+    platform.sleep_us = frame_sleep;
+    platform.mouse_state = frame_pointer;
+    set_asset_folders(core.system_assets.c_str(), core.shipped_assets.c_str());
+    display_scale = 1;
+
+    settings_init(core.base_dir.c_str());
+    if (!start_sdl()) startup_error("**Error: Could not initialize video.\n", 10);
+    if (!screen_init()) startup_error("**Error: Could not initialize video.\n", 10);
+    emulator_boot(core.rom.c_str());
+    core.booted = true;
+    for (;;) cpu_run();
+}
+
+// --- Folders ------------------------------------------------------------------
+
+bool make_folder(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    return mkdir(path.c_str(), 0777) == 0;
+}
+
+std::string front_end_folder(unsigned which) {
+    const char* dir = nullptr;
+    if (environment && environment(which, &dir) && dir && *dir) return dir;
+    return "";
+}
+
+// The folder the core was loaded from: its shipped pictures lie beside it.
+std::string core_folder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&retro_init), &info) || !info.dli_fname) return ".";
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+std::string folder_of(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    return slash == std::string::npos ? "." : file.substr(0, slash);
+}
+
+// The base directory: a folder of the core's own in the front end's save
+// folder (or beside the ROM when the front end names none), with the
+// folders the program expects in it.
+bool prepare_base_dir(const std::string& rom) {
+    std::string saves = front_end_folder(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY);
+    if (saves.empty()) saves = folder_of(rom);
+    core.base_dir = saves + "/" + CORE_FOLDER;
+    if (core.base_dir.size() + LONGEST_SUFFIX >= sizeof settings.base_dir) {
+        log_line(RETRO_LOG_ERROR, "the save folder's path is too long: %s", core.base_dir.c_str());
+        return false;
+    }
+    for (const char* sub : {"", "/save", "/scr", "/kbd", "/92"}) {
+        if (!make_folder(core.base_dir + sub)) {
+            log_line(RETRO_LOG_ERROR, "cannot make the folder %s%s", core.base_dir.c_str(), sub);
+            return false;
+        }
+    }
+    return true;
+}
+
+void report_ending() {
+    if (core.ending_reported || !core.program_ended) return;
+    core.ending_reported = true;
+    if (core.exited && core.exit_code != 0)
+        log_line(RETRO_LOG_ERROR, "the program ended with code %d", core.exit_code);
+    else
+        log_line(RETRO_LOG_INFO, "the program ended");
+    if (environment) environment(RETRO_ENVIRONMENT_SHUTDOWN, nullptr);
+}
+
+// Ends the program's thread wherever it stands and puts every subsystem
+// back to its start-up state, SDL shut down.
+void stop_program() {
+    if (!core.thread_started) return;
+    pthread_mutex_lock(&core.lock);
+    core.stop_requested = true;
+    pthread_mutex_unlock(&core.lock);
+    run_program_turn();
+    pthread_join(core.thread, nullptr);
+    core.thread_started = false;
+}
+
+void forget_program() {
+    give_back_screen();
+    program_state_reset();
+    SDL_VideoQuit();
+    SDL_Quit();
+    core = Core();
+}
+
+// The pending interrupt level is no part of a snapshot, yet a frame can end
+// with one raised (the timer's, on the tick it wraps). Save states keep it in
+// the CPU block's two reserved bytes, as level + 1 (0: none), so a loaded
+// state continues exactly; the program's own files keep 0 there.
+size_t reserved_offset() { return 4 + ram_size + 32 + 74; }
+
+}  // namespace
+
+// --- The libretro interface -----------------------------------------------------
+
+unsigned retro_api_version() { return RETRO_API_VERSION; }
+
+void retro_set_environment(retro_environment_t cb) {
+    environment = cb;
+    bool no_game = false;
+    cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
+    retro_log_callback logging{};
+    front_end_log = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) ? logging.log : nullptr;
+}
+void retro_set_video_refresh(retro_video_refresh_t cb) { video_out = cb; }
+void retro_set_audio_sample(retro_audio_sample_t) {}
+void retro_set_audio_sample_batch(retro_audio_sample_batch_t cb) { audio_out = cb; }
+void retro_set_input_poll(retro_input_poll_t cb) { input_poll = cb; }
+void retro_set_input_state(retro_input_state_t cb) { input_state = cb; }
+
+void retro_init() {}
+void retro_deinit() { retro_unload_game(); }
+
+void retro_get_system_info(retro_system_info* info) {
+    *info = retro_system_info{};
+    info->library_name = "Graphite";
+    info->library_version = "1.1.0";
+    info->valid_extensions = "rom";
+    info->need_fullpath = true;
+    info->block_extract = false;
+}
+
+void retro_get_system_av_info(retro_system_av_info* info) {
+    *info = retro_system_av_info{};
+    info->geometry.base_width = info->geometry.max_width = SCREEN_WIDTH;
+    info->geometry.base_height = info->geometry.max_height = SCREEN_HEIGHT;
+    info->geometry.aspect_ratio = 4.0f / 3.0f;
+    info->timing.fps = FRAMES_PER_SECOND;
+    info->timing.sample_rate = SAMPLE_RATE;
+}
+
+void retro_set_controller_port_device(unsigned, unsigned) {}
+
+void retro_reset() {
+    // The calculator's own reset, as the main menu's "Reset TI-92 !".
+    if (core.booted && !core.program_ended) cpu_reset();
+}
+
+bool retro_load_game(const retro_game_info* game) {
+    retro_unload_game();
+    if (!game || !game->path) {
+        log_line(RETRO_LOG_ERROR, "no ROM given");
+        return false;
+    }
+    const std::string rom = game->path;
+    if (rom.size() >= sizeof rom_path) {
+        log_line(RETRO_LOG_ERROR, "the ROM's path is too long: %s", rom.c_str());
+        return false;
+    }
+    long size = 0;
+    std::string message;
+    if (check_rom_image(rom.c_str(), size, message) != 0) {
+        log_line(RETRO_LOG_ERROR, "%s", without_newline(message).c_str());
+        return false;
+    }
+    retro_pixel_format format = RETRO_PIXEL_FORMAT_RGB565;
+    if (!environment || !environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
+        log_line(RETRO_LOG_ERROR, "the front end cannot show RGB565 pictures");
+        return false;
+    }
+    if (!prepare_base_dir(rom)) return false;
+    core.rom = rom;
+    const std::string system = front_end_folder(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY);
+    core.system_assets = system.empty() ? "" : system + "/" + CORE_FOLDER;
+    core.shipped_assets = core_folder() + "/" + CORE_FOLDER;
+
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, PROGRAM_STACK_BYTES);
+    // The program starts with the turn, up to its first frame.
+    core.program_turn = true;
+    const bool started = pthread_create(&core.thread, &attr, program_main, nullptr) == 0;
+    pthread_attr_destroy(&attr);
+    if (!started) {
+        log_line(RETRO_LOG_ERROR, "cannot start the program's thread");
+        core.program_turn = false;
+        return false;
+    }
+    core.thread_started = true;
+    pthread_mutex_lock(&core.lock);
+    while (core.program_turn) pthread_cond_wait(&core.turn_changed, &core.lock);
+    pthread_mutex_unlock(&core.lock);
+    if (core.program_ended) {
+        log_line(RETRO_LOG_ERROR, "the program ended during start-up (code %d)", core.exit_code);
+        retro_unload_game();
+        return false;
+    }
+    return true;
+}
+
+bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
+
+void retro_unload_game() {
+    if (!core.thread_started && core.base_dir.empty()) return;
+    const bool ended_itself = core.program_ended;
+    stop_program();
+    // The memory file, as "save and exit" writes it; not after the program
+    // ended by itself (its exit dialog has already saved, or chose not to).
+    if (core.booted && !ended_itself && !save_memory_reporting())
+        log_line(RETRO_LOG_ERROR, "could not save the calculator's memory: %s", mem_path);
+    forget_program();
+}
+
+void retro_run() {
+    FrontEndInput in;
+    read_front_end_input(in);
+    core.input = in;
+    run_program_turn();
+    if (core.program_ended) {
+        report_ending();
+        if (video_out) video_out(nullptr, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
+    } else if (video_out) {
+        // No flip in this frame (a sample but no display frame, a skipped
+        // display frame, a pause): the front end shows the last picture again.
+        if (core.shown) {
+            core.shown = false;
+            video_out(shown_picture, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_WIDTH * sizeof(uint16_t));
+        } else
+            video_out(nullptr, SCREEN_WIDTH, SCREEN_HEIGHT, 0);
+    }
+    if (audio_out) {
+        static const int16_t silence[SAMPLES_PER_FRAME * 2] = {};
+        audio_out(silence, SAMPLES_PER_FRAME);
+    }
+}
+
+size_t retro_serialize_size() { return snapshot_stream_size_for(static_cast<uint32_t>(MACHINE_RAM_KB) * 1024); }
+
+bool retro_serialize(void* data, size_t size) {
+    if (!core.booted || core.program_ended || size < retro_serialize_size()) return false;
+    std::vector<uint8_t> stream = snapshot_stream();
+    if (stream.size() != retro_serialize_size()) return false;
+    const size_t at = reserved_offset();
+    const int level = pending_irq_level < 0 ? 0 : pending_irq_level + 1;
+    stream[at] = static_cast<uint8_t>(level);
+    stream[at + 1] = 0;
+    std::memcpy(data, stream.data(), stream.size());
+    return true;
+}
+
+bool retro_unserialize(const void* data, size_t size) {
+    if (!core.booted || core.program_ended || size < retro_serialize_size()) return false;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const size_t at = reserved_offset();
+    const int level = bytes[at];
+    if (snapshot_stream_load(bytes, retro_serialize_size()) != 0) return false;
+    pending_irq_level = level >= 1 && level <= 8 ? level - 1 : -1;
+    return true;
+}
+
+void retro_cheat_reset() {}
+void retro_cheat_set(unsigned, bool, const char*) {}
+
+unsigned retro_get_region() { return RETRO_REGION_NTSC; }
+
+void* retro_get_memory_data(unsigned id) {
+    return id == RETRO_MEMORY_SYSTEM_RAM && core.booted ? ram : nullptr;
+}
+size_t retro_get_memory_size(unsigned id) {
+    return id == RETRO_MEMORY_SYSTEM_RAM && core.booted ? ram_size : 0;
+}

@@ -1,0 +1,328 @@
+// The libretro core driven in-process as a front end drives it: loaded with
+// dlopen (its own copy of the program, with its own SDL inside), fed a
+// RetroPad through the input callbacks, its pictures taken from the video
+// callback. The SDL program's own pictures come from this test program's
+// copy of the same code.
+#include <gtest/gtest.h>
+
+#ifndef GRAPHITE_LIBRETRO_CORE
+
+TEST(LibretroCore, NotBuilt) { GTEST_SKIP() << "the libretro core is not built here (no libretro.h)"; }
+
+#else
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <libretro.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gfx/draw.h"
+#include "hw/machine.h"
+#include "input/keys.h"
+#include "support/menu_script.h"
+#include "support/test_support.h"
+#include "ui/settings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The core's entry points.
+struct CoreApi {
+    void* handle = nullptr;
+    decltype(&retro_set_environment) set_environment;
+    decltype(&retro_set_video_refresh) set_video_refresh;
+    decltype(&retro_set_input_poll) set_input_poll;
+    decltype(&retro_set_input_state) set_input_state;
+    decltype(&retro_set_audio_sample_batch) set_audio_sample_batch;
+    decltype(&retro_init) init;
+    decltype(&retro_load_game) load_game;
+    decltype(&retro_unload_game) unload_game;
+    decltype(&retro_run) run;
+    decltype(&retro_serialize_size) serialize_size;
+    decltype(&retro_serialize) serialize;
+    decltype(&retro_unserialize) unserialize;
+    decltype(&retro_get_memory_data) memory_data;
+    decltype(&retro_get_memory_size) memory_size;
+};
+
+// What the front end side sees and feeds; one core, one test at a time.
+struct FrontEnd {
+    std::string save_dir, system_dir;
+    std::string log;
+    int video_calls = 0;
+    int pictures = 0;
+    std::vector<uint16_t> picture = std::vector<uint16_t>(320 * 240);
+    uint32_t held = 0;  // RetroPad buttons, bit = RETRO_DEVICE_ID_JOYPAD_*
+};
+FrontEnd fe;
+
+void front_end_log(retro_log_level, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fe.log += text;
+}
+
+bool environment(unsigned cmd, void* data) {
+    switch (cmd) {
+        case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
+            static_cast<retro_log_callback*>(data)->log = front_end_log;
+            return true;
+        case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
+            return *static_cast<retro_pixel_format*>(data) == RETRO_PIXEL_FORMAT_RGB565;
+        case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
+            *static_cast<const char**>(data) = fe.save_dir.c_str();
+            return true;
+        case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
+            *static_cast<const char**>(data) = fe.system_dir.c_str();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void video(const void* data, unsigned w, unsigned h, size_t pitch) {
+    fe.video_calls++;
+    if (!data) return;  // the previous picture again
+    ASSERT_EQ(w, 320u);
+    ASSERT_EQ(h, 240u);
+    fe.pictures++;
+    for (unsigned y = 0; y < h; y++)
+        std::memcpy(&fe.picture[y * 320], static_cast<const uint8_t*>(data) + y * pitch, w * 2);
+}
+void input_poll() {}
+int16_t input_state(unsigned port, unsigned device, unsigned, unsigned id) {
+    return port == 0 && device == RETRO_DEVICE_JOYPAD && id < 32 && (fe.held >> id & 1);
+}
+size_t audio(const int16_t*, size_t frames) { return frames; }
+
+class LibretroCore : public testing::Test {
+protected:
+    static CoreApi api;
+
+    static void SetUpTestSuite() {
+        // The core stays loaded for the whole program, as in a front end
+        // that loads content again and again.
+        api.handle = dlopen(GRAPHITE_LIBRETRO_CORE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(api.handle, nullptr) << dlerror();
+        auto sym = [](const char* name) { return dlsym(api.handle, name); };
+#define GRAPHITE_CORE_SYM(field, name) api.field = reinterpret_cast<decltype(api.field)>(sym(#name))
+        GRAPHITE_CORE_SYM(set_environment, retro_set_environment);
+        GRAPHITE_CORE_SYM(set_video_refresh, retro_set_video_refresh);
+        GRAPHITE_CORE_SYM(set_input_poll, retro_set_input_poll);
+        GRAPHITE_CORE_SYM(set_input_state, retro_set_input_state);
+        GRAPHITE_CORE_SYM(set_audio_sample_batch, retro_set_audio_sample_batch);
+        GRAPHITE_CORE_SYM(init, retro_init);
+        GRAPHITE_CORE_SYM(load_game, retro_load_game);
+        GRAPHITE_CORE_SYM(unload_game, retro_unload_game);
+        GRAPHITE_CORE_SYM(run, retro_run);
+        GRAPHITE_CORE_SYM(serialize_size, retro_serialize_size);
+        GRAPHITE_CORE_SYM(serialize, retro_serialize);
+        GRAPHITE_CORE_SYM(unserialize, retro_unserialize);
+        GRAPHITE_CORE_SYM(memory_data, retro_get_memory_data);
+        GRAPHITE_CORE_SYM(memory_size, retro_get_memory_size);
+#undef GRAPHITE_CORE_SYM
+        api.set_environment(environment);
+        api.set_video_refresh(video);
+        api.set_input_poll(input_poll);
+        api.set_input_state(input_state);
+        api.set_audio_sample_batch(audio);
+        api.init();
+    }
+
+    void SetUp() override {
+        if (!fs::exists(rom_path())) GTEST_SKIP() << "the demo ROM was not built";
+        enter_test_dir();  // the ROMs and the program's folder of a test
+        fe = FrontEnd{};
+        // The program's paths hold 127 characters: the front end's folders
+        // are short ones of the test's own.
+        char folder[] = "/tmp/graphite-core-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        fe.save_dir = std::string(folder) + "/saves";
+        fe.system_dir = std::string(folder) + "/system";  // empty: the shipped pictures are used
+        fs::create_directories(fe.save_dir);
+    }
+    void TearDown() override {
+        if (api.unload_game) api.unload_game();
+        if (!fe.save_dir.empty()) fs::remove_all(fs::path(fe.save_dir).parent_path());
+    }
+
+    static std::string rom_path() { return (fs::path(GRAPHITE_RUN_DIR) / "ti92.rom").string(); }
+
+    static bool load(const std::string& rom) {
+        retro_game_info game{};
+        game.path = rom.c_str();
+        return api.load_game(&game);
+    }
+
+    // Runs n frames holding `buttons`; every retro_run must hand over exactly
+    // one picture or repeat.
+    static void run(int n, uint32_t buttons = 0) {
+        fe.held = buttons;
+        for (int i = 0; i < n; i++) {
+            const int before = fe.video_calls;
+            api.run();
+            ASSERT_EQ(fe.video_calls, before + 1) << "retro_run " << i;
+        }
+    }
+    // The main menu at start-up, left with A.
+    static void leave_main_menu() {
+        run(80);
+        run(4, 1u << RETRO_DEVICE_ID_JOYPAD_A);
+        run(4);
+    }
+    static std::vector<uint8_t> core_ram() {
+        const auto* p = static_cast<const uint8_t*>(api.memory_data(RETRO_MEMORY_SYSTEM_RAM));
+        return std::vector<uint8_t>(p, p + api.memory_size(RETRO_MEMORY_SYSTEM_RAM));
+    }
+};
+CoreApi LibretroCore::api;
+
+TEST_F(LibretroCore, EachRunIsOneFrameThroughSplashMenuAndCalculator) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    leave_main_menu();
+    const std::vector<uint8_t> ram_before = core_ram();
+    const int pictures_before = fe.pictures;
+    run(192);  // three emulated seconds
+    // A display frame is three samples of 16 ticks: a new picture every
+    // third frame, the previous one repeated in between.
+    EXPECT_EQ(fe.pictures - pictures_before, 64);
+    EXPECT_NE(core_ram(), ram_before) << "the calculator did not run";
+}
+
+// The SDL program's screen, from this test program's own copy of the code,
+// for the same inputs: the splash right after start-up, the main menu once
+// the first frame has opened it.
+TEST_F(LibretroCore, PicturesEqualTheProgramsScreen) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    run(1);
+    const std::vector<uint16_t> core_splash = fe.picture;
+    run(100);
+    const std::vector<uint16_t> core_menu = fe.picture;
+    api.unload_game();
+
+    // The program, started as main starts it, in a copy of its run folder.
+    const fs::path here = fs::current_path() / "program";
+    fs::copy(GRAPHITE_RUN_DIR, here, fs::copy_options::recursive);
+    for (const char* f : {"ti92.mem", "ti92.mem.rom", "ti92.cfg", "default.kbd"}) fs::remove(here / f);
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    script_start({});
+    settings_init();
+    ASSERT_EQ(video_init(), 1);
+    auto screen = [] {
+        const auto* p = static_cast<const uint16_t*>(screen_surface->pixels);
+        std::vector<uint16_t> out(320 * 240);
+        for (int y = 0; y < 240; y++)
+            std::memcpy(&out[y * 320], p + y * screen_surface->pitch / 2, 640);
+        return out;
+    };
+    const std::vector<uint16_t> program_splash = screen();
+    emulator_boot();
+    static std::vector<uint16_t> program_menu;
+    static decltype(screen)* grab = &screen;
+    program_menu.clear();
+    // The menu is up and waiting at its polls a second after it opened.
+    script_add({{ScriptAction::PRESS, 2000, JOY_A}, {ScriptAction::RELEASE, 2100, JOY_A}});
+    script_watch([](uint32_t now) {
+        if (now >= 1000 && program_menu.empty()) program_menu = (*grab)();
+    });
+    input_tick();
+    script_stop();
+
+    struct Case {
+        const char* what;
+        const std::vector<uint16_t>& core;
+        const std::vector<uint16_t>& program;
+    } cases[] = {{"splash", core_splash, program_splash}, {"main menu", core_menu, program_menu}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.program.size(), c.core.size());
+        int differing = 0;
+        for (size_t i = 0; i < c.core.size(); i++) differing += c.core[i] != c.program[i];
+        EXPECT_EQ(differing, 0);
+    }
+    EXPECT_NE(core_splash, core_menu);
+}
+
+TEST_F(LibretroCore, SaveStatesAreTheSnapshotStreamAndContinueExactly) {
+    const size_t size = api.serialize_size();
+    EXPECT_EQ(size, 262292u);
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    EXPECT_EQ(api.serialize_size(), size);
+    std::vector<uint8_t> state(size);
+    leave_main_menu();
+    EXPECT_EQ(api.serialize_size(), size);
+    // Every frame end of a stretch: whatever the tick raised there must
+    // survive the state.
+    for (int k = 0; k < 24; k++) {
+        run(1);
+        ASSERT_TRUE(api.serialize(state.data(), state.size()));
+        EXPECT_EQ(std::vector<uint8_t>(state.begin(), state.begin() + 4), (std::vector<uint8_t>{0, 0, 4, 0}));
+        run(40);
+        const std::vector<uint8_t> straight = core_ram();
+        ASSERT_TRUE(api.unserialize(state.data(), state.size()));
+        run(40);
+        ASSERT_EQ(core_ram(), straight) << "state of frame " << k;
+    }
+    EXPECT_FALSE(api.unserialize(state.data(), size - 1));
+    EXPECT_FALSE(api.serialize(state.data(), size - 1));
+}
+
+TEST_F(LibretroCore, UnloadSavesTheMemoryAndAReloadStartsAfresh) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    run(1);
+    const std::vector<uint16_t> first = fe.picture;
+    leave_main_menu();
+    run(64);
+    api.unload_game();
+    const fs::path base = fs::path(fe.save_dir) / "graphite";
+    EXPECT_TRUE(fs::exists(base / "ti92.mem"));
+    for (const char* sub : {"save", "scr", "kbd", "92"}) EXPECT_TRUE(fs::is_directory(base / sub)) << sub;
+
+    fe.pictures = 0;
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    run(1);
+    EXPECT_EQ(fe.pictures, 1);
+    EXPECT_EQ(fe.picture, first) << "a second start shows the splash again";
+}
+
+TEST_F(LibretroCore, RefusesRomsTheProgramRefuses) {
+    struct Case {
+        const char* name;
+        long size;  // -1: no file
+        const char* message;
+    } cases[] = {
+        {"missing.rom", -1, "Cant find"},
+        {"short.rom", 1048575, "Illegal romsize. Must be 1Mb or 2Mb."},
+        {"long.rom", 1048577, "Illegal romsize. Must be 1Mb or 2Mb."},
+        {"empty.rom", 0, "Illegal romsize. Must be 1Mb or 2Mb."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = fs::current_path() / c.name;
+        if (c.size >= 0) {
+            std::ofstream out(path, std::ios::binary);
+            out << std::string(static_cast<size_t>(c.size), '\0');
+        }
+        fe.log.clear();
+        EXPECT_FALSE(load(path));
+        EXPECT_NE(fe.log.find(c.message), std::string::npos) << fe.log;
+    }
+    // The core is still usable afterwards.
+    EXPECT_TRUE(load(rom_path())) << fe.log;
+}
+
+}  // namespace
+
+#endif
