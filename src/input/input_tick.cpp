@@ -24,6 +24,8 @@ void input_reset() {
     osk_reset();
 }
 
+void input_skip_start_menu() { first_tick = false; }
+
 int input_tick() {
     if (first_tick) {
         first_tick = false;

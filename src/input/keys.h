@@ -43,6 +43,10 @@ void key_layers_reset();
 void input_reset();
 int dispatch_button(int entry, int pressed);
 int input_tick();
+// The machine goes on from a run already under way (a saved state taken up
+// at start-up): the first tick steps the input as any other instead of
+// opening the main menu.
+void input_skip_start_menu();
 int save_mapping(const char* path);
 int load_mapping(const char* path);
 int save_default_mapping();

@@ -142,6 +142,10 @@ struct Core {
     bool ending_reported = false;
     bool stop_requested = false;  // unloading: the program ends at its next turn
     bool booted = false;          // the machine is up (emulator_boot done)
+    // A save state the front end loaded before the machine was up (during
+    // the splash, as a front end's automatic load at start does): taken up
+    // as the machine starts.
+    std::vector<uint8_t> pending_state;
 
     std::string base_dir;
     std::string rom;
@@ -313,6 +317,34 @@ bool start_sdl() {
     return ok;
 }
 
+// The pending interrupt level is no part of a snapshot, yet a frame can end
+// with one raised (the timer's, on the tick it wraps). Save states keep it in
+// the CPU block's two reserved bytes, as level + 1 (0: none), so a loaded
+// state continues exactly; the program's own files keep 0 there.
+size_t reserved_offset() { return 4 + ram_size + 32 + 74; }
+
+bool apply_state(const uint8_t* bytes, size_t size) {
+    const int level = bytes[reserved_offset()];
+    if (snapshot_stream_load(bytes, size) != 0) return false;
+    pending_irq_level = level >= 1 && level <= 8 ? level - 1 : -1;
+    return true;
+}
+
+// A state is taken at the end of a frame, with the machine running; the
+// start of the run loop is the same point of a frame, so the machine goes
+// on from there exactly, without the main menu the start of a run opens.
+void take_up_pending_state() {
+    const std::vector<uint8_t> state = std::move(core.pending_state);
+    core.pending_state.clear();
+    if (!apply_state(state.data(), state.size())) {
+        log_line(RETRO_LOG_ERROR, "the save state loaded at start does not fit this machine");
+        return;
+    }
+    input_skip_start_menu();
+    log_line(RETRO_LOG_INFO, "the save state loaded at start was taken up at frame %llu",
+             static_cast<unsigned long long>(core.frames));
+}
+
 void* program_main(void*) {
     // Signals are the front end's business, on its own threads.
     sigset_t all;
@@ -334,6 +366,7 @@ void* program_main(void*) {
     if (!start_sdl()) startup_error("**Error: Could not initialize video.\n", 10);
     if (!screen_init()) startup_error("**Error: Could not initialize video.\n", 10);
     emulator_boot(core.rom.c_str());
+    if (!core.pending_state.empty()) take_up_pending_state();
     core.booted = true;
     for (;;) cpu_run();
 }
@@ -416,11 +449,12 @@ void forget_program() {
     core = Core();
 }
 
-// The pending interrupt level is no part of a snapshot, yet a frame can end
-// with one raised (the timer's, on the tick it wraps). Save states keep it in
-// the CPU block's two reserved bytes, as level + 1 (0: none), so a loaded
-// state continues exactly; the program's own files keep 0 there.
-size_t reserved_offset() { return 4 + ram_size + 32 + 74; }
+// The stream starts with the size of the RAM it holds (little-endian).
+bool state_fits_machine(const uint8_t* bytes) {
+    const uint32_t ram_bytes = static_cast<uint32_t>(MACHINE_RAM_KB) * 1024;
+    const uint32_t held = static_cast<uint32_t>(bytes[3]) << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
+    return held == ram_bytes;
+}
 
 }  // namespace
 
@@ -560,7 +594,14 @@ void retro_run() {
 size_t retro_serialize_size() { return snapshot_stream_size_for(static_cast<uint32_t>(MACHINE_RAM_KB) * 1024); }
 
 bool retro_serialize(void* data, size_t size) {
-    if (!core.booted || core.program_ended || size < retro_serialize_size()) return false;
+    if (core.program_ended || size < retro_serialize_size()) return false;
+    if (!core.booted) {
+        // Before the machine is up, the state waiting for it is the one
+        // the run will continue from.
+        if (core.pending_state.empty()) return false;
+        std::memcpy(data, core.pending_state.data(), core.pending_state.size());
+        return true;
+    }
     std::vector<uint8_t> stream = snapshot_stream();
     if (stream.size() != retro_serialize_size()) return false;
     const size_t at = reserved_offset();
@@ -572,13 +613,14 @@ bool retro_serialize(void* data, size_t size) {
 }
 
 bool retro_unserialize(const void* data, size_t size) {
-    if (!core.booted || core.program_ended || size < retro_serialize_size()) return false;
+    if (!core.thread_started || core.program_ended || size < retro_serialize_size()) return false;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    const size_t at = reserved_offset();
-    const int level = bytes[at];
-    if (snapshot_stream_load(bytes, retro_serialize_size()) != 0) return false;
-    pending_irq_level = level >= 1 && level <= 8 ? level - 1 : -1;
-    return true;
+    if (!core.booted) {
+        if (!state_fits_machine(bytes)) return false;
+        core.pending_state.assign(bytes, bytes + retro_serialize_size());
+        return true;
+    }
+    return apply_state(bytes, retro_serialize_size());
 }
 
 void retro_cheat_reset() {}

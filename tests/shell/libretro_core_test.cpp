@@ -279,6 +279,46 @@ TEST_F(LibretroCore, SaveStatesAreTheSnapshotStreamAndContinueExactly) {
     EXPECT_FALSE(api.serialize(state.data(), size - 1));
 }
 
+// A front end's automatic load at start comes before the first retro_run,
+// while the splash is still up: the state waits for the machine and the run
+// goes on from it as if never interrupted, no main menu in between, the
+// memory file the last unload wrote notwithstanding.
+TEST_F(LibretroCore, StateLoadedBeforeTheMachineStartsContinuesExactly) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    leave_main_menu();
+    run(20);
+    std::vector<uint8_t> state(api.serialize_size());
+    ASSERT_TRUE(api.serialize(state.data(), state.size()));
+    const std::vector<uint8_t> at_state = core_ram();
+    run(60);
+    const std::vector<uint8_t> straight = core_ram();
+    ASSERT_NE(straight, at_state) << "the calculator did not run: nothing to compare";
+    run(30);  // the memory file the unload saves is of a later frame
+    api.unload_game();
+
+    std::vector<uint8_t> wrong = state;
+    wrong[2] ^= 1;  // a stream of another RAM size
+    EXPECT_FALSE(api.unserialize(state.data(), state.size())) << "no content loaded";
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    ASSERT_EQ(api.memory_size(RETRO_MEMORY_SYSTEM_RAM), 0u) << "the machine is up already: nothing waits";
+    EXPECT_FALSE(api.unserialize(wrong.data(), wrong.size()));
+    ASSERT_TRUE(api.unserialize(state.data(), state.size()));
+    std::vector<uint8_t> waiting(state.size());
+    ASSERT_TRUE(api.serialize(waiting.data(), waiting.size()));
+    EXPECT_EQ(waiting, state) << "a state saved before the machine is up is the one waiting";
+
+    // The frame in which the machine starts is the first after the state.
+    int splash = 0;
+    while (api.memory_size(RETRO_MEMORY_SYSTEM_RAM) == 0 && splash < 200) {
+        run(1);
+        splash++;
+    }
+    ASSERT_GT(api.memory_size(RETRO_MEMORY_SYSTEM_RAM), 0u) << "the machine never started";
+    run(59);
+    EXPECT_EQ(core_ram(), straight);
+    EXPECT_NE(fe.log.find("taken up at frame"), std::string::npos) << fe.log;
+}
+
 TEST_F(LibretroCore, UnloadSavesTheMemoryAndAReloadStartsAfresh) {
     ASSERT_TRUE(load(rom_path())) << fe.log;
     run(1);

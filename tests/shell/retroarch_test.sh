@@ -7,26 +7,36 @@
 # RetroPad A comes through the front end's keyboard mapping (the key x):
 # tapped, it closes the main menu that the first frame opens; held, it shows
 # on the demo's KEY line. The screenshot must show the demo's
-# title and that key. Skipped where RetroArch, a session bus, Xvfb, xdotool
-# or ImageMagick is missing. (bench/retroarch-fps.sh times the same run.)
+# title and that key. Then save states through the front end: the state
+# RetroArch saved as that run closed is loaded at the start of further runs
+# (its automatic save and load), and a run cut in two by a state goes on
+# exactly as the run that was not: the memory files saved at the end match.
+# Skipped where RetroArch, a session bus, Xvfb, xdotool or ImageMagick is
+# missing. (bench/retroarch-fps.sh times the same run.)
 set -uo pipefail
 core=$1 rom=$2 lcd_text=$3 review=$4 preload=${5:-}
 source "$(dirname "$0")/../support/window_session.sh"
 need retroarch dbus-run-session Xvfb xdotool import
 
 work=$session_dir/ra
-mkdir -p "$work"/{saves,system,states,shots} "$review"
-cp "$rom" "$work/ti92.rom"
+mkdir -p "$review"
+cp "$rom" "$session_dir/ti92.rom"
 # No sound card, no menu of its own, its keyboard as player 1's RetroPad;
 # the window (twice the core's size, unfiltered) as the screenshot: the
 # screenshot of the core's raw frame came out blank at the exit under ctest,
 # though the window showed the demo until then.
-cat >"$work/retroarch.cfg" <<CFG
+# Its save state written as the content closes and read as it opens, which
+# it does only for a core its info file says can save states (found beside
+# the core); the core's log lines (info and up) in RetroArch's.
+write_config() {  # write_config DIR PACED: DIR/retroarch.cfg, with DIR's folders
+    local work=$1 paced=$2
+    mkdir -p "$work"/{saves,system,states,shots}
+    cat >"$work/retroarch.cfg" <<CFG
 audio_driver = "null"
 menu_driver = "null"
 video_driver = "gl"
 video_vsync = "false"
-vrr_runloop_enable = "true"
+vrr_runloop_enable = "$paced"
 video_gpu_screenshot = "true"
 video_smooth = "false"
 video_scale = "2"
@@ -39,14 +49,23 @@ system_directory = "$work/system"
 screenshot_directory = "$work/shots"
 input_driver = "x"
 input_player1_a = "x"
+savestate_auto_save = "true"
+savestate_auto_load = "true"
+savestate_file_compression = "false"
+libretro_directory = "$(dirname "$core")"
+libretro_info_path = "$(dirname "$core")"
+core_info_cache_enable = "false"
+libretro_log_level = "1"
 CFG
+}
+write_config "$work" true
 
 start_display 640x480x24
 frames=2400
 runtime=()
 [ -n "$preload" ] && runtime=("LD_PRELOAD=$preload" ASAN_OPTIONS=detect_leaks=0)
 start_process "$work" "$work/retroarch.log" "${runtime[@]}" -- dbus-run-session -- retroarch -c "$work/retroarch.cfg" \
-    -L "$core" --max-frames=$frames --max-frames-ss --max-frames-ss-path="$work/shots/end.png" -v "$work/ti92.rom"
+    -L "$core" --max-frames=$frames --max-frames-ss --max-frames-ss-path="$work/shots/end.png" -v "$session_dir/ti92.rom"
 ra=$started
 wait_window --name RetroArch
 # The main menu opens once the splash is over and waits for every button
@@ -75,5 +94,41 @@ echo "title: '$title', KEY: '$key'"
 # A's key in the default mapping.
 [[ "$key" == *BACKSPACE* ]] || fail "the held button does not show on the KEY line (read '$key')"
 [ -f "$work/saves/graphite/ti92.mem" ] || fail "no memory file saved when RetroArch closed the core"
+
+# run_from_state NAME FRAMES STATE: RetroArch for FRAMES frames in a folder of
+# its own, loading STATE at the start; the state it saves at the end in
+# $state_out, the frame the core took the state up at in $taken_at.
+run_from_state() {
+    local dir=$session_dir/$1 frames=$2 state=$3
+    write_config "$dir" false  # no window to watch: as fast as it goes
+    state_out=$dir/states/$state_name
+    mkdir -p "$(dirname "$state_out")"
+    cp "$state" "$state_out"
+    start_process "$dir" "$dir/retroarch.log" "${runtime[@]}" -- dbus-run-session -- retroarch \
+        -c "$dir/retroarch.cfg" -L "$core" --max-frames="$frames" -v "$session_dir/ti92.rom"
+    wait_process "$started" "RetroArch ($1)" 120
+    [ "$exit_code" -eq 0 ] || fail "RetroArch ($1) ended with $exit_code: $(tail -5 "$dir/retroarch.log")"
+    taken_at=$(sed -n 's/.*taken up at frame \([0-9]*\).*/\1/p' "$dir/retroarch.log" | head -1)
+    [ -n "$taken_at" ] || fail "RetroArch ($1) did not load the state at the start: $(grep -i state "$dir/retroarch.log")"
+    cmp -s "$state" "$state_out" && fail "RetroArch ($1) saved no new state as it closed"
+    mem_out=$dir/saves/graphite/ti92.mem
+    [ -f "$mem_out" ] || fail "RetroArch ($1) saved no memory file"
+}
+first_state=$(find "$work/states" -name '*.state.auto' | head -1)
+[ -n "$first_state" ] || fail "RetroArch saved no state as it closed: $(ls -R "$work/states")"
+state_name=${first_state#"$work/states/"}
+# Each run shows the splash before the machine starts, for the same frames
+# every time; from the frame it starts in, the machine runs one frame a
+# frame: FRAMES - taken_at + 1 frames of emulation in a run.
+run_from_state first 150 "$first_state"
+cut_at=$taken_at split_mem=$mem_out
+run_from_state second 150 "$state_out"
+cmp -s "$mem_out" "$split_mem" && fail "the machine did not run in the second half: nothing to compare"
+split_mem=$mem_out
+whole=$((150 + 150 - taken_at + 1))
+run_from_state whole "$whole" "$first_state"
+[ "$taken_at" -eq "$cut_at" ] || fail "the splash lasted $cut_at frames, then $taken_at"
+cmp "$mem_out" "$split_mem" || fail "the run cut by a save state did not continue as the whole run ($whole frames)"
+echo "save state: 150 + 150 frames (the machine up at frame $taken_at of each) equal $whole at once"
 
 echo "PASSED"
