@@ -96,7 +96,7 @@ void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(const uint8_t* next);
+void op_illegal(const uint8_t* next, int32_t budget);
 
 // The run loop. It never returns in the emulator; tools that need it to end
 // set cpu_wait_hook, which the STOP wait consults at the start of a pass:
@@ -133,14 +133,14 @@ inline void cpu_note_zero_divide() {
 }
 
 // Opcode handlers and the dispatch table built by cpu_init.
-// A handler takes only the position just past its opcode word, which it
-// makes pc_ptr before anything else: the instruction pointer then reaches
-// the next handler in a register, and pc_ptr is only written, not read
-// back, by handlers that have no extension words. A handler that needs a
-// field of its opcode reads the word again from just before that position;
-// the many instances with their registers fixed need none, so the dispatch
-// carries nothing but the pointer.
-using OpcodeHandler = void (*)(const uint8_t* next);
+// A handler takes the position just past its opcode word and the budget
+// (cpu_run_next). It makes the position pc_ptr before anything that reads
+// pc_ptr: the instruction pointer then reaches the next handler in a
+// register, and handlers that have no extension words need not store it. A
+// handler that needs a field of its opcode reads the word again from just
+// before that position; the many instances with their registers fixed need
+// none, so the dispatch carries nothing but the two values.
+using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget);
 using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
@@ -250,9 +250,18 @@ extern DispatchTable raw_dispatch_table;
 // compiler turns it into a jump and instructions run from handler to
 // handler without returning to the loop; where it cannot, the chain is
 // still no deeper than one budget (at most MAX_BUDGET + 1 calls).
+//
+// The budget goes from handler to handler as an argument, so counting it
+// down needs no memory access; a handler that can end it (anything that may
+// reach cpu_end_budget) stores it into cpu_budget first, and this takes it
+// from there. Where the chain ends, cpu_budget holds it again (-1, or less
+// than the passes left if it was ended) for the loop.
 [[gnu::always_inline]] inline void cpu_run_next() {
-    if (--cpu_budget < 0) [[unlikely]]
+    const int32_t budget = cpu_budget - 1;
+    if (budget < 0) [[unlikely]] {
+        cpu_budget = budget;
         return;
+    }
     const uint8_t* next = cpu.pc_ptr + 2;
-    raw_dispatch_table[cpu_load_raw_opcode(next - 2)](next);
+    raw_dispatch_table[cpu_load_raw_opcode(next - 2)](next, budget);
 }

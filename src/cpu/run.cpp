@@ -60,8 +60,9 @@ static void illegal_opcode(uint16_t opcode) {
     }
 }
 
-void op_illegal(const uint8_t* next) {
+void op_illegal(const uint8_t* next, int32_t budget) {
     cpu.pc_ptr = next;
+    cpu_budget = budget;
     illegal_opcode(opcode_word(cpu_load_raw_opcode(next - 2)));
     cpu_run_next();
 }
@@ -169,7 +170,7 @@ inline void finish_branch_out() {
 [[gnu::always_inline]] inline void fetch_and_dispatch() {
     const uint8_t* p = cpu.pc_ptr;
     const uint32_t raw = cpu_load_raw_opcode(p);
-    raw_dispatch_table[raw](p + 2);
+    raw_dispatch_table[raw](p + 2, cpu_budget);
 }
 
 // Grants the budget for the passes up to the next stop: at most `left`

@@ -162,8 +162,8 @@ using namespace m68k;
 #define H_CHK(op, ...) HANDLER_ENTRY(op_chk, op, __VA_ARGS__)
 #define H_MULU(op, ...) REGS_ENTRY(op_mulu, op, __VA_ARGS__)
 #define H_MULS(op, ...) REGS_ENTRY(op_muls, op, __VA_ARGS__)
-#define H_DIVU(op, ...) REGS_ENTRY(op_divu, op, __VA_ARGS__)
-#define H_DIVS(op, ...) REGS_ENTRY(op_divs, op, __VA_ARGS__)
+#define H_DIVU(op, ...) HOOKED_ENTRY(op_divu, op, __VA_ARGS__)
+#define H_DIVS(op, ...) HOOKED_ENTRY(op_divs, op, __VA_ARGS__)
 
 // ADD, SUB, CMP and ADDX .L between data registers, CMPA.L #imm,An and
 // CMPA.L An,An, ADDQ.L and SUBQ.L on data and address registers, CMPI.B,
@@ -186,7 +186,7 @@ extern const FastPath arith_fast_paths[] = {
     FAST_PATH(op_add, false, true, 3, Immd, -1, Dreg, 0, 0)
     FAST_PATH(op_mulu, true, true, 2, Ad16, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_muls, true, true, 2, Aipi, 0, Dreg, 9, 0)
-    FAST_PATH_REGS(op_divu, true, true, 2, Dreg, 0, Dreg, 9, 0)
+    FAST_PATH_HOOKED(op_divu, true, true, 2, Dreg, 0, Dreg, 9, 0)
     FAST_PATH(op_adda, false, true, 3, Immd, -1, Areg, 9, 0)
     {}};
 

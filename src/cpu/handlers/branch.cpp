@@ -8,10 +8,20 @@ namespace {
 // Bcc.W: displacement word, counted from the displacement word itself.
 BRANCH_HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
-        return condition<CC>() ? branch_target(next, opcode_byte(op)) : next;
+        if (condition<CC>()) {
+            const uint8_t* target = branch_target(next, opcode_byte(op), budget);
+            go_on<1>(target, budget);
+        } else {
+            go_on<0>(next, budget);
+        }
     } else {
         const int32_t disp = static_cast<int16_t>(next[0] << 8 | next[1]);
-        return condition<CC>() ? branch_target(next, disp) : next + 2;
+        if (condition<CC>()) {
+            const uint8_t* target = branch_target(next, disp, budget);
+            go_on<1>(target, budget);
+        } else {
+            go_on<0>(next + 2, budget);
+        }
     }
 }
 
@@ -34,9 +44,13 @@ BRANCH_HANDLER(op_dbcc) {
         uint32_t& d = cpu.d[reg_at<SP>(op)];
         const uint32_t count = d & 0xFFFF;
         write_low<W>(d, count - 1);
-        if (count != 0) return branch_target(next, static_cast<int16_t>(next[0] << 8 | next[1]));
+        if (count != 0) {
+            const uint8_t* target = branch_target(next, static_cast<int16_t>(next[0] << 8 | next[1]), budget);
+            go_on<1>(target, budget);
+            return;
+        }
     }
-    return next + 2;
+    go_on<0>(next + 2, budget);
 }
 
 // JMP and JSR also take (An)+ and -(An), which move An by 4.

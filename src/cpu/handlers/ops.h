@@ -27,12 +27,15 @@
             return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
         }),
 // FAST_PATH for a group of a family listed by REGS_ENTRY whose operands
-// read no extension word.
-#define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC)                                          \
-    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                         \
-        &m68k::chained_regs<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
-            static_assert(m68k::reads_no_extension(SM) && m68k::reads_no_extension(DM));  \
-            return &m68k::chained_regs<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;  \
+// read no extension word (FAST_PATH_HOOKED for HOOKED_ENTRY).
+#define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC) FAST_PATH_CHAIN(true, fn, FS, FD, S, SM, SP, DM, DP, CC)
+#define FAST_PATH_HOOKED(fn, FS, FD, S, SM, SP, DM, DP, CC) \
+    FAST_PATH_CHAIN(false, fn, FS, FD, S, SM, SP, DM, DP, CC)
+#define FAST_PATH_CHAIN(QUIET, fn, FS, FD, S, SM, SP, DM, DP, CC)                                          \
+    m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                                 \
+        m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM, QUIET>(), []<int RS, int RD>() -> OpcodeHandler { \
+            static_assert(m68k::reads_no_extension(SM) && m68k::reads_no_extension(DM));                  \
+            return m68k::chain_of<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>, SM, DM, QUIET>();   \
         }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
 // the handler followed by the dispatch of the next instruction.
@@ -40,9 +43,14 @@
 // The same for the families whose handlers move the program counter only
 // over their operands' extension words: never by a jump, an exception or a
 // status-register write. Their groups whose operands read no extension
-// word never look at pc_ptr, and get chained_regs.
+// word never look at pc_ptr, and get chained_regs; those among them that
+// touch no memory either get chained_quiet. HOOKED_ENTRY: a family of that
+// kind that may call a front end's hook (which may end the budget) even
+// with register operands.
 #define REGS_ENTRY(fn, opcode, S, SM, SP, DM, DP, CC) \
-    {m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM>(), opcode},
+    {m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM, true>(), opcode},
+#define HOOKED_ENTRY(fn, opcode, S, SM, SP, DM, DP, CC) \
+    {m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM, false>(), opcode},
 
 namespace m68k {
 
@@ -53,15 +61,38 @@ constexpr int B = 1, W = 2, L = 3;
 constexpr bool reads_no_extension(int m) {
     return m == Dreg || m == Areg || m == Aind || m == Aipi || m == Apdi || m == ImmQ || m == NoMode;
 }
+// Operands that are not in memory.
+constexpr bool touches_no_memory(int m) { return m == Dreg || m == Areg || m == ImmQ || m == NoMode; }
 
 // A position of FIXED_REG + n stands for register n itself: the fast paths
 // are instances with both register numbers fixed this way.
 constexpr int FIXED_REG = 16;
 
-template <void (*H)(uint16_t)> void chained(const uint8_t* next) {
+/* How a handler passes the budget on (see cpu_run_next). The budget reaches
+ * every handler in a register and goes on in one to the next, so counting
+ * it down costs no memory access. Whatever may end it while a handler runs
+ * (cpu_end_budget from a memory access, a jump, an exception, a hook) works
+ * on cpu_budget: handlers that can get there store their budget into
+ * cpu_budget first and take it back after. Only those that touch nothing
+ * but registers and flags (chained_quiet, the relative branches) keep it in
+ * the register throughout. */
+
+template <void (*H)(uint16_t)> void chained(const uint8_t* next, int32_t budget) {
     cpu.pc_ptr = next;
+    cpu_budget = budget;
     H(opcode_word(cpu_load_raw_opcode(next - 2)));
     cpu_run_next();
+}
+
+// The dispatch of the instruction at p, pc_ptr stored only where the chain
+// ends.
+[[gnu::always_inline]] inline void go_on_from(const uint8_t* p, int32_t budget) {
+    if (--budget < 0) [[unlikely]] {
+        cpu.pc_ptr = p;
+        cpu_budget = budget;
+        return;
+    }
+    raw_dispatch_table[cpu_load_raw_opcode(p)](p + 2, budget);
 }
 
 // The same for handlers that never look at pc_ptr (no extension words, no
@@ -70,43 +101,53 @@ template <void (*H)(uint16_t)> void chained(const uint8_t* next) {
 // request from the register file) ends the budget through cpu_signal, so
 // the loop finds the position past the instruction there, as the
 // exception frame needs.
-template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next) {
+template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next, int32_t budget) {
+    cpu_budget = budget;
     H(opcode_word(cpu_load_raw_opcode(next - 2)));
-    if (--cpu_budget < 0) [[unlikely]] {
-        cpu.pc_ptr = next;
-        return;
-    }
-    raw_dispatch_table[cpu_load_raw_opcode(next)](next + 2);
+    go_on_from(next, cpu_budget);
+}
+
+// Handlers of registers and flags alone, which nothing can interrupt.
+template <void (*H)(uint16_t)> void chained_quiet(const uint8_t* next, int32_t budget) {
+    H(opcode_word(cpu_load_raw_opcode(next - 2)));
+    go_on_from(next, budget);
 }
 
 // Relative branches that touch nothing but registers and flags (Bcc, DBcc)
-// take the position past their opcode word and return where the program
-// goes on; pc_ptr is stored only where the chain ends. A target outside the
-// branch window has ended the budget, so nothing is read there.
-template <const uint8_t* (*H)(uint16_t, const uint8_t*)> void chained(const uint8_t* next) {
-    const uint8_t* p = H(opcode_word(cpu_load_raw_opcode(next - 2)), next);
-    if (--cpu_budget < 0) [[unlikely]] {
-        cpu.pc_ptr = p;
-        return;
-    }
-    raw_dispatch_table[cpu_load_raw_opcode(p)](p + 2);
+// take the position past their opcode word and the budget, and go on from
+// where the program goes on with go_on; pc_ptr is stored only where the
+// chain ends. A target outside the branch window ends the budget, so
+// nothing is read there. Each outcome has a dispatch of its own (the tag K
+// keeps the compiler from merging them): the instruction after a branch
+// taken and the one after a branch not taken are two different
+// instructions, and an indirect jump the host predicts by its own address
+// guesses each far better from a place of its own.
+template <int K> [[gnu::always_inline]] inline void go_on(const uint8_t* p, int32_t budget) {
+    asm("" : "+r"(p) : "i"(K));
+    go_on_from(p, budget);
+}
+template <void (*H)(uint16_t, const uint8_t*, int32_t)> void chained(const uint8_t* next, int32_t budget) {
+    H(opcode_word(cpu_load_raw_opcode(next - 2)), next, budget);
 }
 #define BRANCH_HANDLER(name)                                   \
     template <int S, int SM, int SP, int DM, int DP, int CC> \
-    const uint8_t* name([[maybe_unused]] uint16_t op, const uint8_t* next)
+    void name([[maybe_unused]] uint16_t op, const uint8_t* next, int32_t budget)
 
-// branch_from for those: the target, which they return.
-[[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp) {
+// branch_from for those: the target. Leaving the window ends the budget
+// they hold.
+[[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp, int32_t& budget) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
     if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
         cpu_branch_out = true;
-        cpu_end_budget();
+        cpu_budget_banked += budget;
+        budget = 0;
     }
     return reinterpret_cast<const uint8_t*>(target);
 }
 
-template <void (*H)(uint16_t), int SM, int DM> constexpr OpcodeHandler chain_of() {
-    if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
+template <void (*H)(uint16_t), int SM, int DM, bool QUIET> constexpr OpcodeHandler chain_of() {
+    if constexpr (QUIET && touches_no_memory(SM) && touches_no_memory(DM)) return &chained_quiet<H>;
+    else if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
     else return &chained<H>;
 }
 
