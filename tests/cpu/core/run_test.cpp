@@ -162,6 +162,34 @@ TEST_F(RunTest, OddWordReadCompletesThenTakesAddressError) {
     EXPECT_FALSE(cpu_events & EV_ADDRESS_ERROR);
 }
 
+// A hook called from inside an instruction may end the budget, as a
+// debugger's fault hook does to stop on a division by zero: the run then
+// stops right after that instruction, whichever handler runs it (the
+// fixed-register instance of DIVU.W D1,D0 or the group handler of DIVS).
+void stop_on_zero_divide(int vector) {
+    if (vector == 5) cpu_signal(EV_STOPPED);
+}
+bool end_the_wait() { return true; }
+
+TEST_F(RunTest, AHookThatEndsTheBudgetStopsTheRunAfterItsInstruction) {
+    for (uint16_t divide : {0x80C1, 0x81C1}) {  // DIVU.W D1,D0; DIVS.W D1,D0
+        SCOPED_TRACE(divide);
+        set_pc(CODE);
+        cpu_events = 0;
+        cpu.d[0] = 7;
+        cpu.d[1] = 0;
+        cpu.d[2] = 0;
+        code({0x7001, divide, 0x7402});  // MOVEQ #1,D0; the divide; MOVEQ #2,D2
+        for (uint32_t i = 0; i < 100; ++i) put16(CODE + 6 + 2 * i, 0x4E71);
+        cpu_fault_hook = stop_on_zero_divide;
+        cpu_wait_hook = end_the_wait;
+        cpu_run();
+        EXPECT_EQ(get_pc(), CODE + 4);
+        EXPECT_EQ(cpu.d[0], 1u);
+        EXPECT_EQ(cpu.d[2], 0u);
+    }
+}
+
 TEST_F(RunTest, AddressErrorWithAnOddStackStillReachesItsHandler) {
     cpu.a[7] = 0x7001;
     code({0x4E40});  // TRAP #0: its frame cannot be written
