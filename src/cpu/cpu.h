@@ -210,6 +210,9 @@ extern const uint8_t* cpu_window_end;
 // this value after each instruction, so whatever sets a bit in cpu_events
 // while a handler runs must end the budget too (cpu_signal does both); the
 // passes that were left are banked and still count towards the next tick.
+// Inside a chain of handlers the budget travels in a register; cpu_budget
+// holds it where a handler may end it and where the chain ends (see
+// cpu_run_next).
 extern int32_t cpu_budget;
 extern int32_t cpu_budget_banked;
 // Set by a relative branch whose target lies outside the branch window: the

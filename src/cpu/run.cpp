@@ -238,11 +238,13 @@ void cpu_finish_pass() {
 /* The run loop.
  *
  * Per instruction the machine does the least it can: count down one value,
- * cpu_budget, load the next opcode's two bytes through pc_ptr and jump to
+ * the budget, load the next opcode's two bytes through pc_ptr and jump to
  * its handler through raw_dispatch_table (dispatch_table indexed by the
  * bytes as loaded, so no byte swap comes first). The handlers do this
  * themselves at their end (cpu_run_next), so instructions run from handler
- * to handler and pc_ptr reaches each one in a register; the loop below only
+ * to handler and both pc_ptr and the budget reach each one in a register
+ * (cpu_budget holds the budget only where a handler may end it, and where
+ * the chain ends); the loop below only
  * starts such a chain and takes over when its budget is spent. Everything
  * else waits for that:
  *
