@@ -181,8 +181,8 @@ using namespace m68k;
 extern const FastPath move_fast_paths[] = {
     FAST_PATH_REGS(op_move, true, true, 1, Aipi, 0, Aipi, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 1, Aipi, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, true, true, 3, Ad16, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, true, true, 3, Ad8r, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Ad8r, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 3, Aipi, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, false, true, 3, ImmQ, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 3, Dreg, 0, Apdi, 9, 0)
@@ -190,8 +190,8 @@ extern const FastPath move_fast_paths[] = {
     FAST_PATH_REGS(op_move, true, true, 1, Aind, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 2, Aind, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 3, Aind, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, true, true, 2, Ad16, 0, Dreg, 9, 0)
-    FAST_PATH(op_move, true, true, 2, Ad8r, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 2, Ad16, 0, Dreg, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 2, Ad8r, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 3, Dreg, 0, Aind, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 2, Dreg, 0, Dreg, 9, 0)
     FAST_PATH_REGS(op_move, true, true, 3, Areg, 0, Dreg, 9, 0)
@@ -201,8 +201,8 @@ extern const FastPath move_fast_paths[] = {
     FAST_PATH_REGS(op_clr, true, false, 2, Dreg, 0, NoMode, -1, 0)
     FAST_PATH_REGS(op_swap, true, false, 3, Dreg, 0, NoMode, -1, 0)
     FAST_PATH_REGS(op_move, true, true, 3, Areg, 0, Apdi, 9, 0)
-    FAST_PATH(op_move, true, true, 3, Ad16, 0, Ad16, 9, 0)
-    FAST_PATH(op_move, false, true, 3, Immd, -1, Apdi, 9, 0)
+    FAST_PATH_REGS(op_move, true, true, 3, Ad16, 0, Ad16, 9, 0)
+    FAST_PATH_REGS(op_move, false, true, 3, Immd, -1, Apdi, 9, 0)
     FAST_PATH(op_lea, false, true, 3, absl, -1, Areg, 9, 0)
     {}};
 

@@ -26,15 +26,14 @@
         &m68k::chained<&fn<S, SM, SP, DM, DP, CC>>, []<int RS, int RD>() -> OpcodeHandler {  \
             return &m68k::chained<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>>;       \
         }),
-// FAST_PATH for a group of a family listed by REGS_ENTRY whose operands
-// read no extension word (FAST_PATH_HOOKED for HOOKED_ENTRY).
+// FAST_PATH for a group of a family listed by REGS_ENTRY, which gets the
+// same kind of chaining as its entry (FAST_PATH_HOOKED for HOOKED_ENTRY).
 #define FAST_PATH_REGS(fn, FS, FD, S, SM, SP, DM, DP, CC) FAST_PATH_CHAIN(true, fn, FS, FD, S, SM, SP, DM, DP, CC)
 #define FAST_PATH_HOOKED(fn, FS, FD, S, SM, SP, DM, DP, CC) \
     FAST_PATH_CHAIN(false, fn, FS, FD, S, SM, SP, DM, DP, CC)
 #define FAST_PATH_CHAIN(QUIET, fn, FS, FD, S, SM, SP, DM, DP, CC)                                          \
     m68k::make_fast_path<(FS) ? SP : -1, (FD) ? DP : -1>(                                                 \
         m68k::chain_of<&fn<S, SM, SP, DM, DP, CC>, SM, DM, QUIET>(), []<int RS, int RD>() -> OpcodeHandler { \
-            static_assert(m68k::reads_no_extension(SM) && m68k::reads_no_extension(DM));                  \
             return m68k::chain_of<&fn<S, SM, (FS) ? RS : SP, DM, (FD) ? RD : DP, CC>, SM, DM, QUIET>();   \
         }),
 // One generated line H_X(opcode, S, SM, SP, DM, DP, CC) -> one list entry,
@@ -43,8 +42,9 @@
 // The same for the families whose handlers move the program counter only
 // over their operands' extension words: never by a jump, an exception or a
 // status-register write. Their groups whose operands read no extension
-// word never look at pc_ptr, and get chained_regs; those among them that
-// touch no memory either get chained_quiet. HOOKED_ENTRY: a family of that
+// word never look at pc_ptr, and get chained_regs; the groups that touch
+// no memory get chained_quiet, or chained_quiet_ext where they read
+// extension words (immediates). HOOKED_ENTRY: a family of that
 // kind that may call a front end's hook (which may end the budget) even
 // with register operands.
 #define REGS_ENTRY(fn, opcode, S, SM, SP, DM, DP, CC) \
@@ -61,8 +61,10 @@ constexpr int B = 1, W = 2, L = 3;
 constexpr bool reads_no_extension(int m) {
     return m == Dreg || m == Areg || m == Aind || m == Aipi || m == Apdi || m == ImmQ || m == NoMode;
 }
-// Operands that are not in memory.
-constexpr bool touches_no_memory(int m) { return m == Dreg || m == Areg || m == ImmQ || m == NoMode; }
+// Operands that are not in memory (immediates are read with the code).
+constexpr bool touches_no_memory(int m) {
+    return m == Dreg || m == Areg || m == ImmQ || m == NoMode || m == Immd || m == Imm0 || m == Imm1 || m == Imm2;
+}
 
 // A position of FIXED_REG + n stands for register n itself: the fast paths
 // are instances with both register numbers fixed this way.
@@ -113,6 +115,14 @@ template <void (*H)(uint16_t)> void chained_quiet(const uint8_t* next, int32_t b
     go_on_from(next, budget);
 }
 
+// The same for those that read extension words, through pc_ptr as always:
+// the budget needs no storing.
+template <void (*H)(uint16_t)> void chained_quiet_ext(const uint8_t* next, int32_t budget) {
+    cpu.pc_ptr = next;
+    H(opcode_word(cpu_load_raw_opcode(next - 2)));
+    go_on_from(cpu.pc_ptr, budget);
+}
+
 // Relative branches that touch nothing but registers and flags (Bcc, DBcc)
 // take the position past their opcode word and the budget, and go on from
 // where the program goes on with go_on; pc_ptr is stored only where the
@@ -146,8 +156,10 @@ template <void (*H)(uint16_t, const uint8_t*, int32_t)> void chained(const uint8
 }
 
 template <void (*H)(uint16_t), int SM, int DM, bool QUIET> constexpr OpcodeHandler chain_of() {
-    if constexpr (QUIET && touches_no_memory(SM) && touches_no_memory(DM)) return &chained_quiet<H>;
-    else if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
+    if constexpr (QUIET && touches_no_memory(SM) && touches_no_memory(DM)) {
+        if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_quiet<H>;
+        else return &chained_quiet_ext<H>;
+    } else if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_regs<H>;
     else return &chained<H>;
 }
 
