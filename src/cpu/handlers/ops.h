@@ -76,8 +76,8 @@ constexpr int FIXED_REG = 16;
  * (cpu_end_budget from a memory access, a jump, an exception, a hook) works
  * on cpu_budget: handlers that can get there store their budget into
  * cpu_budget first and take it back after. Only those that touch nothing
- * but registers and flags (chained_quiet, the relative branches) keep it in
- * the register throughout. */
+ * but registers, flags and immediates (chained_quiet, chained_quiet_ext,
+ * the relative branches) keep it in the register throughout. */
 
 template <void (*H)(uint16_t)> void chained(const uint8_t* next, int32_t budget) {
     cpu.pc_ptr = next;
