@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"

@@ -12,7 +12,7 @@
 
 #include "cpu/cpu.h"
 #include "input/keys.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "gfx/draw.h"
 #include "ui/menu.h"
 #include "ui/settings.h"

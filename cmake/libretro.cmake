@@ -6,7 +6,7 @@
 # SDL_image, linked from their static archives, and exports nothing but the
 # retro_* interface: every SDL name it uses resolves inside it. SDL_image's
 # archive is not position-independent; the core reads its PNG pictures with
-# libpng itself (src/shell/libretro_png.cpp). The
+# libpng itself (src/libretro/libretro_png.cpp). The
 # subsystems are compiled a second time as position-independent objects for
 # it (the program's own libraries are position-dependent in Release).
 find_path(LIBRETRO_INCLUDE_DIR libretro.h
@@ -54,14 +54,14 @@ add_dependencies(graphite_cpu_pic cpu_handler_lists)
 # the archive needs nothing beyond the C library's threads and dl.
 set(core_sdl_deps pthread dl m)
 
-add_library(graphite_libretro SHARED ${CMAKE_SOURCE_DIR}/src/shell/libretro_core.cpp
-  ${CMAKE_SOURCE_DIR}/src/shell/libretro_png.cpp ${CMAKE_SOURCE_DIR}/src/shell/libretro_sdl_drivers.cpp
+add_library(graphite_libretro SHARED ${CMAKE_SOURCE_DIR}/src/libretro/libretro_core.cpp
+  ${CMAKE_SOURCE_DIR}/src/libretro/libretro_png.cpp ${CMAKE_SOURCE_DIR}/src/libretro/libretro_sdl_drivers.cpp
   ${core_objects})
 set_target_properties(graphite_libretro PROPERTIES
   PREFIX "" OUTPUT_NAME graphite_libretro
   LIBRARY_OUTPUT_DIRECTORY ${LIBRETRO_DIR}
   POSITION_INDEPENDENT_CODE ON
-  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/shell/libretro.map)
+  LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/libretro/libretro.map)
 target_include_directories(graphite_libretro PRIVATE ${CMAKE_SOURCE_DIR}/src ${LIBRETRO_INCLUDE_DIR}
   ${SDL_INCLUDE_DIRS} ${SDL_IMAGE_INCLUDE_DIRS})
 target_link_libraries(graphite_libretro PRIVATE ${GRAPHITE_SDL_STATIC}
@@ -71,7 +71,7 @@ target_link_directories(graphite_libretro PRIVATE ${SDL_STATIC_LIBRARY_DIRS})
 # exports the libretro interface alone.
 target_link_options(graphite_libretro PRIVATE
   -Wl,--exclude-libs,ALL
-  -Wl,--version-script=${CMAKE_SOURCE_DIR}/src/shell/libretro.map)
+  -Wl,--version-script=${CMAKE_SOURCE_DIR}/src/libretro/libretro.map)
 if(NOT GRAPHITE_SANITIZE)
   # Nothing left unresolved: a name the core needs must come from a library
   # it names, never from whatever the front end happens to have loaded.
@@ -86,6 +86,6 @@ add_custom_command(TARGET graphite_libretro POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png
           ${RUN_DIR}/help.txt ${LIBRETRO_DIR}/graphite/
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${RUN_DIR}/graphics ${LIBRETRO_DIR}/graphite/graphics
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/shell/graphite_libretro.info ${LIBRETRO_DIR}/
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/libretro/graphite_libretro.info ${LIBRETRO_DIR}/
   VERBATIM)
 add_dependencies(graphite_libretro assets)

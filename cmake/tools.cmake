@@ -94,7 +94,7 @@ if(GRAPHITE_FUZZ)
     endif()
   endfunction()
 
-  foreach(lib graphite_cpu graphite_hw graphite_link graphite_shell)
+  foreach(lib graphite_cpu graphite_hw graphite_link graphite_debugger)
     graphite_fuzz_instrument(${lib})
   endforeach()
   # The processor on the memory map; calculator-side bytes during a

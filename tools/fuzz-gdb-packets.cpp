@@ -21,8 +21,8 @@
 #include "hw/machine.h"
 #include "hw/memory.h"
 #include "link/link.h"
-#include "shell/gdb_packets.h"
-#include "shell/gdb_stub.h"
+#include "debugger/gdb_packets.h"
+#include "debugger/gdb_stub.h"
 
 namespace {
 

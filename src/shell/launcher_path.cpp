@@ -1,4 +1,4 @@
-#include "shell/app.h"
+#include "desktop/app.h"
 
 // Fixed per executable by the build (the handheld's launcher, or a test's
 // stand-in).

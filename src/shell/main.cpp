@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "shell/app.h"
-#include "shell/gdb_stub.h"
-#include "shell/headless.h"
+#include "desktop/app.h"
+#include "debugger/gdb_stub.h"
+#include "headless/headless.h"
 #include "ui/settings.h"
 #include "gfx/scale.h"
 
 // The window's options: its size as a multiple of 320x240, and a debugger
-// server (shell/gdb_stub.h). The handheld starts the program without
-// arguments. --headless (shell/headless.h) is the other way to start it.
+// server (debugger/gdb_stub.h). The handheld starts the program without
+// arguments. --headless (headless/headless.h) is the other way to start it.
 static bool parse_arguments(int argc, char** argv, const char*& gdb) {
     for (int i = 1; i < argc; i++) {
         if (i + 1 >= argc) return false;

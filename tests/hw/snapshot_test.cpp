@@ -17,7 +17,7 @@
 #include "base/settings.h"
 #include "hw/snapshot.h"
 #include "hw_fixture.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 #include <unistd.h>

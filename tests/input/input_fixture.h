@@ -9,7 +9,7 @@
 #include "input/keys.h"
 #include "input/pad.h"
 #include "base/platform.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 
 struct FakeHost {
     static inline uint32_t ms = 1000;

@@ -10,7 +10,7 @@
 #include "hw/machine.h"
 #include "hw/tick.h"
 #include "input/keys.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "base/platform.h"
 #include "support/test_support.h"
 #include "ui/settings.h"

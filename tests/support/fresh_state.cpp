@@ -15,7 +15,7 @@
 #include <string>
 
 #include "base/platform.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "support/test_support.h"
 
 namespace {

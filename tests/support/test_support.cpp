@@ -7,7 +7,7 @@
 #include "gfx/draw.h"
 #include "hw/machine.h"
 #include "input/keys.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "ui/menu.h"
 #include "video/lcd.h"
 

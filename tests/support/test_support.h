@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/app.h"
+#include "desktop/app.h"
 
 // A fresh, empty directory under the build tree for one test.
 std::string make_temp_dir(const std::string& name);
@@ -28,7 +28,7 @@ std::vector<uint8_t> read_bytes(const std::string& path);
 std::vector<uint8_t> gunzip(const std::string& path);
 
 // front_end_reset and program_state_reset (every test begins with the
-// latter) come from shell/app.h.
+// latter) come from desktop/app.h.
 
 // A fresh directory named after the running test, made the working
 // directory; its path.

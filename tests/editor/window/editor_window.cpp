@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "editor/editor.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

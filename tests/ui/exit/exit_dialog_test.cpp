@@ -14,7 +14,7 @@
 #include "base/exit.h"
 #include "hw/snapshot.h"
 #include "menu_machine.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 #include "ui/menu.h"

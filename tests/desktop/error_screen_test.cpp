@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "input/pad.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "support/menu_script.h"
 #include "ui/screen_fixture.h"
 

@@ -18,7 +18,7 @@
 // "save and exit" does. Without --save nothing in the base directory is
 // written, renamed or moved aside: a memory file that cannot be used is
 // only named on the output. With --gdb the script runs under a debugger
-// (shell/gdb_stub.h), halted before the first instruction, and without
+// (debugger/gdb_stub.h), halted before the first instruction, and without
 // --ticks it has no end: the debugger's kill (or SIGTERM) ends it.
 #pragma once
 #include <cstdint>

@@ -15,7 +15,7 @@
 
 #include "hw/keyboard.h"
 #include "input/keys.h"
-#include "shell/headless.h"
+#include "headless/headless.h"
 #include "support/tifiles_maker.h"
 #include "support/child_process.h"
 #include "support/demo_machine.h"
@@ -27,7 +27,7 @@ namespace {
 
 constexpr int LINE_LINK = 12;
 const fs::path DEMO_ROM = fs::path(GRAPHITE_RUN_DIR) / "ti92.rom";
-const fs::path GOLDEN = fs::path(GRAPHITE_TESTS_DIR) / "shell" / "golden";
+const fs::path GOLDEN = fs::path(GRAPHITE_TESTS_DIR) / "headless" / "golden";
 
 struct Outcome {
     int code;

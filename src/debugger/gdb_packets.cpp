@@ -1,4 +1,4 @@
-#include "shell/gdb_packets.h"
+#include "debugger/gdb_packets.h"
 
 namespace {
 

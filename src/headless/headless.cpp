@@ -1,4 +1,4 @@
-#include "shell/headless.h"
+#include "headless/headless.h"
 
 #include <SDL.h>
 #include <sys/stat.h>
@@ -20,8 +20,8 @@
 #include "input/keys.h"
 #include "link/link.h"
 #include "link/transfer.h"
-#include "shell/app.h"
-#include "shell/gdb_stub.h"
+#include "desktop/app.h"
+#include "debugger/gdb_stub.h"
 #include "video/lcd.h"
 #include "video/screenshot.h"
 

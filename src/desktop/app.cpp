@@ -1,5 +1,5 @@
-#include "shell/app.h"
-#include "shell/gdb_stub.h"
+#include "desktop/app.h"
+#include "debugger/gdb_stub.h"
 
 #include <SDL.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "shell/gdb_stub.h"
+#include "debugger/gdb_stub.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,7 +22,7 @@
 #include "hw/memory.h"
 #include "hw/tick.h"
 #include "input/pad.h"
-#include "shell/gdb_packets.h"
+#include "debugger/gdb_packets.h"
 
 namespace {
 

@@ -37,7 +37,7 @@
 #include "hw/snapshot.h"
 #include "hw/tick.h"
 #include "input/keys.h"
-#include "shell/app.h"
+#include "desktop/app.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
 
