@@ -1,12 +1,12 @@
 # Benchmarks: the processor benchmark program and its 68000 workload.
 
 add_executable(m68k-bench bench/m68k-bench.cpp)
-target_link_libraries(m68k-bench PRIVATE graphite_all graphite_no_launcher)
+target_link_libraries(m68k-bench PRIVATE graphite_all graphite_no_launcher PkgConfig::SDL)
 set_target_properties(m68k-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # Start-up to the main menu, timed; run it in the run folder.
 add_executable(startup-bench bench/startup-bench.cpp)
-target_link_libraries(startup-bench PRIVATE graphite_all graphite_no_launcher)
+target_link_libraries(startup-bench PRIVATE graphite_all graphite_no_launcher PkgConfig::SDL)
 set_target_properties(startup-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The workload on the host gives the results an emulated run must match.

@@ -33,15 +33,20 @@ endif()
 find_package(Threads REQUIRED)
 set(LIBRETRO_DIR ${CMAKE_BINARY_DIR}/libretro)
 set(core_objects)
-foreach(sub IN LISTS GRAPHITE_SUBSYSTEMS)
-  get_target_property(kind graphite_${sub} TYPE)
-  if(NOT kind STREQUAL "STATIC_LIBRARY")
-    continue()
-  endif()
+# The SDL program and what lies below it; the core runs nothing else.
+set(core_views)
+foreach(sub IN LISTS GRAPHITE_CLOSURE_desktop)
+  list(APPEND core_views ${CMAKE_BINARY_DIR}/include-views/${sub})
+endforeach()
+foreach(sub IN LISTS GRAPHITE_CLOSURE_desktop)
   get_target_property(srcs graphite_${sub} SOURCES)
   add_library(graphite_${sub}_pic OBJECT ${srcs})
   set_target_properties(graphite_${sub}_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  target_include_directories(graphite_${sub}_pic PRIVATE $<TARGET_PROPERTY:graphite_${sub},INCLUDE_DIRECTORIES>)
+  set(views)
+  foreach(below IN LISTS GRAPHITE_CLOSURE_${sub})
+    list(APPEND views ${CMAKE_BINARY_DIR}/include-views/${below})
+  endforeach()
+  target_include_directories(graphite_${sub}_pic PRIVATE ${views} $<TARGET_PROPERTY:graphite_${sub},INCLUDE_DIRECTORIES>)
   target_compile_options(graphite_${sub}_pic PRIVATE $<TARGET_PROPERTY:graphite_${sub},COMPILE_OPTIONS>)
   target_compile_definitions(graphite_${sub}_pic PRIVATE $<TARGET_PROPERTY:graphite_${sub},COMPILE_DEFINITIONS>)
   target_include_directories(graphite_${sub}_pic PRIVATE ${SDL_INCLUDE_DIRS} ${SDL_IMAGE_INCLUDE_DIRS})
@@ -62,7 +67,7 @@ set_target_properties(graphite_libretro PROPERTIES
   LIBRARY_OUTPUT_DIRECTORY ${LIBRETRO_DIR}
   POSITION_INDEPENDENT_CODE ON
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/libretro/libretro.map)
-target_include_directories(graphite_libretro PRIVATE ${CMAKE_SOURCE_DIR}/src ${LIBRETRO_INCLUDE_DIR}
+target_include_directories(graphite_libretro PRIVATE ${core_views} ${LIBRETRO_INCLUDE_DIR}
   ${SDL_INCLUDE_DIRS} ${SDL_IMAGE_INCLUDE_DIRS})
 target_link_libraries(graphite_libretro PRIVATE ${GRAPHITE_SDL_STATIC}
   ${core_sdl_deps} PNG::PNG ZLIB::ZLIB Threads::Threads)

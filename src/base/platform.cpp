@@ -1,9 +1,20 @@
 #include "base/platform.h"
 
-#include <SDL.h>
 #include <time.h>
 
-static uint32_t sdl_ticks_ms() { return SDL_GetTicks(); }
+// Counted from the first reading, as a program's own clock would be; only
+// differences of it are ever used, and they survive its wrap.
+static uint32_t host_ticks_ms() {
+    static const timespec start = [] {
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return t;
+    }();
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const int64_t ms = (static_cast<int64_t>(now.tv_sec) - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000;
+    return static_cast<uint32_t>(ms);
+}
 
 static void host_sleep_us(uint32_t us) {
     timespec ts{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
@@ -11,12 +22,17 @@ static void host_sleep_us(uint32_t us) {
     }
 }
 
-static uint8_t sdl_mouse_state(int* x, int* y) { return SDL_GetMouseState(x, y); }
+static uint8_t no_pointer(int* x, int* y) {
+    *x = *y = 0;
+    return 0;
+}
 
-PlatformHooks platform = {sdl_ticks_ms, host_sleep_us, sdl_mouse_state};
+PlatformHooks platform_host_hooks() { return {host_ticks_ms, host_sleep_us, no_pointer}; }
+
+PlatformHooks platform = platform_host_hooks();
 
 uint32_t platform_ticks_ms() { return platform.ticks_ms(); }
 void platform_sleep_us(uint32_t us) { platform.sleep_us(us); }
 uint8_t platform_mouse_state(int* x, int* y) { return platform.mouse_state(x, y); }
 
-void platform_reset_hooks() { platform = {sdl_ticks_ms, host_sleep_us, sdl_mouse_state}; }
+void platform_reset_hooks() { platform = platform_host_hooks(); }

@@ -21,7 +21,6 @@
 #include "hw/io.h"
 #include "hw/memory.h"
 #include "hw/tick.h"
-#include "input/pad.h"
 #include "debugger/gdb_packets.h"
 
 namespace {
@@ -804,7 +803,7 @@ void answer_and_send(std::string_view body, bool (*should_end)(), bool& ended) {
 
 }  // namespace
 
-void gdb_run(bool (*should_end)(), bool window) {
+void gdb_run(bool (*should_end)(), void (*idle)()) {
     gdb_attach_machine();
     bool ended = false;
     while (!ended && !(should_end && should_end())) {
@@ -819,13 +818,8 @@ void gdb_run(bool (*should_end)(), bool window) {
             answer_and_send(body, should_end, ended);
         }
         if (ended || !stub.halted) continue;
-        service_socket(window ? 15 : 500);
-        if (window) {
-            // Keeps the window alive: closing it, or a SIGTERM, saves and
-            // exits from inside this poll.
-            PadState pad;
-            poll_pad(&pad);
-        }
+        service_socket(idle ? 15 : 500);
+        if (idle) idle();
     }
     gdb_detach_machine();
 }

@@ -37,9 +37,10 @@ bool gdb_parse_endpoint(const char* text, GdbEndpoint& out, std::string& error);
 bool gdb_listen(const GdbEndpoint& at, std::string& error);
 
 // Drives the machine for the debugger until should_end (null: never)
-// returns true; the hooks it installs are put back before it returns. With
-// `window` the SDL window's events are read while the machine is halted.
-void gdb_run(bool (*should_end)(), bool window);
+// returns true; the hooks it installs are put back before it returns. While
+// the machine is halted, `idle` (null: none) is called between looks at the
+// socket, every 15 ms: the window reads its events there.
+void gdb_run(bool (*should_end)(), void (*idle)());
 
 // --- The parts gdb_run is made of, for tests and the fuzzer --------------
 

@@ -20,7 +20,6 @@
 #include "input/keys.h"
 #include "link/link.h"
 #include "link/transfer.h"
-#include "desktop/app.h"
 #include "debugger/gdb_stub.h"
 #include "video/lcd.h"
 #include "video/screenshot.h"
@@ -265,22 +264,6 @@ bool write_lcd_shot(const char* path) {
 
 // --- Start-up ---------------------------------------------------------------
 
-// The memory file without touching it: a file that cannot be used (another
-// ROM's, damaged, cut short) is only named, and the calculator boots from
-// the ROM.
-void restore_read_only() {
-    struct stat st;
-    if (mem_path[0] == '\0' || (stat(mem_path, &st) != 0 && errno == ENOENT)) {
-        hard_reset();
-        return;
-    }
-    if (state_load(mem_path) == 0) return;
-    std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
-                mem_path);
-    std::fflush(stdout);
-    hard_reset();
-}
-
 // Every send is tried on the transfer before anything runs, through the
 // same code that sends it later, and forgotten again.
 int check_sends(const std::vector<std::string>& sends) {
@@ -435,14 +418,27 @@ int run_headless(const HeadlessOptions& options) {
 
     const Saved saved;
     // Every run starts the machine from its beginning, so that the same
-    // script on the same ROM gives the same picture.
+    // script on the same ROM gives the same picture. No link device: the
+    // runner sends files itself and opens nothing of the base directory for
+    // writing. Without --save nothing there is moved aside either: a memory
+    // file that cannot be used is only named.
     machine_reset();
     settings_reset();
-    build_machine_paths();
-    if (!options.rom.empty()) std::snprintf(rom_path, sizeof rom_path, "%s", options.rom.c_str());
+    BootOptions boot;
+    if (!options.rom.empty()) boot.rom = options.rom.c_str();
+    boot.link_device = false;
+    boot.memory = options.fresh  ? MemoryFileUse::FRESH
+                  : options.save ? MemoryFileUse::RESTORE
+                                 : MemoryFileUse::READ_ONLY;
     // No screen while the ROM is checked: its errors go to the output only.
     screen_surface = window_surface = lcd_surface = nullptr;
-    load_rom_image();
+    const BootResult booted = machine_boot(boot);
+    if (!booted.ok()) {
+        std::fputs(booted.message.c_str(), stdout);
+        std::fflush(stdout);
+        restore(saved);
+        return booted.code;
+    }
 
     if (!make_surfaces()) {
         std::fprintf(stderr, "graphite: out of memory\n");
@@ -450,18 +446,6 @@ int run_headless(const HeadlessOptions& options) {
         return HEADLESS_SHOT_FAILED;
     }
     lcd_init();
-    lcd_set_base(ram);
-    // No link device: the runner sends files itself and opens nothing of
-    // the base directory for writing.
-    link_open("");
-    if (options.fresh) {
-        hard_reset();
-    } else if (options.save) {
-        memory_file_load();  // as the program starts: files it cannot use are moved aside
-    } else {
-        restore_read_only();
-    }
-    startup_pending = 0;
 
     int result = check_sends(options.sends);
     if (result != HEADLESS_OK) {
@@ -477,7 +461,7 @@ int run_headless(const HeadlessOptions& options) {
     if (options.gdb.empty()) {
         while (!script.stop) cpu_run();
     } else {
-        gdb_run(run_should_end, false);
+        gdb_run(run_should_end, nullptr);
         gdb_reset();
     }
     if (script.stop_injected) cpu_events &= ~EV_STOPPED;
@@ -487,7 +471,7 @@ int run_headless(const HeadlessOptions& options) {
         result = HEADLESS_SHOT_FAILED;
     if (result == HEADLESS_OK && options.save) {
         forget_save_failures();
-        if (!save_memory_reporting()) result = HEADLESS_SAVE_FAILED;
+        if (!memory_file_save_reporting()) result = HEADLESS_SAVE_FAILED;
     }
     restore(saved);
     return result;

@@ -25,9 +25,9 @@
 #include <string>
 #include <vector>
 
-// The runner's exit codes. A missing or wrongly sized ROM ends the process
-// with code 10 and the start-up messages of the program itself (100 for a
-// ROM that cannot be read whole).
+// The runner's exit codes. A missing or wrongly sized ROM gives code 10 and
+// the start-up messages of the program itself on standard output (100, with
+// no message, for a ROM that cannot be read whole).
 enum HeadlessExit {
     HEADLESS_OK = 0,
     HEADLESS_SAVE_FAILED = 1,     // the memory file could not be saved (--save)
@@ -62,8 +62,8 @@ bool headless_requested(int argc, char** argv);
 // too long for its buffer), with the reason in `error`.
 bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
-// Runs the script: one of HeadlessExit. Ends the process itself only for a
-// ROM that cannot be used. The frame hooks, the wait hook and the screen
+// Runs the script: one of HeadlessExit, or the start-up code of a ROM that
+// cannot be used (10 or 100). The frame hooks, the wait hook and the screen
 // pointers it installs are put back as they were before it returns.
 int run_headless(const HeadlessOptions& options);
 

@@ -1,5 +1,13 @@
 #include "hw/machine.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/files.h"
+#include "base/paths.h"
 #include "cpu/cpu.h"
 #include "hw/io.h"
 #include "hw/keyboard.h"
@@ -7,6 +15,9 @@
 #include "hw/snapshot.h"
 #include "hw/tick.h"
 #include "link/link.h"
+
+static constexpr long ROM_1MB = 1048576;
+static constexpr long ROM_2MB = 2097152;
 
 void machine_reset() {
     cpu_state_reset();
@@ -16,4 +27,79 @@ void machine_reset() {
     key_matrix_reset();
     memory_file_reset();
     link_reset();
+}
+
+static std::string cant_find(const char* path) {
+    char text[200];
+    std::snprintf(text, sizeof text, "**Error: Cant find \"%s\"!\n", path);
+    return text;
+}
+
+int check_rom_image(const char* path, long& size, std::string& message) {
+    // The ROM must be a regular file: a FIFO there would block the start,
+    // a device would have no size.
+    int fd = open_regular_file(path);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) close(fd);
+        message = cant_find(path);
+        return 10;
+    }
+    close(fd);
+    size = static_cast<long>(st.st_size);
+    if (size != ROM_1MB && size != ROM_2MB) {
+        message = "**Error: Illegal romsize. Must be 1Mb or 2Mb.\n";
+        return 10;
+    }
+    return 0;
+}
+
+static BootResult failed(int code, std::string message) { return {code, std::move(message)}; }
+
+// The image at rom_path into a fresh memory map, the processor's tables
+// built.
+static BootResult load_rom_image() {
+    long size = 0;
+    std::string message;
+    if (const int code = check_rom_image(rom_path, size, message)) return failed(code, message);
+    if (!mem_init(MACHINE_RAM_KB, static_cast<uint32_t>(size)))
+        return failed(10, "**Error: Could not initialize memory.\n");
+    cpu_init();
+    FILE* f = fopen_regular(rom_path);
+    if (!f) return failed(100, "");
+    // A short read would leave the machine running half a ROM: treat it as
+    // an unreadable file.
+    const size_t got = std::fread(rom, 1, static_cast<size_t>(size), f);
+    std::fclose(f);
+    if (got != static_cast<size_t>(size)) return failed(100, "");
+    return {};
+}
+
+BootResult machine_boot(const BootOptions& options) {
+    build_machine_paths();
+    if (options.rom) {
+        // A name that does not fit the path's buffer is not cut short into
+        // some other file's.
+        if (std::strlen(options.rom) >= sizeof rom_path) return failed(10, cant_find(options.rom));
+        std::snprintf(rom_path, sizeof rom_path, "%s", options.rom);
+    }
+    tick_period = 640;
+    BootResult loaded = load_rom_image();
+    if (!loaded.ok()) return loaded;
+
+    lcd_set_base(ram);
+    link_open(options.link_device ? link_path : "");
+    switch (options.memory) {
+        case MemoryFileUse::RESTORE:
+            memory_file_load();
+            break;
+        case MemoryFileUse::READ_ONLY:
+            memory_file_load_read_only();
+            break;
+        case MemoryFileUse::FRESH:
+            hard_reset();
+            break;
+    }
+    startup_pending = 0;
+    return {};
 }

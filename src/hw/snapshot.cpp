@@ -391,3 +391,25 @@ void hard_reset() {
     cpu_reset();
     mem_map_bank0(ram, ram_size - 1);
 }
+
+int memory_file_load_read_only() {
+    struct stat st;
+    if (mem_path[0] == '\0' || (stat(mem_path, &st) != 0 && errno == ENOENT)) {
+        hard_reset();
+        return 1;
+    }
+    if (state_load(mem_path) == 0) return 0;
+    std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
+                mem_path);
+    std::fflush(stdout);
+    hard_reset();
+    return 1;
+}
+
+bool memory_file_save_reporting() {
+    const bool memory_failed = memory_file_save() != 0;
+    const int failures = report_save_failures(stdout);
+    if (memory_failed && failures == 0) std::printf("**Error: Could not save \"%s\"\n", mem_path);
+    std::fflush(stdout);
+    return !memory_failed && failures == 0;
+}

@@ -25,6 +25,13 @@ int memory_file_save();
 // (hard_reset) when there is none, it cannot be loaded, or it was saved
 // with another ROM (then it is moved aside with a notice). 0 when restored.
 int memory_file_load();
+// The memory file without touching it: restored when it can be used;
+// otherwise (saved with another ROM, damaged, cut short) only named on the
+// output, and the calculator boots from the ROM. 0 when restored.
+int memory_file_load_read_only();
+// memory_file_save, then every save that failed since forget_save_failures
+// named on the output with its reason; true when none failed.
+bool memory_file_save_reporting();
 // Forgets a memory file that start-up could not load, as at program start.
 void memory_file_reset();
 void hard_reset();

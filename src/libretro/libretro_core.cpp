@@ -33,6 +33,7 @@
 #include "cpu/cpu.h"
 #include "gfx/draw.h"
 #include "gfx/scale.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/snapshot.h"
 #include "hw/tick.h"
@@ -141,7 +142,7 @@ struct Core {
     int exit_code = 0;
     bool ending_reported = false;
     bool stop_requested = false;  // unloading: the program ends at its next turn
-    bool booted = false;          // the machine is up (emulator_boot done)
+    bool booted = false;          // the machine and the screen are up
     // A save state the front end loaded before the machine was up (during
     // the splash, as a front end's automatic load at start does): taken up
     // as the machine starts.
@@ -351,21 +352,29 @@ void* program_main(void*) {
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, nullptr);
 
-    install_front_end();
-    hw_frame_hooks = {core_input, emulation_frame, never_fast};
+    FrontEndWiring wiring = program_wiring();
+    wiring.frame = {core_input, emulation_frame, never_fast};
+    wiring.platform = {frame_clock_ms, frame_sleep, frame_pointer};
+    wiring.exit = program_exit;
+    wiring.shown = frame_shown;
+    wire_front_end(wiring);
     hw_set_pacing(false);  // the front end paces
-    app_exit_hook = program_exit;
-    screen_shown_hook = frame_shown;
-    platform.ticks_ms = frame_clock_ms;
-    platform.sleep_us = frame_sleep;
-    platform.mouse_state = frame_pointer;
     set_asset_folders(core.system_assets.c_str(), core.shipped_assets.c_str());
     display_scale = 1;
 
     settings_init(core.base_dir.c_str());
-    if (!start_sdl()) startup_error("**Error: Could not initialize video.\n", 10);
-    if (!screen_init()) startup_error("**Error: Could not initialize video.\n", 10);
-    emulator_boot(core.rom.c_str());
+    // The machine comes up before the screen: a ROM it cannot use fails the
+    // loading of the content before the front end is handed a first frame.
+    BootOptions boot;
+    boot.rom = core.rom.c_str();
+    const BootResult booted = machine_boot(boot);
+    if (!booted.ok()) {
+        if (!booted.message.empty()) log_line(RETRO_LOG_ERROR, "%s", without_newline(booted.message).c_str());
+        else log_line(RETRO_LOG_ERROR, "the ROM %s cannot be read", core.rom.c_str());
+        program_exit(booted.code);
+    }
+    if (!start_sdl() || !screen_init()) startup_error("**Error: Could not initialize video.\n", 10);
+    screen_boot();
     if (!core.pending_state.empty()) take_up_pending_state();
     core.booted = true;
     for (;;) cpu_run();
@@ -443,7 +452,7 @@ void stop_program() {
 
 void forget_program() {
     give_back_screen();
-    program_state_reset();
+    desktop_state_reset();
     SDL_VideoQuit();
     SDL_Quit();
     core = Core();
@@ -451,7 +460,7 @@ void forget_program() {
 
 // The stream starts with the size of the RAM it holds (little-endian).
 bool state_fits_machine(const uint8_t* bytes) {
-    const uint32_t ram_bytes = static_cast<uint32_t>(MACHINE_RAM_KB) * 1024;
+    const uint32_t ram_bytes = MACHINE_RAM_BYTES;
     const uint32_t held = static_cast<uint32_t>(bytes[3]) << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
     return held == ram_bytes;
 }
@@ -514,12 +523,6 @@ bool retro_load_game(const retro_game_info* game) {
         log_line(RETRO_LOG_ERROR, "the ROM's path is too long: %s", rom.c_str());
         return false;
     }
-    long size = 0;
-    std::string message;
-    if (check_rom_image(rom.c_str(), size, message) != 0) {
-        log_line(RETRO_LOG_ERROR, "%s", without_newline(message).c_str());
-        return false;
-    }
     retro_pixel_format format = RETRO_PIXEL_FORMAT_RGB565;
     if (!environment || !environment(RETRO_ENVIRONMENT_SET_PIXEL_FORMAT, &format)) {
         log_line(RETRO_LOG_ERROR, "the front end cannot show RGB565 pictures");
@@ -563,7 +566,7 @@ void retro_unload_game() {
     stop_program();
     // The memory file, as "save and exit" writes it; not after the program
     // ended by itself (its exit dialog has already saved, or chose not to).
-    if (core.booted && !ended_itself && !save_memory_reporting())
+    if (core.booted && !ended_itself && !memory_file_save_reporting())
         log_line(RETRO_LOG_ERROR, "could not save the calculator's memory: %s", mem_path);
     forget_program();
 }
@@ -591,7 +594,7 @@ void retro_run() {
     }
 }
 
-size_t retro_serialize_size() { return snapshot_stream_size_for(static_cast<uint32_t>(MACHINE_RAM_KB) * 1024); }
+size_t retro_serialize_size() { return snapshot_stream_size_for(MACHINE_RAM_BYTES); }
 
 bool retro_serialize(void* data, size_t size) {
     if (core.program_ended || size < retro_serialize_size()) return false;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "desktop/app.h"
+#include "input/pad.h"
 #include "debugger/gdb_stub.h"
 #include "headless/headless.h"
 #include "ui/settings.h"
@@ -26,6 +27,13 @@ static bool parse_arguments(int argc, char** argv, const char*& gdb) {
         display_scale = value[0] - '0';
     }
     return true;
+}
+
+// While the debugger holds the calculator, the window still reads its
+// events: closing it, or a SIGTERM, saves and exits from inside this poll.
+static void keep_window_alive() {
+    PadState pad;
+    poll_pad(&pad);
 }
 
 int main(int argc, char** argv) {
@@ -65,5 +73,5 @@ int main(int argc, char** argv) {
     }
     if (!gdb) emulator_init();
     emulator_boot();
-    for (;;) gdb_run(nullptr, true);
+    for (;;) gdb_run(nullptr, keep_window_alive);
 }

@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/keys.h"
-#include "input/osk.h"
 #include "base/platform.h"
 #include "gfx/draw.h"
 #include "gfx/scale.h"
@@ -60,7 +58,11 @@ static uint32_t fps_next_ms;
 static uint64_t* shown_plane;
 static int shown_mode = -1;
 static int shown_buffers;  // display buffers holding that picture
-static bool osk_was_shown;
+static bool overlay_was_shown;
+
+static bool no_overlay() { return false; }
+static void draw_no_overlay() {}
+LcdOverlay lcd_overlay = {no_overlay, draw_no_overlay};
 
 static void build_expand_table() {
     for (int v = 0; v < 256; v++) {
@@ -103,7 +105,6 @@ static void build_pixel_table() {
 
 int lcd_init() {
     build_expand_table();
-    clear_keys();
     if (!plane_words) plane_words = new uint64_t[LCD_PLANE_SIZE / 8]();
     if (!shown_plane) shown_plane = new uint64_t[LCD_PLANE_SIZE / 8]();
     shown_mode = -1;
@@ -274,15 +275,16 @@ static void draw_lcd() {
 // just before it finds its picture already on the screen: once it has been
 // drawn into both display buffers, converting it again would write the same
 // pixels. Anything else that draws over the LCD picture ends with
-// lcd_clear_screen (the menus) or is the on-screen keyboard, drawn over it
-// every frame while it is open; either makes the next frames convert again.
+// lcd_clear_screen (the menus) or is the overlay (the on-screen keyboard),
+// drawn over it every frame while it is shown; either makes the next frames
+// convert again.
 
 // Whether this frame can leave the LCD picture as it stands.
 static bool lcd_picture_shown() {
-    const bool osk = osk_active();
-    const bool same = !osk && !osk_was_shown && shown_mode == settings.ti92_render_mode &&
+    const bool overlay = lcd_overlay.shown();
+    const bool same = !overlay && !overlay_was_shown && shown_mode == settings.ti92_render_mode &&
                       std::memcmp(shown_plane, plane_words, LCD_PLANE_SIZE) == 0;
-    osk_was_shown = osk;
+    overlay_was_shown = overlay;
     if (same && shown_buffers >= 2) return true;
     if (same) {
         shown_buffers++;
@@ -310,11 +312,7 @@ void lcd_frame() {
     } else {
         settings.skip_countdown = settings.psp_skip_max_frame;
         if (!lcd_picture_shown()) draw_lcd();
-        if (osk_active()) {
-            // Puts the keyboard's top-left corner at (85, 35).
-            place_keyboard(-85, -55);
-            draw_keyboard(1);
-        }
+        if (lcd_overlay.shown()) lcd_overlay.draw();
         if (settings.ti92_view_fps) {
             char text[16];
             std::snprintf(text, sizeof text, "%3d", settings.fps_value);
@@ -361,6 +359,6 @@ void video_reset() {
     if (shown_plane) std::memset(shown_plane, 0, LCD_PLANE_SIZE);
     shown_mode = -1;
     shown_buffers = 0;
-    osk_was_shown = false;
+    overlay_was_shown = false;
     scale_reset();
 }

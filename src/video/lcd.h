@@ -26,6 +26,16 @@ extern uint16_t lcd_on_colour;    // dark pixel, (0, 0, 0)
 extern uint64_t lcd_frames_total;
 extern uint64_t lcd_frames_drawn;
 
+// What the front end draws over the LCD picture in each drawn frame (the
+// on-screen keyboard), before the frame is flipped; while it is shown, every
+// frame converts the picture again. Installed by the front end's wiring;
+// video_reset leaves it as installed, and by default nothing is drawn.
+struct LcdOverlay {
+    bool (*shown)();
+    void (*draw)();
+};
+extern LcdOverlay lcd_overlay;
+
 int lcd_init();
 // One sample of the LCD image into the plane; true when it was the last of
 // a display frame, the plane then holding that frame's blend until the

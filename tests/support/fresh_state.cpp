@@ -16,6 +16,7 @@
 
 #include "base/platform.h"
 #include "desktop/app.h"
+#include "shell/program.h"
 #include "support/test_support.h"
 
 namespace {

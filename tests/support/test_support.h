@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "desktop/app.h"
+#include "shell/program.h"
 
 // A fresh, empty directory under the build tree for one test.
 std::string make_temp_dir(const std::string& name);
