@@ -32,6 +32,7 @@
 #include "debugger/gdb_stub.h"
 #include "support/child_process.h"
 #include "support/demo_machine.h"
+#include "desktop/app.h"
 #include "support/test_support.h"
 #include "video/lcd.h"
 

@@ -9,7 +9,7 @@
 #include "input/pad.h"
 #include "desktop/app.h"
 #include "support/menu_script.h"
-#include "ui/screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 #include <vector>
 
 #include "hw_fixture.h"
-#include "video/lcd.h"
 
 using Registers = HwTest;
 

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "hw_fixture.h"
-#include "video/lcd.h"
 
 using MemoryMap = HwTest;
 

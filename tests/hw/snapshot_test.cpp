@@ -17,12 +17,9 @@
 #include "base/settings.h"
 #include "hw/snapshot.h"
 #include "hw_fixture.h"
-#include "desktop/app.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 #include <unistd.h>
-#include "ui/settings.h"
-#include "video/lcd.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,6 @@
 #include "input/keys.h"
 #include "input/pad.h"
 #include "base/platform.h"
-#include "desktop/app.h"
 
 struct FakeHost {
     static inline uint32_t ms = 1000;
@@ -47,6 +46,7 @@ protected:
         FakeHost::x = FakeHost::y = 0;
         FakeHost::mouse_buttons = 0;
         FakeHost::mouse_reads = 0;
+        saved_main_menu = open_main_menu;
         open_main_menu = fake_main_menu;
         menu_openings = 0;
         // A blocking wait that never ends fails the test instead of hanging.
@@ -55,9 +55,10 @@ protected:
     void TearDown() override {
         alarm(0);
         platform_reset_hooks();
-        install_front_end();
+        open_main_menu = saved_main_menu;
         SDL_Quit();
     }
+    int (*saved_main_menu)() = nullptr;
 };
 
 inline void push_joy(int button, bool down) {

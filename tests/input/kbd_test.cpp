@@ -14,7 +14,7 @@
 
 #include "input/keys.h"
 #include "support/test_support.h"
-#include "ui/settings.h"
+#include "base/settings.h"
 
 namespace {
 

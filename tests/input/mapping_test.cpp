@@ -4,7 +4,7 @@
 
 #include "input/osk.h"
 #include "input_fixture.h"
-#include "ui/settings.h"
+#include "base/settings.h"
 
 namespace {
 
@@ -25,10 +25,12 @@ void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 class Dispatch : public ::testing::TestWithParam<DispatchCase> {
 protected:
     void SetUp() override {
+        saved_main_menu = open_main_menu;
         open_main_menu = fake_main_menu;
         menu_openings = 0;
     }
-    void TearDown() override { install_front_end(); }
+    void TearDown() override { open_main_menu = saved_main_menu; }
+    int (*saved_main_menu)() = nullptr;
 };
 
 TEST_P(Dispatch, MatrixAfterEachStep) {

@@ -28,6 +28,7 @@ TEST(LibretroCore, NotBuilt) { GTEST_SKIP() << "the libretro core is not built h
 #include "hw/machine.h"
 #include "input/keys.h"
 #include "support/menu_script.h"
+#include "desktop/app.h"
 #include "support/test_support.h"
 #include "ui/settings.h"
 

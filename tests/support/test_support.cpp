@@ -1,16 +1,5 @@
 #include "support/test_support.h"
 
-#include "base/paths.h"
-#include "base/platform.h"
-#include "base/settings.h"
-#include "editor/editor.h"
-#include "gfx/draw.h"
-#include "hw/machine.h"
-#include "input/keys.h"
-#include "desktop/app.h"
-#include "ui/menu.h"
-#include "video/lcd.h"
-
 
 #include <grp.h>
 #include <signal.h>
@@ -115,16 +104,3 @@ std::string enter_test_dir() {
     EXPECT_EQ(chdir(dir.c_str()), 0) << dir;
     return dir;
 }
-
-namespace {
-
-// Every test program runs with the front end wired to the machine as the
-// program's start-up wires it; a test that substitutes a hook restores it
-// through the same call.
-class FrontEndWiring : public ::testing::Environment {
-public:
-    void SetUp() override { install_front_end(); }
-};
-::testing::Environment* const front_end_wiring = ::testing::AddGlobalTestEnvironment(new FrontEndWiring);
-
-}  // namespace

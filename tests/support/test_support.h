@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app.h"
-#include "shell/program.h"
 
 // A fresh, empty directory under the build tree for one test.
 std::string make_temp_dir(const std::string& name);
@@ -27,9 +25,6 @@ bool make_unwritable_for_child(const std::string& folder);
 // as zlib's gz reader gives it.
 std::vector<uint8_t> read_bytes(const std::string& path);
 std::vector<uint8_t> gunzip(const std::string& path);
-
-// front_end_reset and program_state_reset (every test begins with the
-// latter) come from desktop/app.h.
 
 // A fresh directory named after the running test, made the working
 // directory; its path.

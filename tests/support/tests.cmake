@@ -3,7 +3,7 @@
 # from a window picture, and a small program that prints the demo ROM's
 # text from such a picture for the end-to-end scripts.
 target_sources(graphite_testprocess PRIVATE ${CMAKE_CURRENT_LIST_DIR}/virtual_display.cpp)
-target_sources(graphite_testsupport PRIVATE ${CMAKE_CURRENT_LIST_DIR}/window_lcd.cpp)
+target_sources(graphite_testdevices PRIVATE ${CMAKE_CURRENT_LIST_DIR}/window_lcd.cpp)
 add_executable(window-lcd-text ${CMAKE_CURRENT_LIST_DIR}/window_lcd_text.cpp)
-target_link_libraries(window-lcd-text PRIVATE graphite_testsupport graphite_no_launcher)
+target_link_libraries(window-lcd-text PRIVATE graphite_testdevices)
 set_target_properties(window-lcd-text PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

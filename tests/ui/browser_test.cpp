@@ -23,7 +23,7 @@
 #include "ui/menu.h"
 #include "gfx/draw.h"
 #include "ui/settings.h"
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 
 namespace fs = std::filesystem;
 

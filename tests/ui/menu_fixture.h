@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 #include "support/menu_script.h"
 #include "ui/menu.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "screen_fixture.h"
+#include "support/screen_fixture.h"
 #include "ui/splash.h"
 #include "support/skin_files.h"
 #include "input/pad.h"

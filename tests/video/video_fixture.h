@@ -10,7 +10,7 @@
 
 #include "base/platform.h"
 #include "gfx/draw.h"
-#include "ui/settings.h"
+#include "base/settings.h"
 #include "video/lcd.h"
 
 class VideoTest : public ::testing::Test {

@@ -52,7 +52,7 @@ protected:
         std::_Exit(99);
     }
     void expect_launcher_started() {
-        const std::string standin = GRAPHITE_UI_STANDIN_DIR;
+        const std::string standin = GRAPHITE_SHELL_STANDIN_DIR;
         EXPECT_EQ(read_file_text(launch_log.string()), fs::canonical(standin).string() + "\n" + standin + "/gp2xmenu\n0\n");
     }
     fs::path launch_log;

@@ -8,7 +8,7 @@
 
 #include "hw/memory.h"
 #include "hw/tick.h"
-#include "menu_fixture.h"
+#include "ui/menu_fixture.h"
 #include "support/demo_machine.h"
 
 class MenuMachine : public DemoMachine {

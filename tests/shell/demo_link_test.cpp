@@ -14,7 +14,7 @@
 #include "hw/keyboard.h"
 #include "hw/tick.h"
 #include "hw/memory.h"
-#include "link_fixture.h"
+#include "link/link_fixture.h"
 #include "support/demo_machine.h"
 #include "video/lcd.h"
 

@@ -7,7 +7,7 @@
 #include "input/osk.h"
 #include "support/skin_files.h"
 #include "support/test_support.h"
-#include "video_fixture.h"
+#include "video/video_fixture.h"
 
 namespace {
 
