@@ -5,6 +5,7 @@
 
 #include "base/exit.h"
 #include "base/paths.h"
+#include "hw/memory.h"
 
 // Connects the front end to the machine and the devices: the tick's input,
 // frame and pacing calls, the main menu as SELECT opens it, the
@@ -45,7 +46,7 @@ void emulator_boot(const char* rom = nullptr);
 // start-up ends with and its message.
 int check_rom_image(const char* path, long& size, std::string& message);
 // The calculator's RAM, in KB.
-constexpr int MACHINE_RAM_KB = 256;
+constexpr int MACHINE_RAM_KB = MACHINE_RAM_BYTES / 1024;
 // A fatal start-up error with a message: printed on standard output, shown
 // on the screen when it is open, then app_exit with `code`.
 [[noreturn]] void startup_error(const char* message, int code);
