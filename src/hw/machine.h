@@ -5,9 +5,10 @@
 #pragma once
 #include <string>
 
-// The calculator's RAM.
-constexpr int MACHINE_RAM_KB = 256;
-constexpr unsigned MACHINE_RAM_BYTES = MACHINE_RAM_KB * 1024u;
+#include "hw/memory.h"
+
+// The calculator's RAM (MACHINE_RAM_BYTES, hw/memory.h), in KB.
+constexpr int MACHINE_RAM_KB = MACHINE_RAM_BYTES / 1024;
 
 // What boot does with the memory file.
 enum class MemoryFileUse {

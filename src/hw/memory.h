@@ -16,6 +16,10 @@ extern uint32_t ram_size;
 extern uint32_t rom_size;
 extern MemoryBank mem_banks[8];
 
+// The calculator's RAM: 256 KB. mem_init also takes the 128 KB of the
+// smaller model, which the tools and tests use.
+constexpr uint32_t MACHINE_RAM_BYTES = 256u * 1024;
+
 int mem_init(int ram_kb, uint32_t rom_bytes);
 // The map as mem_init leaves it, on the buffers it allocated: RAM and the
 // register file zeroed, every bank back on its buffer (bank 0 on RAM). The

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -27,12 +28,34 @@
 //   +--------+----------+-----------+-----------+--------+--------+
 //
 // CPU block: d[8] a[8] other_sp (4 each), sr (2), t s x stopped (1 each),
-// 2 reserved, mask pc_base pc_ptr pc_base_ptr vbr sfc dfc (4 each). The two
-// host-pointer slots are written as 0 and ignored when read.
+// pending interrupt level (2), mask pc_base pc_ptr pc_base_ptr vbr sfc dfc
+// (4 each). The two host-pointer slots are written as 0 and ignored when
+// read.
+//
+// The pending level lies in what once were two reserved bytes, as level + 1
+// with 0 for none: a frame can end with a level raised and not yet taken
+// (the timer's, on the tick it wraps), and a machine continued from the
+// snapshot must take it as the original does. Files written before it was
+// kept there hold 0, and load with none pending.
 static constexpr size_t HEADER_BYTES = 4;
 static constexpr size_t REGISTER_BYTES = 32;
 static constexpr size_t CPU_BLOCK_BYTES = 104;
 static constexpr size_t TRAILER_BYTES = REGISTER_BYTES + CPU_BLOCK_BYTES + 4 + 4;
+static_assert(snapshot_stream_size_for(0) == HEADER_BYTES + TRAILER_BYTES);
+
+// A save state for a front end, all numbers little-endian:
+//
+//   0  8  "GRAPHITE"
+//   8  4  format version, SAVE_STATE_VERSION
+//  12  4  RAM size in bytes
+//  16  4  CRC-32 of the stream that follows (zlib's crc32)
+//  20     the snapshot stream
+//
+// States of earlier builds were the bare stream, with no header: they are
+// refused, as is anything else that does not carry this one intact.
+static constexpr uint8_t SAVE_STATE_MAGIC[8] = {'G', 'R', 'A', 'P', 'H', 'I', 'T', 'E'};
+static constexpr uint32_t SAVE_STATE_VERSION = 1;
+static_assert(SAVE_STATE_HEADER_BYTES == sizeof SAVE_STATE_MAGIC + 3 * 4);
 
 namespace {
 
@@ -72,7 +95,8 @@ void write_cpu_block(Writer& w) {
     w.u8(cpu.s);
     w.u8(cpu.x);
     w.u8(cpu.stopped);
-    w.u16(0);
+    const bool pending = pending_irq_level >= 1 && pending_irq_level <= 7;
+    w.u16(static_cast<uint16_t>(pending ? pending_irq_level + 1 : 0));
     w.u32(static_cast<uint32_t>(cpu.mask));
     w.u32(cpu.pc_base);
     w.u32(0);  // pc_ptr
@@ -82,7 +106,8 @@ void write_cpu_block(Writer& w) {
     w.u32(cpu.dfc);
 }
 
-void read_cpu_block(Reader& r) {
+// Returns the pending interrupt level the block holds, -1 for none.
+int32_t read_cpu_block(Reader& r) {
     for (uint32_t& v : cpu.d) v = r.u32();
     for (uint32_t& v : cpu.a) v = r.u32();
     cpu.other_sp = r.u32();
@@ -91,7 +116,7 @@ void read_cpu_block(Reader& r) {
     cpu.s = r.u8();
     cpu.x = r.u8();
     cpu.stopped = r.u8();
-    r.u16();
+    const uint16_t pending = r.u16();
     cpu.mask = static_cast<int32_t>(r.u32());
     cpu.pc_base = r.u32();
     r.u32();
@@ -99,6 +124,7 @@ void read_cpu_block(Reader& r) {
     cpu.vbr = r.u32();
     cpu.sfc = r.u32();
     cpu.dfc = r.u32();
+    return pending >= 2 && pending <= 8 ? pending - 1 : -1;
 }
 
 // Beside each snapshot lies a record of the ROM it was made with, a small
@@ -230,8 +256,13 @@ bool memory_file_refused;
 
 }  // namespace
 
-size_t snapshot_stream_size_for(uint32_t ram_bytes) { return HEADER_BYTES + ram_bytes + TRAILER_BYTES; }
 size_t snapshot_stream_size() { return snapshot_stream_size_for(ram_size); }
+
+bool snapshot_fits(const uint8_t* data, size_t size, uint32_t ram_bytes) {
+    return size == snapshot_stream_size_for(ram_bytes) && Reader{data}.u32() == ram_bytes;
+}
+
+bool snapshot_fits_machine(const uint8_t* data, size_t size) { return snapshot_fits(data, size, ram_size); }
 
 std::vector<uint8_t> snapshot_stream() {
     // Execution continues later at the same place: re-base the program
@@ -251,22 +282,90 @@ std::vector<uint8_t> snapshot_stream() {
 }
 
 int snapshot_stream_load(const uint8_t* data, size_t size) {
-    if (size != snapshot_stream_size()) return 1;
-    Reader r{data};
-    if (r.u32() != ram_size) return 1;
+    if (!snapshot_fits_machine(data, size)) return 1;
+    Reader r{data + HEADER_BYTES};
 
     std::memcpy(ram, r.p, ram_size);
     r.p += ram_size;
     std::memcpy(io_ports, r.p, REGISTER_BYTES);
     r.p += REGISTER_BYTES;
-    read_cpu_block(r);
+    const int32_t pending = read_cpu_block(r);
     timer_reload = static_cast<uint8_t>(r.u32());
     cpu_events = r.u32();
 
     apply_sr();
     set_pc(cpu.pc_base & 0xFFFFFF);
     io_update_lcd_start();
+    // After apply_sr, whose link re-check may raise a level of the running
+    // machine's: the snapshot's own pending level is the one it continues
+    // with (the link raises its level again on a later tick).
+    pending_irq_level = pending;
     return 0;
+}
+
+size_t save_state_size() { return save_state_size_for(ram_size); }
+
+int save_state(uint8_t* out, size_t size) {
+    if (size < save_state_size()) return 1;
+    const std::vector<uint8_t> stream = snapshot_stream();
+    Writer w;
+    w.bytes(SAVE_STATE_MAGIC, sizeof SAVE_STATE_MAGIC);
+    w.u32(SAVE_STATE_VERSION);
+    w.u32(ram_size);
+    w.u32(static_cast<uint32_t>(crc32(0L, stream.data(), static_cast<uInt>(stream.size()))));
+    std::memcpy(out, w.out.data(), SAVE_STATE_HEADER_BYTES);
+    std::memcpy(out + SAVE_STATE_HEADER_BYTES, stream.data(), stream.size());
+    return 0;
+}
+
+namespace {
+
+[[gnu::format(printf, 2, 3)]] int refuse(std::string* why, const char* format, ...) {
+    if (why) {
+        char text[160];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        *why = text;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int check_save_state(const uint8_t* data, size_t size, uint32_t ram_bytes, std::string* why) {
+    if (size < SAVE_STATE_HEADER_BYTES)
+        return refuse(why, "it is %zu bytes long, too short for a save state", size);
+    if (std::memcmp(data, SAVE_STATE_MAGIC, sizeof SAVE_STATE_MAGIC) != 0)
+        return refuse(why, "it does not begin with the save-state header (states of earlier builds have none)");
+    Reader r{data + sizeof SAVE_STATE_MAGIC};
+    const uint32_t version = r.u32();
+    const uint32_t held_ram = r.u32();
+    const uint32_t held_crc = r.u32();
+    if (version != SAVE_STATE_VERSION)
+        return refuse(why, "it is of save-state format version %u, this build reads version %u", version,
+                      SAVE_STATE_VERSION);
+    if (held_ram != ram_bytes)
+        return refuse(why, "it is of a machine with %u bytes of RAM, this one has %u", held_ram, ram_bytes);
+    if (size != save_state_size_for(ram_bytes))
+        return refuse(why, "it is %zu bytes long, a save state of this machine is %zu", size,
+                      save_state_size_for(ram_bytes));
+    const uint8_t* stream = data + SAVE_STATE_HEADER_BYTES;
+    const size_t stream_size = size - SAVE_STATE_HEADER_BYTES;
+    const auto crc = static_cast<uint32_t>(crc32(0L, stream, static_cast<uInt>(stream_size)));
+    if (crc != held_crc)
+        return refuse(why, "it is damaged: the CRC-32 of its content is %08x, its header says %08x", crc, held_crc);
+    if (!snapshot_fits(stream, stream_size, ram_bytes))
+        return refuse(why, "its content is of another RAM size than its header says");
+    return 0;
+}
+
+int load_save_state(const uint8_t* data, size_t size, std::string* why) {
+    // Everything is checked before anything is taken: a refused state
+    // leaves the machine as it was.
+    if (check_save_state(data, size, ram_size, why) != 0) return 1;
+    return snapshot_stream_load(data + SAVE_STATE_HEADER_BYTES, size - SAVE_STATE_HEADER_BYTES);
 }
 
 int state_save(const char* path) {

@@ -318,27 +318,15 @@ bool start_sdl() {
     return ok;
 }
 
-// The pending interrupt level is no part of a snapshot, yet a frame can end
-// with one raised (the timer's, on the tick it wraps). Save states keep it in
-// the CPU block's two reserved bytes, as level + 1 (0: none), so a loaded
-// state continues exactly; the program's own files keep 0 there.
-size_t reserved_offset() { return 4 + ram_size + 32 + 74; }
-
-bool apply_state(const uint8_t* bytes, size_t size) {
-    const int level = bytes[reserved_offset()];
-    if (snapshot_stream_load(bytes, size) != 0) return false;
-    pending_irq_level = level >= 1 && level <= 8 ? level - 1 : -1;
-    return true;
-}
-
 // A state is taken at the end of a frame, with the machine running; the
 // start of the run loop is the same point of a frame, so the machine goes
 // on from there exactly, without the main menu the start of a run opens.
 void take_up_pending_state() {
     const std::vector<uint8_t> state = std::move(core.pending_state);
     core.pending_state.clear();
-    if (!apply_state(state.data(), state.size())) {
-        log_line(RETRO_LOG_ERROR, "the save state loaded at start does not fit this machine");
+    std::string why;
+    if (load_save_state(state.data(), state.size(), &why) != 0) {
+        log_line(RETRO_LOG_ERROR, "the save state loaded at start was refused: %s", why.c_str());
         return;
     }
     input_skip_start_menu();
@@ -456,13 +444,6 @@ void forget_program() {
     SDL_VideoQuit();
     SDL_Quit();
     core = Core();
-}
-
-// The stream starts with the size of the RAM it holds (little-endian).
-bool state_fits_machine(const uint8_t* bytes) {
-    const uint32_t ram_bytes = MACHINE_RAM_BYTES;
-    const uint32_t held = static_cast<uint32_t>(bytes[3]) << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
-    return held == ram_bytes;
 }
 
 }  // namespace
@@ -594,7 +575,10 @@ void retro_run() {
     }
 }
 
-size_t retro_serialize_size() { return snapshot_stream_size_for(MACHINE_RAM_BYTES); }
+// Save states are the program's own format for front ends: the machine's
+// snapshot behind a header that lets nothing but an intact state of this
+// machine in.
+size_t retro_serialize_size() { return save_state_size_for(MACHINE_RAM_BYTES); }
 
 bool retro_serialize(void* data, size_t size) {
     if (core.program_ended || size < retro_serialize_size()) return false;
@@ -605,25 +589,33 @@ bool retro_serialize(void* data, size_t size) {
         std::memcpy(data, core.pending_state.data(), core.pending_state.size());
         return true;
     }
-    std::vector<uint8_t> stream = snapshot_stream();
-    if (stream.size() != retro_serialize_size()) return false;
-    const size_t at = reserved_offset();
-    const int level = pending_irq_level < 0 ? 0 : pending_irq_level + 1;
-    stream[at] = static_cast<uint8_t>(level);
-    stream[at + 1] = 0;
-    std::memcpy(data, stream.data(), stream.size());
-    return true;
+    return save_state(static_cast<uint8_t*>(data), size) == 0;
 }
 
+// A state refused leaves the machine running as it was, and so nothing of
+// it reaches the memory file the unload writes.
 bool retro_unserialize(const void* data, size_t size) {
-    if (!core.thread_started || core.program_ended || size < retro_serialize_size()) return false;
+    if (!core.thread_started || core.program_ended) {
+        log_line(RETRO_LOG_WARN, "no calculator is running: the save state was not loaded");
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
+    std::string why;
     if (!core.booted) {
-        if (!state_fits_machine(bytes)) return false;
-        core.pending_state.assign(bytes, bytes + retro_serialize_size());
+        // Kept for the machine to take up as it starts, once checked for the
+        // machine it will be.
+        if (check_save_state(bytes, size, MACHINE_RAM_BYTES, &why) != 0) {
+            log_line(RETRO_LOG_ERROR, "the save state was refused: %s", why.c_str());
+            return false;
+        }
+        core.pending_state.assign(bytes, bytes + size);
         return true;
     }
-    return apply_state(bytes, retro_serialize_size());
+    if (load_save_state(bytes, size, &why) != 0) {
+        log_line(RETRO_LOG_ERROR, "the save state was refused: %s", why.c_str());
+        return false;
+    }
+    return true;
 }
 
 void retro_cheat_reset() {}

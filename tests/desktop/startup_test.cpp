@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "hw/snapshot.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 
@@ -308,11 +309,13 @@ TEST(Startup, LauncherStartsAfterAFatalError) {
 
 // ---- Leaving with the memory file, on the real executable -----------------
 
+constexpr size_t MACHINE_STREAM_BYTES = snapshot_stream_size_for(MACHINE_RAM_BYTES);
+
 // The program counter saved in a memory file.
 uint32_t saved_pc(const fs::path& mem) {
     std::vector<uint8_t> b = gunzip(mem.string());
-    if (b.size() != 262292) return 0;
-    const size_t pc_at = 4 + 262144 + 32 + 80;
+    if (b.size() != MACHINE_STREAM_BYTES) return 0;
+    const size_t pc_at = 4 + MACHINE_RAM_BYTES + 32 + 80;
     return b[pc_at] | b[pc_at + 1] << 8 | b[pc_at + 2] << 16 | uint32_t(b[pc_at + 3]) << 24;
 }
 
@@ -367,7 +370,7 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     // until the program is told to end, so a run saves the machine as it
     // was at that tick: from a hard reset always the same one.
     const std::vector<uint8_t> first = gunzip(mem.string());
-    ASSERT_EQ(first.size(), 262292u);
+    ASSERT_EQ(first.size(), MACHINE_STREAM_BYTES);
     char crc[9];
     std::vector<uint8_t> rom = read_bytes(demo_rom.string());
     std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, rom.data(), static_cast<uInt>(rom.size())));
@@ -414,7 +417,7 @@ TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "./ti92.mem could not be loaded at start-up: kept as ./ti92.mem.bad.\n");
     EXPECT_TRUE(fs::is_fifo(fs::path(dir) / "ti92.mem.bad"));
-    EXPECT_EQ(gunzip(mem.string()).size(), 262292u);
+    EXPECT_EQ(gunzip(mem.string()).size(), MACHINE_STREAM_BYTES);
 }
 
 // Leaving with a save that fails says which file and why and ends with
@@ -473,7 +476,7 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
             EXPECT_TRUE(read_bytes(mem.string()) == old) << "the old file, intact";
         } else {
             EXPECT_EQ(read_file(victim), "victim");
-            EXPECT_EQ(gunzip(mem.string()).size(), 262292u);
+            EXPECT_EQ(gunzip(mem.string()).size(), MACHINE_STREAM_BYTES);
         }
         EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(dir) / "ti92.mem.tmp")));
     }

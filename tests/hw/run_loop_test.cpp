@@ -231,8 +231,8 @@ TEST_F(RunLoop, StatusRegisterWriteReraisesTheLinkInterrupt) {
 
 // A snapshot carries all the machine's state: a run continued from a loaded
 // snapshot matches the run that went on after the save. The tick phase
-// (tick_count, the instruction counter) and the pending level are not part
-// of a snapshot, so the test puts them back as they were at the save.
+// (tick_count, the instruction counter) is no part of a snapshot, so the
+// test puts it back as it was at the save.
 TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
     const uint16_t program[] = {
         0x207C, 0x0000, 0x4000,  // MOVEA.L #$4000,A0
@@ -264,7 +264,6 @@ TEST_F(RunLoop, RunContinuesIdenticallyFromASnapshot) {
     ASSERT_EQ(state_load(path.c_str()), 0);
     tick_count = saved_tick_count;
     tick_counter = saved_counter;
-    pending_irq_level = -1;
     run(100);
     EXPECT_TRUE(std::vector<uint8_t>(ram, ram + ram_size) == ram_a);
     EXPECT_TRUE(std::vector<uint8_t>(io_ports, io_ports + 32) == regs_a);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -15,7 +16,10 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "hw/keyboard.h"
+#include "hw/machine.h"
 #include "hw/snapshot.h"
+#include "hw/tick.h"
 #include "hw_fixture.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
@@ -36,6 +40,7 @@ struct MachineImage {
     uint32_t flags;
     uint8_t reload;
     uint32_t events;
+    int32_t pending;
     const uint8_t* lcd;
 
     static MachineImage take() {
@@ -60,6 +65,7 @@ struct MachineImage {
         m.reload = timer_reload;
         // apply_sr always asks for an interrupt check after a load.
         m.events = cpu_events & ~uint32_t(EV_IRQ_NEXT);
+        m.pending = pending_irq_level;
         m.lcd = lcd_base();
         return m;
     }
@@ -86,11 +92,13 @@ void expect_same(const MachineImage& want, const MachineImage& got) {
     EXPECT_EQ(want.dfc, got.dfc);
     EXPECT_EQ(want.reload, got.reload);
     EXPECT_EQ(want.events, got.events);
+    EXPECT_EQ(want.pending, got.pending);
     EXPECT_EQ(want.lcd, got.lcd);
 }
 
 // A machine in a state of its own: `variant` varies every part of it. The
-// status register is supervisor mode, mask 3, X, N and C set: 0x2319.
+// status register is supervisor mode, mask 3, X, N and C set: 0x2319. The
+// pending level is none for multiples of 8, else one of 1-7.
 void set_machine(uint32_t variant) {
     uint32_t x = variant * 2654435761u + 1;
     for (uint32_t i = 0; i < ram_size; i++) {
@@ -122,6 +130,7 @@ void set_machine(uint32_t variant) {
     set_pc(0x200100 + variant * 2);
     timer_reload = static_cast<uint8_t>(0xB2 + variant);
     cpu_events = (variant & 1) ? uint32_t(EV_STOPPED) : 0;
+    pending_irq_level = variant % 8 == 0 ? -1 : static_cast<int32_t>(variant % 7) + 1;
 }
 
 void write_bytes(const std::string& path, const std::vector<uint8_t>& b) {
@@ -198,6 +207,8 @@ TEST_F(Snapshot, StreamLayout) {
     EXPECT_EQ(b[cpu_at + 71], 1);     // s
     EXPECT_EQ(b[cpu_at + 72], 1);     // x
     EXPECT_EQ(b[cpu_at + 73], 1);     // stopped
+    EXPECT_EQ(b[cpu_at + 74], 4 + 1); // the pending level, + 1
+    EXPECT_EQ(b[cpu_at + 75], 0);
     EXPECT_EQ(le32(b, cpu_at + 76), 3u);  // mask
     EXPECT_EQ(le32(b, cpu_at + 80), 0x200106u);  // pc_base
     EXPECT_EQ(le32(b, cpu_at + 96), 3u);  // sfc
@@ -214,7 +225,7 @@ TEST_F(Snapshot, DamagedOrForeignStreamsAreRefusedAndChangeNothing) {
     ASSERT_EQ(state_save(good.c_str()), 0);
     const std::vector<uint8_t> gz = read_bytes(good);
     const std::vector<uint8_t> plain = gunzip(good);
-    ASSERT_EQ(plain.size(), 262292u);
+    ASSERT_EQ(plain.size(), snapshot_stream_size_for(MACHINE_RAM_BYTES));
 
     struct Case {
         const char* what;
@@ -293,7 +304,7 @@ TEST(SnapshotSmallRam, A256KSnapshotIsRefusedBy128KMachine) {
     EXPECT_EQ(state_load(path.c_str()), 1);
     expect_same(before, MachineImage::take());
     ASSERT_EQ(state_save(path.c_str()), 0);
-    EXPECT_EQ(gunzip(path).size(), 131072u + 148);
+    EXPECT_EQ(gunzip(path).size(), snapshot_stream_size_for(128 * 1024));
     EXPECT_EQ(state_load(path.c_str()), 0);
 }
 
@@ -353,7 +364,7 @@ TEST_F(Snapshot, MemoryFileIsWrittenOnlyAfterStartUp) {
     EXPECT_FALSE(fs::exists(path));
     startup_pending = 0;
     EXPECT_EQ(memory_file_save(), 0);
-    EXPECT_EQ(gunzip(path).size(), 262292u);
+    EXPECT_EQ(gunzip(path).size(), snapshot_stream_size_for(MACHINE_RAM_BYTES));
     mem_path[0] = '\0';
     fs::remove(path);
     EXPECT_EQ(memory_file_save(), 0);
@@ -550,7 +561,7 @@ const Damage damages[] = {
     {"not gzip", false, [](const std::string& p, const auto&) { write_bytes(p, std::vector<uint8_t>(300000, 'x')); }},
     {"a 128 KB machine's snapshot", false,
      [](const std::string& p, const auto&) {
-         std::vector<uint8_t> plain(131072 + 148, 0);
+         std::vector<uint8_t> plain(snapshot_stream_size_for(128 * 1024), 0);
          plain[2] = 0x02;
          gzip_to(p, plain);
      }},
@@ -631,6 +642,262 @@ TEST_F(MemoryFile, RefusedFilesAreNumberedNeverReplaced) {
     EXPECT_EQ(read_bytes(mem + ".bad.1").back(), '1');
     EXPECT_EQ(read_bytes(mem + ".bad.2").back(), '2');
     EXPECT_EQ(state_load(mem.c_str()), 0);
+}
+
+// The pending interrupt level goes through a snapshot file as level + 1 in
+// the processor block's two spare bytes. Files of earlier builds hold 0
+// there and load with none pending, as does any value no level gives.
+TEST_F(Snapshot, PendingLevelGoesThroughTheFile) {
+    const std::string path = dir + "/pending.stz";
+    for (int32_t level : {-1, 1, 4, 7}) {
+        SCOPED_TRACE(level);
+        set_machine(51);
+        pending_irq_level = level;
+        ASSERT_EQ(state_save(path.c_str()), 0);
+        pending_irq_level = 3;
+        ASSERT_EQ(state_load(path.c_str()), 0);
+        EXPECT_EQ(pending_irq_level, level);
+    }
+
+    set_machine(52);
+    std::vector<uint8_t> stream = snapshot_stream();
+    const size_t at = 4 + ram_size + 32 + 74;
+    struct Case {
+        const char* what;
+        uint8_t lo, hi;
+        int32_t level;
+    } cases[] = {
+        {"0: a file of an earlier build, none pending", 0, 0, -1},
+        {"6: level 5", 6, 0, 5},
+        {"1: level 0, which is no level", 1, 0, -1},
+        {"9: level 8, beyond the seven", 9, 0, -1},
+        {"a high byte: level 256 + 4", 5, 1, -1},
+        {"0xFFFF", 0xFF, 0xFF, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stream[at] = c.lo;
+        stream[at + 1] = c.hi;
+        gzip_to(path, stream);
+        pending_irq_level = 2;
+        ASSERT_EQ(state_load(path.c_str()), 0);
+        EXPECT_EQ(pending_irq_level, c.level);
+    }
+}
+
+static uint32_t crc_of(const uint8_t* p, size_t n) { return static_cast<uint32_t>(crc32(0L, p, static_cast<uInt>(n))); }
+
+// A save state is the snapshot stream behind a header: "GRAPHITE", format
+// version 1, the RAM size and the stream's CRC-32, all little-endian.
+TEST_F(Snapshot, SaveStateLayout) {
+    set_machine(53);
+    ASSERT_EQ(save_state_size(), save_state_size_for(MACHINE_RAM_BYTES));
+    ASSERT_EQ(save_state_size(), SAVE_STATE_HEADER_BYTES + snapshot_stream_size());
+    std::vector<uint8_t> state(save_state_size() + 8, 0xA5);
+    ASSERT_EQ(save_state(state.data(), state.size()), 0);
+    EXPECT_EQ(std::string(state.begin(), state.begin() + 8), "GRAPHITE");
+    EXPECT_EQ(le32(state, 8), 1u);
+    EXPECT_EQ(le32(state, 12), MACHINE_RAM_BYTES);
+    const std::vector<uint8_t> stream = snapshot_stream();
+    EXPECT_EQ(le32(state, 16), crc_of(stream.data(), stream.size()));
+    EXPECT_TRUE(std::equal(stream.begin(), stream.end(), state.begin() + SAVE_STATE_HEADER_BYTES));
+    EXPECT_EQ(state[save_state_size()], 0xA5) << "written past the state";
+
+    std::vector<uint8_t> small(save_state_size() - 1, 0xA5);
+    EXPECT_EQ(save_state(small.data(), small.size()), 1);
+    EXPECT_TRUE(std::all_of(small.begin(), small.end(), [](uint8_t b) { return b == 0xA5; }));
+}
+
+// A save state is taken only whole, intact, of this format and of this
+// machine; whatever is refused says why and leaves the machine exactly as
+// it was.
+TEST_F(Snapshot, SaveStatesRefusedLeaveTheMachineAsItWas) {
+    set_machine(54);
+    std::vector<uint8_t> good(save_state_size());
+    ASSERT_EQ(save_state(good.data(), good.size()), 0);
+    const MachineImage saved = MachineImage::take();
+    const std::vector<uint8_t> stream = snapshot_stream();  // an earlier build's state
+
+    auto with = [&](size_t at, uint32_t v) {
+        std::vector<uint8_t> b = good;
+        for (int i = 0; i < 4; i++) b[at + i] = static_cast<uint8_t>(v >> 8 * i);
+        return b;
+    };
+    auto flipped = [&](size_t at) {
+        std::vector<uint8_t> b = good;
+        b[at] ^= 0x04;
+        return b;
+    };
+    auto random_bytes = [](uint32_t seed, size_t n) {
+        std::vector<uint8_t> b(n);
+        for (uint8_t& v : b) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<uint8_t>(seed >> 16);
+        }
+        return b;
+    };
+    const size_t n = good.size();
+    const size_t cpu_block = SAVE_STATE_HEADER_BYTES + 4 + MACHINE_RAM_BYTES + 32;
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> state;
+        const char* reason;  // part of what `why` says
+    };
+    std::vector<Case> cases = {
+        {"magic: first byte", flipped(0), "header"},
+        {"magic: last byte", flipped(7), "header"},
+        {"version 0", with(8, 0), "version 0"},
+        {"version 2", with(8, 2), "version 2"},
+        {"RAM size of a 128 KB machine", with(12, 128 * 1024), "131072 bytes of RAM"},
+        {"RAM size 0", with(12, 0), "0 bytes of RAM"},
+        {"CRC-32 in the header", flipped(16), "CRC-32"},
+        {"a RAM byte", flipped(SAVE_STATE_HEADER_BYTES + 4 + 1000), "CRC-32"},
+        {"the processor's program counter", flipped(cpu_block + 80), "CRC-32"},
+        {"the last byte (events)", flipped(n - 1), "CRC-32"},
+        {"the stream's own RAM size, CRC-32 made to match",
+         [&] {
+             std::vector<uint8_t> b = good;
+             b[SAVE_STATE_HEADER_BYTES + 2] = 0x02;
+             const uint32_t crc = crc_of(b.data() + SAVE_STATE_HEADER_BYTES, n - SAVE_STATE_HEADER_BYTES);
+             for (int i = 0; i < 4; i++) b[16 + i] = static_cast<uint8_t>(crc >> 8 * i);
+             return b;
+         }(),
+         "another RAM size"},
+        {"one byte short", {good.begin(), good.end() - 1}, "bytes long"},
+        {"the header alone", {good.begin(), good.begin() + SAVE_STATE_HEADER_BYTES}, "bytes long"},
+        {"part of the header", {good.begin(), good.begin() + 12}, "too short"},
+        {"empty", {}, "too short"},
+        {"one byte long",
+         [&] {
+             std::vector<uint8_t> b = good;
+             b.push_back(0);
+             return b;
+         }(),
+         "bytes long"},
+        {"twice over",
+         [&] {
+             std::vector<uint8_t> b = good;
+             b.insert(b.end(), good.begin(), good.end());
+             return b;
+         }(),
+         "bytes long"},
+        {"all zeros", std::vector<uint8_t>(n, 0), "header"},
+        {"random bytes, seed 1", random_bytes(1, n), "header"},
+        {"random bytes, seed 2", random_bytes(2, n), "header"},
+        {"random bytes, seed 3", random_bytes(3, n), "header"},
+        {"random bytes behind an intact header",
+         [&] {
+             std::vector<uint8_t> b = random_bytes(4, n);
+             std::copy(good.begin(), good.begin() + SAVE_STATE_HEADER_BYTES, b.begin());
+             return b;
+         }(),
+         "CRC-32"},
+        {"an earlier build's state: the bare stream", stream, "header"},
+        {"the bare stream, padded to a state's length",
+         [&] {
+             std::vector<uint8_t> b = stream;
+             b.resize(n, 0);
+             return b;
+         }(),
+         "header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.state.size()) + " bytes");
+        set_machine(55);
+        const MachineImage before = MachineImage::take();
+        std::string why;
+        EXPECT_EQ(load_save_state(c.state.data(), c.state.size(), &why), 1);
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        expect_same(before, MachineImage::take());
+        EXPECT_EQ(check_save_state(c.state.data(), c.state.size(), MACHINE_RAM_BYTES, nullptr), 1);
+    }
+    // Checked for a machine of another RAM size, the intact state is refused too.
+    std::string why;
+    EXPECT_EQ(check_save_state(good.data(), good.size(), 128 * 1024, &why), 1);
+    EXPECT_NE(why.find("262144 bytes of RAM"), std::string::npos) << why;
+
+    EXPECT_EQ(check_save_state(good.data(), good.size(), MACHINE_RAM_BYTES, &why), 0);
+    ASSERT_EQ(load_save_state(good.data(), good.size(), &why), 0) << why;
+    expect_same(saved, MachineImage::take());
+}
+
+// A run continued from a save state goes on exactly as the run that was not
+// interrupted, whether it was saved at the end of a display frame or where
+// an interrupt level stood raised and not yet taken, which the state must
+// carry. The tick phase is no part of a state; it is put back as it was at
+// the save. The runs are counted in ticks: the display's sample phase,
+// which display frames would count by, is no part of a state either.
+class SaveStateRun : public ::testing::Test {
+protected:
+    // The demo ROM on the machine alone, from a hard reset, in a folder of
+    // the test's own; no frame hooks, unpaced.
+    void SetUp() override {
+        const std::string rom = (fs::path(GRAPHITE_RUN_DIR) / "ti92.rom").string();
+        if (!fs::exists(rom)) GTEST_SKIP() << "no demo ROM (m68k cross tools missing)";
+        enter_test_dir();
+        BootOptions boot;
+        boot.rom = rom.c_str();
+        boot.link_device = false;
+        boot.memory = MemoryFileUse::FRESH;
+        const BootResult booted = machine_boot(boot);
+        ASSERT_TRUE(booted.ok()) << booted.message;
+        hw_set_pacing(false);
+    }
+    void TearDown() override { cpu_wait_hook = nullptr; }
+};
+
+// Matrix positions of the two keys the runs press.
+constexpr int KEY_A = 75;
+constexpr int KEY_ESCAPE = 63;
+
+uint64_t tick_target;
+void run_ticks(uint64_t n) {
+    tick_target = hw_tick_total + n;
+    cpu_wait_hook = [] { return hw_tick_total >= tick_target; };
+    cpu_run();
+}
+
+TEST_F(SaveStateRun, ContinuesExactlyAsTheUninterruptedRun) {
+    run_ticks(64);
+    int pending_at_save = 0;
+    for (int k = 0; k < 6; k++) {
+        const bool pending = k % 2 == 1;
+        SCOPED_TRACE(std::to_string(k) + (pending ? ": with a level pending" : ": at a frame's end"));
+        run_ticks(16);
+        if (pending) {
+            // Pass by pass to the next one that ends with a level raised.
+            cpu_wait_hook = nullptr;
+            for (int pass = 0; pass < 100000 && pending_irq_level == -1; pass++) cpu_step();
+            ASSERT_NE(pending_irq_level, -1) << "no pass ended with a level pending";
+        }
+        pending_at_save += pending_irq_level != -1;
+        std::vector<uint8_t> state(save_state_size());
+        ASSERT_EQ(save_state(state.data(), state.size()), 0);
+        const int phase_ticks = tick_count;
+        const int32_t phase_counter = tick_counter;
+        const uint64_t total_ticks = hw_tick_total;
+
+        key_matrix[KEY_A] = 1;  // pressed and released in both runs alike
+        run_ticks(100);
+        key_matrix[KEY_A] = 0;
+        run_ticks(100);
+        const MachineImage straight = MachineImage::take();
+
+        key_matrix[KEY_ESCAPE] = 1;  // in this run only
+        run_ticks(150);
+        key_matrix[KEY_ESCAPE] = 0;
+        std::string why;
+        ASSERT_EQ(load_save_state(state.data(), state.size(), &why), 0) << why;
+        tick_count = phase_ticks;
+        tick_counter = phase_counter;
+        hw_tick_total = total_ticks;
+        key_matrix[KEY_A] = 1;
+        run_ticks(100);
+        key_matrix[KEY_A] = 0;
+        run_ticks(100);
+        expect_same(straight, MachineImage::take());
+    }
+    EXPECT_EQ(pending_at_save, 3);
 }
 
 // Hard reset reads the vectors through a bank 0 that shows the ROM (a 2 MB

@@ -26,6 +26,7 @@ TEST(LibretroCore, NotBuilt) { GTEST_SKIP() << "the libretro core is not built h
 
 #include "gfx/draw.h"
 #include "hw/machine.h"
+#include "hw/snapshot.h"
 #include "input/keys.h"
 #include "support/menu_script.h"
 #include "desktop/app.h"
@@ -256,9 +257,9 @@ TEST_F(LibretroCore, PicturesEqualTheProgramsScreen) {
     EXPECT_NE(core_splash, core_menu);
 }
 
-TEST_F(LibretroCore, SaveStatesAreTheSnapshotStreamAndContinueExactly) {
+TEST_F(LibretroCore, SaveStatesContinueExactly) {
     const size_t size = api.serialize_size();
-    EXPECT_EQ(size, 262292u);
+    EXPECT_EQ(size, save_state_size_for(MACHINE_RAM_BYTES));
     ASSERT_TRUE(load(rom_path())) << fe.log;
     EXPECT_EQ(api.serialize_size(), size);
     std::vector<uint8_t> state(size);
@@ -269,7 +270,7 @@ TEST_F(LibretroCore, SaveStatesAreTheSnapshotStreamAndContinueExactly) {
     for (int k = 0; k < 24; k++) {
         run(1);
         ASSERT_TRUE(api.serialize(state.data(), state.size()));
-        EXPECT_EQ(std::vector<uint8_t>(state.begin(), state.begin() + 4), (std::vector<uint8_t>{0, 0, 4, 0}));
+        EXPECT_EQ(check_save_state(state.data(), state.size(), MACHINE_RAM_BYTES, nullptr), 0);
         run(40);
         const std::vector<uint8_t> straight = core_ram();
         ASSERT_TRUE(api.unserialize(state.data(), state.size()));
@@ -278,6 +279,54 @@ TEST_F(LibretroCore, SaveStatesAreTheSnapshotStreamAndContinueExactly) {
     }
     EXPECT_FALSE(api.unserialize(state.data(), size - 1));
     EXPECT_FALSE(api.serialize(state.data(), size - 1));
+}
+
+// A state the core refuses (say, a file of zeros the front end hands over,
+// or one damaged on disk) is said in the front end's log and changes
+// nothing: the machine runs on as it was, and the memory file the unload
+// writes is that machine's.
+TEST_F(LibretroCore, RefusedStatesLeaveTheRunningMachineAndItsMemoryFile) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    leave_main_menu();
+    run(20);
+    const size_t size = api.serialize_size();
+    std::vector<uint8_t> good(size);
+    ASSERT_TRUE(api.serialize(good.data(), good.size()));
+    std::vector<uint8_t> damaged = good;
+    damaged[size / 2] ^= 0x10;
+    // An earlier build's state: the bare snapshot stream.
+    const std::vector<uint8_t> headerless(good.begin() + SAVE_STATE_HEADER_BYTES, good.end());
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> state;
+    } cases[] = {
+        {"all zeros", std::vector<uint8_t>(size, 0)},
+        {"a byte damaged", damaged},
+        {"an earlier build's state", headerless},
+        {"one byte long", [&] {
+             std::vector<uint8_t> b = good;
+             b.push_back(0);
+             return b;
+         }()},
+    };
+    run(30);  // the machine has moved on from the state
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fe.log.clear();
+        const std::vector<uint8_t> before = core_ram();
+        EXPECT_FALSE(api.unserialize(c.state.data(), c.state.size()));
+        EXPECT_NE(fe.log.find("the save state was refused: "), std::string::npos) << fe.log;
+        EXPECT_EQ(core_ram(), before);
+        run(5);
+    }
+    std::vector<uint8_t> last(size);
+    ASSERT_TRUE(api.serialize(last.data(), last.size()));
+    const std::vector<uint8_t> running = core_ram();
+    ASSERT_NE(running, std::vector<uint8_t>(running.size(), 0));
+    api.unload_game();
+    const std::vector<uint8_t> mem = gunzip((fs::path(fe.save_dir) / "graphite" / "ti92.mem").string());
+    EXPECT_TRUE(std::equal(mem.begin(), mem.end(), last.begin() + SAVE_STATE_HEADER_BYTES, last.end()))
+        << "the memory file is not the running machine's";
 }
 
 // A front end's automatic load at start comes before the first retro_run,
@@ -298,11 +347,18 @@ TEST_F(LibretroCore, StateLoadedBeforeTheMachineStartsContinuesExactly) {
     api.unload_game();
 
     std::vector<uint8_t> wrong = state;
-    wrong[2] ^= 1;  // a stream of another RAM size
+    wrong[wrong.size() / 2] ^= 1;  // damaged
     EXPECT_FALSE(api.unserialize(state.data(), state.size())) << "no content loaded";
     ASSERT_TRUE(load(rom_path())) << fe.log;
     ASSERT_EQ(api.memory_size(RETRO_MEMORY_SYSTEM_RAM), 0u) << "the machine is up already: nothing waits";
+    // Checked as it is handed over, not only when the machine is up.
+    fe.log.clear();
     EXPECT_FALSE(api.unserialize(wrong.data(), wrong.size()));
+    EXPECT_NE(fe.log.find("the save state was refused: "), std::string::npos) << fe.log;
+    const std::vector<uint8_t> zeros(state.size(), 0);
+    EXPECT_FALSE(api.unserialize(zeros.data(), zeros.size()));
+    std::vector<uint8_t> none(state.size());
+    EXPECT_FALSE(api.serialize(none.data(), none.size())) << "a refused state is none waiting";
     ASSERT_TRUE(api.unserialize(state.data(), state.size()));
     std::vector<uint8_t> waiting(state.size());
     ASSERT_TRUE(api.serialize(waiting.data(), waiting.size()));

@@ -146,13 +146,11 @@ TEST_F(DemoRom, UnexpectedExceptionsAreCountedAndSurvived) {
 struct Phase {
     int tick_count;
     int32_t tick_counter;
-    int32_t pending_irq_level;
 };
-Phase phase_now() { return {tick_count, tick_counter, pending_irq_level}; }
+Phase phase_now() { return {tick_count, tick_counter}; }
 void restore_phase(const Phase& p) {
     tick_count = p.tick_count;
     tick_counter = p.tick_counter;
-    pending_irq_level = p.pending_irq_level;
 }
 
 TEST_F(DemoRom, SnapshotContinuesExactlyAsTheUninterruptedRun) {

@@ -100,8 +100,9 @@ snapshot_ok() {
     local size head
     size=$(gzip -dc "$1" | wc -c)
     head=$(gzip -dc "$1" | head -c 4 | od -An -tx1 | tr -d ' \n')
-    # RAM size 256 KB, little-endian, then RAM, registers and processor.
-    [ "$size" -eq 262292 ] && [ "$head" = 00000400 ]
+    # RAM size 256 KB, little-endian, then that much RAM and the 144 bytes
+    # of registers, processor and timer.
+    [ "$head" = 00000400 ] && [ "$size" -eq $((4 + 256 * 1024 + 144)) ]
 }
 snapshot_ok "$work/save/sav_0.stz" || fail "save/sav_0.stz is not a snapshot of the machine"
 snapshot_ok "$work/ti92.mem" || fail "ti92.mem is not a snapshot of the machine"
