@@ -17,3 +17,20 @@ void machine_reset() {
     memory_file_reset();
     link_reset();
 }
+
+// The tick limit is a run-end request raised by hw_tick itself, so the run
+// loop knows only one way to return.
+MachineRunEnd machine_run(uint64_t ticks) {
+    const uint64_t end = hw_tick_total + ticks;
+    hw_tick_limit = ticks ? end : 0;
+    cpu_run();
+    hw_tick_limit = 0;
+    return ticks && hw_tick_total >= end ? MACHINE_RAN_TICKS : MACHINE_STOPPED;
+}
+
+MachineRunEnd machine_run_frames(uint64_t frames) {
+    if (frames == 0) return machine_run(0);
+    return machine_run(static_cast<uint64_t>(HW_TICKS_PER_FRAME - tick_count) + (frames - 1) * HW_TICKS_PER_FRAME);
+}
+
+void machine_stop() { cpu_request_run_end(); }

@@ -9,6 +9,7 @@
 
 int tick_count;
 uint64_t hw_tick_total;
+uint64_t hw_tick_limit;
 
 // Until the shell connects a front end, a frame does nothing but the
 // machine's own work, and nothing asks to run unpaced.
@@ -20,7 +21,6 @@ HwFrameHooks hw_frame_hooks = {no_input, no_lcd, not_fast};
 static constexpr uint32_t REG_LINK_CTRL = 0x0C;
 static constexpr uint8_t LINK_IRQ = 0x02;
 static constexpr uint32_t REG_TIMER = 0x17;
-static constexpr int TICKS_PER_FRAME = 16;
 // How often the link device's path is looked at for a peer that came or
 // went: about once an emulated second.
 static constexpr uint64_t LINK_WATCH_TICKS = 1024;
@@ -83,6 +83,7 @@ void hw_set_pacing(bool on) {
 void tick_reset() {
     tick_count = 0;
     hw_tick_total = 0;
+    hw_tick_limit = 0;
     pacing = Pacing{};
 }
 
@@ -112,6 +113,8 @@ static void pace() {
 
 void hw_tick() {
     hw_tick_total++;
+    // The count starts above 0, so a limit of 0 is never reached.
+    if (hw_tick_total == hw_tick_limit) [[unlikely]] cpu_request_run_end();
     if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
     link_check();
 
@@ -127,7 +130,7 @@ void hw_tick() {
     // The periodic level 1 replaces a level 4 or 5 set earlier in this tick.
     if (tick_count % 4 == 0) raise_irq(1);
 
-    if (++tick_count != TICKS_PER_FRAME) return;
+    if (++tick_count != HW_TICKS_PER_FRAME) return;
 
     hw_frame_hooks.input();
     on_key_down = key_state(ON_KEY_POSITION) ? 1 : 0;

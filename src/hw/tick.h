@@ -2,12 +2,17 @@
 #pragma once
 #include <cstdint>
 
+constexpr int HW_TICKS_PER_FRAME = 16;  // every 16th tick polls input and samples the LCD
+
 extern int tick_count;          // 0..15 within one 16-tick period
 extern uint64_t hw_tick_total;  // ticks since program start
+// The tick whose hw_tick_total reaches this value asks the run loop to
+// return (cpu_request_run_end); 0: none. machine_run sets it.
+extern uint64_t hw_tick_limit;
 
 void hw_tick();
-// The tick's counters back to zero and pacing on and unanchored, as at
-// program start. The frame hooks stay as installed.
+// The tick's counters back to zero, no tick limit, and pacing on and
+// unanchored, as at program start. The frame hooks stay as installed.
 void tick_reset();
 void raise_irq(int level);      // "set": replaces whatever is pending
 void raise_irq_to(int level);   // "raise to": only over a lower pending level
