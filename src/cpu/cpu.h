@@ -101,12 +101,12 @@ void cpu_exception(int vector);
 int32_t take_irq_level();
 void op_illegal(const uint8_t* next, int32_t budget);
 
-// The run loop. It runs until a front end asks it to return
-// (cpu_request_run_end), or, for tools that need it to end at a STOP, until
-// cpu_wait_hook says so; the emulator's own front ends call it again at
-// once. The STOP wait consults the hook at the start of a pass: on every
-// pass on the plain path, otherwise at least once before every tick (see
-// cpu_plain_path).
+// The run loop. It returns when a front end asks it to
+// (cpu_request_run_end; machine_run in hw/machine.h builds runs of so many
+// ticks on it), or, for tools that need it to end at a STOP, when
+// cpu_wait_hook says so. The STOP wait consults the hook at the start of a
+// pass: on every pass on the plain path, otherwise at least once before
+// every tick (see cpu_plain_path).
 void cpu_run();
 extern bool (*cpu_wait_hook)();
 // The STOP-wait passes that have ticked since the last cpu_state_reset: a

@@ -117,11 +117,24 @@ inline bool take_run_end() {
     return true;
 }
 
-// Steps 5-10 of a pass, behind the cpu_events test, and the run-end
-// request after them. Returns true when the run is to end: at the end of
-// the pass, or at the start of a STOP-wait pass (the processor stays
-// stopped), where the wait hook may end it too.
-bool service_events() {
+// Steps 9 and 10: the interrupt check, and a request raised during this
+// pass moved on to the next one.
+[[gnu::always_inline]] inline void irq_steps() {
+    if (cpu_events & EV_IRQ_NOW) {
+        int32_t level = take_irq_level();
+        cpu_events &= ~(EV_IRQ_NEXT | EV_IRQ_NOW);
+        // A level at or below the mask is dropped; the hardware raises it again.
+        if (level != -1 && level > cpu.mask) accept_irq(level);
+    }
+    if (cpu_events & EV_IRQ_NEXT) cpu_events = (cpu_events & ~EV_IRQ_NEXT) | EV_IRQ_NOW;
+}
+
+// Every event but the interrupt requests: most passes that service events
+// have only a request from the hardware on its way, and test nothing else.
+constexpr uint32_t EV_NOT_IRQ = EV_ADDRESS_ERROR | EV_TRACE | EV_STOPPED | EV_TRACE_NEXT | EV_RUN_END;
+
+// Steps 5-10 in full, and the run-end request after them.
+[[gnu::noinline]] bool service_all_events() {
     if (cpu_events & EV_ADDRESS_ERROR) {
         cpu_exception(3);
         // Also drops an address error raised while writing that frame.
@@ -148,14 +161,18 @@ bool service_events() {
         cpu_events &= ~EV_STOPPED;
     }
     if (cpu_events & EV_TRACE_NEXT) cpu_events = (cpu_events & ~EV_TRACE_NEXT) | EV_TRACE;
-    if (cpu_events & EV_IRQ_NOW) {
-        int32_t level = take_irq_level();
-        cpu_events &= ~(EV_IRQ_NEXT | EV_IRQ_NOW);
-        // A level at or below the mask is dropped; the hardware raises it again.
-        if (level != -1 && level > cpu.mask) accept_irq(level);
-    }
-    if (cpu_events & EV_IRQ_NEXT) cpu_events = (cpu_events & ~EV_IRQ_NEXT) | EV_IRQ_NOW;
-    if (cpu_events & EV_RUN_END) [[unlikely]] return take_run_end();
+    irq_steps();
+    if (cpu_events & EV_RUN_END) return take_run_end();
+    return false;
+}
+
+// Steps 5-10 of a pass, behind the cpu_events test, and the run-end
+// request after them. Returns true when the run is to end: at the end of
+// the pass, or at the start of a STOP-wait pass (the processor stays
+// stopped), where the wait hook may end it too.
+inline bool service_events() {
+    if (cpu_events & EV_NOT_IRQ) [[unlikely]] return service_all_events();
+    irq_steps();
     return false;
 }
 

@@ -19,6 +19,10 @@
 //     which report to mem_watch_hook.
 // Every stop falls between two passes of the run loop, so resuming from it
 // gives the machine that running on would have given.
+// Memory is read as the memory map shows it, without side effects
+// (mem_peek8), and written as the calculator writes it; a watchpoint
+// follows its bytes through their mirrors by the host bytes the map names
+// for them (mem_host_byte, mem_host_run).
 #pragma once
 #include <cstdint>
 #include <string>

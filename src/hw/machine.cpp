@@ -22,9 +22,9 @@ void machine_reset() {
 // loop knows only one way to return.
 MachineRunEnd machine_run(uint64_t ticks) {
     const uint64_t end = hw_tick_total + ticks;
-    hw_tick_limit = ticks ? end : 0;
+    hw_set_tick_limit(ticks ? end : 0);
     cpu_run();
-    hw_tick_limit = 0;
+    hw_set_tick_limit(0);
     return ticks && hw_tick_total >= end ? MACHINE_RAN_TICKS : MACHINE_STOPPED;
 }
 

@@ -9,7 +9,6 @@
 
 int tick_count;
 uint64_t hw_tick_total;
-uint64_t hw_tick_limit;
 
 // Until the shell connects a front end, a frame does nothing but the
 // machine's own work, and nothing asks to run unpaced.
@@ -80,10 +79,41 @@ void hw_set_pacing(bool on) {
     pacing.anchored = false;
 }
 
+// --- Marks: the ticks with more to do -----------------------------------------
+//
+// Every LINK_WATCH_TICKS-th tick looks at the link device's path, and the
+// tick of a run's limit ends the run. Both wait for the next mark, the
+// nearer of the two, so that an ordinary tick tests one value for both.
+
+namespace {
+uint64_t tick_limit;
+uint64_t next_mark = LINK_WATCH_TICKS;
+
+void place_next_mark() {
+    uint64_t mark = (hw_tick_total / LINK_WATCH_TICKS + 1) * LINK_WATCH_TICKS;
+    if (tick_limit > hw_tick_total && tick_limit < mark) mark = tick_limit;
+    next_mark = mark;
+}
+
+[[gnu::noinline]] void tick_marks() {
+    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
+    if (hw_tick_total == tick_limit) cpu_request_run_end();
+    place_next_mark();
+}
+}  // namespace
+
+void hw_set_tick_limit(uint64_t at) {
+    tick_limit = at;
+    place_next_mark();
+}
+
+uint64_t hw_tick_limit() { return tick_limit; }
+
 void tick_reset() {
     tick_count = 0;
     hw_tick_total = 0;
-    hw_tick_limit = 0;
+    tick_limit = 0;
+    place_next_mark();
     pacing = Pacing{};
 }
 
@@ -113,9 +143,7 @@ static void pace() {
 
 void hw_tick() {
     hw_tick_total++;
-    // The count starts above 0, so a limit of 0 is never reached.
-    if (hw_tick_total == hw_tick_limit) [[unlikely]] cpu_request_run_end();
-    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
+    if (hw_tick_total >= next_mark) [[unlikely]] tick_marks();
     link_check();
 
     // The timer counts up; the tick after it wrapped to 0 reloads it and

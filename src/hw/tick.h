@@ -5,12 +5,13 @@
 constexpr int HW_TICKS_PER_FRAME = 16;  // every 16th tick polls input and samples the LCD
 
 extern int tick_count;          // 0..15 within one 16-tick period
-extern uint64_t hw_tick_total;  // ticks since program start
-// The tick whose hw_tick_total reaches this value asks the run loop to
-// return (cpu_request_run_end); 0: none. machine_run sets it.
-extern uint64_t hw_tick_limit;
+extern uint64_t hw_tick_total;  // ticks since program start; only tick_reset lowers it
 
 void hw_tick();
+// Makes the tick that brings hw_tick_total to `at` ask the run loop to
+// return (cpu_request_run_end); 0: no tick does. machine_run sets it.
+void hw_set_tick_limit(uint64_t at);
+uint64_t hw_tick_limit();
 // The tick's counters back to zero, no tick limit, and pacing on and
 // unanchored, as at program start. The frame hooks stay as installed.
 void tick_reset();
