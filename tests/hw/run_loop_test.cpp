@@ -606,6 +606,11 @@ TEST_F(RunLoop, MachineRunCountsTicksAndFrames) {
             EXPECT_EQ(hw_tick_total - before, n);
             EXPECT_EQ(tick_counter, 0) << n << ": returned in the pass of the tick";
         }
+        // An end on the tick that also watches the link device.
+        EXPECT_EQ(machine_run(1024 - hw_tick_total % 1024), MACHINE_RAN_TICKS);
+        EXPECT_EQ(hw_tick_total % 1024, 0u);
+        EXPECT_EQ(machine_run(1024), MACHINE_RAN_TICKS);
+        EXPECT_EQ(hw_tick_total % 1024, 0u);
         for (uint64_t f : {1, 3}) {
             machine_run(5);  // into the middle of a frame
             frames = 0;
