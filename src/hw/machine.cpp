@@ -18,8 +18,8 @@ void machine_reset() {
     link_reset();
 }
 
-// The tick limit is a run-end request raised by hw_tick itself, so the run
-// loop knows only one way to return.
+// The tick limit reaches the run loop as a run-end request from hw_tick,
+// so the loop has no test of its own for it.
 MachineRunEnd machine_run(uint64_t ticks) {
     const uint64_t end = hw_tick_total + ticks;
     hw_set_tick_limit(ticks ? end : 0);

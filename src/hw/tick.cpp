@@ -48,6 +48,36 @@ void hw_link_recheck() {
     }
 }
 
+// --- Marks: the ticks with more to do -----------------------------------------
+//
+// Every LINK_WATCH_TICKS-th tick looks at the link device's path, and the
+// tick of a run's limit ends the run. Both wait for the next mark, the
+// nearer of the two, so that an ordinary tick tests one value for both.
+
+namespace {
+uint64_t tick_limit;
+uint64_t next_mark = LINK_WATCH_TICKS;
+
+void place_next_mark() {
+    uint64_t mark = (hw_tick_total / LINK_WATCH_TICKS + 1) * LINK_WATCH_TICKS;
+    if (tick_limit > hw_tick_total && tick_limit < mark) mark = tick_limit;
+    next_mark = mark;
+}
+
+[[gnu::noinline]] void tick_marks() {
+    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
+    if (hw_tick_total == tick_limit) cpu_request_run_end();
+    place_next_mark();
+}
+}  // namespace
+
+void hw_set_tick_limit(uint64_t at) {
+    tick_limit = at;
+    place_next_mark();
+}
+
+uint64_t hw_tick_limit() { return tick_limit; }
+
 // --- Real-time pacing ------------------------------------------------------
 //
 // The real calculator runs 1,024 ticks a second (level 1 at 256 Hz). Counted
@@ -78,36 +108,6 @@ void hw_set_pacing(bool on) {
     pacing.on = on;
     pacing.anchored = false;
 }
-
-// --- Marks: the ticks with more to do -----------------------------------------
-//
-// Every LINK_WATCH_TICKS-th tick looks at the link device's path, and the
-// tick of a run's limit ends the run. Both wait for the next mark, the
-// nearer of the two, so that an ordinary tick tests one value for both.
-
-namespace {
-uint64_t tick_limit;
-uint64_t next_mark = LINK_WATCH_TICKS;
-
-void place_next_mark() {
-    uint64_t mark = (hw_tick_total / LINK_WATCH_TICKS + 1) * LINK_WATCH_TICKS;
-    if (tick_limit > hw_tick_total && tick_limit < mark) mark = tick_limit;
-    next_mark = mark;
-}
-
-[[gnu::noinline]] void tick_marks() {
-    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
-    if (hw_tick_total == tick_limit) cpu_request_run_end();
-    place_next_mark();
-}
-}  // namespace
-
-void hw_set_tick_limit(uint64_t at) {
-    tick_limit = at;
-    place_next_mark();
-}
-
-uint64_t hw_tick_limit() { return tick_limit; }
 
 void tick_reset() {
     tick_count = 0;
