@@ -32,6 +32,9 @@ enum : uint32_t {
     EV_TRACE = 0x080,
     EV_IRQ_NOW = 0x100,
     EV_ADDRESS_ERROR = 0x800,
+    // Not the processor's: a front end's request that cpu_run return (see
+    // cpu_request_run_end). Never part of a snapshot, and kept by cpu_reset.
+    EV_RUN_END = 0x1000,
 };
 
 // The condition codes as the handlers keep them between instructions: N and
@@ -98,10 +101,12 @@ void cpu_exception(int vector);
 int32_t take_irq_level();
 void op_illegal(const uint8_t* next, int32_t budget);
 
-// The run loop. It never returns in the emulator; tools that need it to end
-// set cpu_wait_hook, which the STOP wait consults at the start of a pass:
-// on every pass on the plain path, otherwise at least once before every
-// tick (see cpu_plain_path).
+// The run loop. It returns when a front end asks it to
+// (cpu_request_run_end; machine_run in hw/machine.h builds runs of so many
+// ticks on it), or, for tools that need it to end at a STOP, when
+// cpu_wait_hook says so. The STOP wait consults the hook at the start of a
+// pass: on every pass on the plain path, otherwise at least once before
+// every tick (see cpu_plain_path).
 void cpu_run();
 extern bool (*cpu_wait_hook)();
 // The STOP-wait passes that have ticked since the last cpu_state_reset: a
@@ -114,13 +119,10 @@ extern uint64_t cpu_wait_passes;
 // same ticks after the same passes and take the same interrupts at the
 // same passes; only the hook sees the difference.
 extern bool cpu_plain_path;
-// Exactly one pass of the run loop (fetch, dispatch, tick, events).
+// Exactly one pass of the run loop (fetch, dispatch, tick, events). In a
+// STOP wait, the wait up to its end, or up to the pass at whose start a
+// run-end request or the wait hook ends it.
 void cpu_step();
-// The rest of a pass whose STOP wait the wait hook ended, once the caller
-// has taken back the STOP it raised to get control: the trace and
-// interrupt steps that follow the wait, as the pass would have run them.
-// Nothing while the processor is still stopped.
-void cpu_finish_pass();
 
 // Told of every exception the processor takes, by vector, once its frame
 // is written and the program counter stands at the handler; also of a
@@ -229,6 +231,14 @@ inline void cpu_signal(uint32_t events) {
     cpu_events |= events;
     cpu_end_budget();
 }
+
+// Asks the run loop to return, from anywhere: a frame hook, a fault hook,
+// a handler. It returns where a pass ends, once every other event of that
+// pass has been serviced, or at the start of a STOP-wait pass; calling
+// cpu_run again goes on exactly as if it had never returned. cpu_step
+// takes the request too when it is made during its pass. A request made
+// between runs ends the next run before its first pass.
+inline void cpu_request_run_end() { cpu_signal(EV_RUN_END); }
 
 // The two opcode bytes at p as one host load reads them, and the opcode
 // word (most significant byte first) they stand for.

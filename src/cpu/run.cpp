@@ -85,7 +85,8 @@ void cpu_reset() {
     set_pc(pc & 0xFFFFFF);
     cpu.s = 1;
     cpu.vbr = 0;
-    cpu_events = 0;
+    // A front end's request to end the run is not the processor's to drop.
+    cpu_events &= EV_RUN_END;
     cpu.mask = 7;
     cpu.stopped = 0;
     cpu.t = 0;
@@ -110,9 +111,30 @@ void accept_irq(int32_t level) {
     cpu.stopped = 0;
 }
 
-// Steps 5-10 of a pass, behind the cpu_events test. Returns true when the
-// wait hook ended a STOP wait (the processor stays stopped).
-bool service_events() {
+// A run-end request, taken: the run loop returns.
+inline bool take_run_end() {
+    cpu_events &= ~EV_RUN_END;
+    return true;
+}
+
+// Steps 9 and 10: the interrupt check, and a request raised during this
+// pass moved on to the next one.
+[[gnu::always_inline]] inline void irq_steps() {
+    if (cpu_events & EV_IRQ_NOW) {
+        int32_t level = take_irq_level();
+        cpu_events &= ~(EV_IRQ_NEXT | EV_IRQ_NOW);
+        // A level at or below the mask is dropped; the hardware raises it again.
+        if (level != -1 && level > cpu.mask) accept_irq(level);
+    }
+    if (cpu_events & EV_IRQ_NEXT) cpu_events = (cpu_events & ~EV_IRQ_NEXT) | EV_IRQ_NOW;
+}
+
+// Every event but the interrupt requests: most passes that service events
+// have only a request from the hardware on its way, and test nothing else.
+constexpr uint32_t EV_NOT_IRQ = EV_ADDRESS_ERROR | EV_TRACE | EV_STOPPED | EV_TRACE_NEXT | EV_RUN_END;
+
+// Steps 5-10 in full, and the run-end request after them.
+[[gnu::noinline]] bool service_all_events() {
     if (cpu_events & EV_ADDRESS_ERROR) {
         cpu_exception(3);
         // Also drops an address error raised while writing that frame.
@@ -120,6 +142,7 @@ bool service_events() {
     }
     if (cpu_events & EV_TRACE) cpu_exception(9);
     while (cpu_events & EV_STOPPED) {
+        if (cpu_events & EV_RUN_END) return take_run_end();
         if (cpu_wait_hook && cpu_wait_hook()) return true;
         // With no request pending, nothing but the tick can raise one, so
         // the passes before the tick's own would each only count: they are
@@ -138,13 +161,18 @@ bool service_events() {
         cpu_events &= ~EV_STOPPED;
     }
     if (cpu_events & EV_TRACE_NEXT) cpu_events = (cpu_events & ~EV_TRACE_NEXT) | EV_TRACE;
-    if (cpu_events & EV_IRQ_NOW) {
-        int32_t level = take_irq_level();
-        cpu_events &= ~(EV_IRQ_NEXT | EV_IRQ_NOW);
-        // A level at or below the mask is dropped; the hardware raises it again.
-        if (level != -1 && level > cpu.mask) accept_irq(level);
-    }
-    if (cpu_events & EV_IRQ_NEXT) cpu_events = (cpu_events & ~EV_IRQ_NEXT) | EV_IRQ_NOW;
+    irq_steps();
+    if (cpu_events & EV_RUN_END) return take_run_end();
+    return false;
+}
+
+// Steps 5-10 of a pass, behind the cpu_events test, and the run-end
+// request after them. Returns true when the run is to end: at the end of
+// the pass, or at the start of a STOP-wait pass (the processor stays
+// stopped), where the wait hook may end it too.
+inline bool service_events() {
+    if (cpu_events & EV_NOT_IRQ) [[unlikely]] return service_all_events();
+    irq_steps();
     return false;
 }
 
@@ -189,7 +217,7 @@ void grant_budget(int32_t left) {
 }
 
 // The loop's way out of its fast path, when the budget has run out.
-// Returns true when the wait hook ended a STOP wait.
+// Returns true when the run is to end (service_events).
 [[gnu::noinline]] bool budget_spent() {
     // The passes before the tick, counted as tick_period - tick_counter and
     // taken after this pass's decrement: -1 means the tick is due now.
@@ -215,8 +243,8 @@ void grant_budget(int32_t left) {
 }  // namespace
 
 void cpu_step() {
-    // A STOP wait that the hook ended resumes where it was, without
-    // executing an instruction.
+    // A STOP wait that a run end or the hook ended resumes where it was,
+    // without executing an instruction.
     if (cpu_events & EV_STOPPED) {
         service_events();
         return;
@@ -229,10 +257,6 @@ void cpu_step() {
     finish_branch_out();
     tick();
     if (cpu_events) service_events();
-}
-
-void cpu_finish_pass() {
-    if (cpu_events && !(cpu_events & EV_STOPPED)) service_events();
 }
 
 /* The run loop.
@@ -268,10 +292,24 @@ void cpu_finish_pass() {
  * cpu_step: fetch and dispatch, the tick after every tick_period + 1
  * passes, then events.
  *
+ * A run-end request is one more event: raised through cpu_signal, it ends
+ * the budget like any other, and is taken after the pass's other events or
+ * at the start of a STOP-wait pass. Then the loop returns with nothing
+ * half done: the tick counter holds the passes since the last tick, a STOP
+ * wait stays in cpu_events, and the next call grants its budget from there
+ * as budget_spent would have.
+ *
  * Kept out of line even under link-time optimisation, so that profiles can
  * measure the run loop on its own. */
 [[gnu::noinline]] void cpu_run() {
-    if ((cpu_events & EV_STOPPED) && service_events()) return;
+    if (cpu_events & (EV_STOPPED | EV_RUN_END)) [[unlikely]] {
+        // A request made before the run ends it before its first pass.
+        if (cpu_events & EV_RUN_END) {
+            take_run_end();
+            return;
+        }
+        if (service_events()) return;
+    }
     cpu_budget = cpu_budget_banked = 0;
     grant_budget(tick_period - tick_counter);
     for (;;) {

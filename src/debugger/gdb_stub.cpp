@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "cpu/cpu.h"
-#include "hw/io.h"
+#include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/tick.h"
 #include "debugger/gdb_packets.h"
@@ -32,10 +32,6 @@ constexpr int SIG_ILL = 4;
 constexpr int SIG_TRAP = 5;
 constexpr int SIG_FPE = 8;
 constexpr int SIG_BUS = 10;
-
-constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;
-constexpr uint32_t IO_START = 0x600000;
-constexpr uint32_t IO_INDEX_MASK = 0x1F;
 
 // d0-d7, a0-a6 (a6 named fp), sp, ps, pc: 32 bits each.
 constexpr int REG_SP = 15, REG_PS = 16, REG_PC = 17, REG_COUNT = 18;
@@ -129,7 +125,6 @@ struct Stub {
     Stop stop;
     bool halt_requested = false;
     Stop requested;
-    bool injected = false;    // EV_STOPPED raised by the stub, not by STOP
     bool watch_hit = false;
     Stop hit;
     bool awaiting_stop = false;  // the client resumed the machine and waits for its stop
@@ -138,28 +133,18 @@ struct Stub {
     std::vector<Watchpoint> watchpoints;
 
     int (*prev_input)() = nullptr;
-    bool (*prev_wait)() = nullptr;
     void (*prev_fault)(int) = nullptr;
 };
 Stub stub;
 
 // --- The machine as the debugger sees it -----------------------------------
 
-// A byte through the memory map without side effects: the bank's host
-// byte, or what a read of the register would return.
-uint8_t peek(uint32_t addr) {
-    const uint32_t a = addr & ADDRESS_MASK;
-    if (a >= IO_START) return io_peek8(a & IO_INDEX_MASK);
-    const MemoryBank& b = mem_banks[a >> 21];
-    return b.base[a & b.mask];
-}
-
 // A byte written as the calculator writes it (ROM included, registers with
 // their effects), unseen by the watchpoints.
 void poke(uint32_t addr, uint8_t value) {
     void (*hook)(uint32_t, uint32_t, bool) = mem_watch_hook;
     mem_watch_hook = nullptr;
-    mem_write8(addr & ADDRESS_MASK, value);
+    mem_write8(addr & MEM_ADDRESS_MASK, value);
     mem_watch_hook = hook;
 }
 
@@ -169,7 +154,7 @@ void poke(uint32_t addr, uint8_t value) {
 // again.
 void remap_if_code_written(uint32_t addr, size_t length) {
     const uint32_t pc = get_pc();
-    const uint32_t start = addr & ADDRESS_MASK;
+    const uint32_t start = addr & MEM_ADDRESS_MASK;
     if (length && start < pc + 10 && pc < start + length) set_pc(pc);
 }
 
@@ -195,8 +180,8 @@ void write_register(int n, uint32_t v) {
         if ((v & SR_BITS) == cpu.sr) return;
         cpu.sr = static_cast<uint16_t>(v & SR_BITS);
         apply_sr();
-    } else if (get_pc() != (v & ADDRESS_MASK)) {
-        set_pc(v & ADDRESS_MASK);
+    } else if (get_pc() != (v & MEM_ADDRESS_MASK)) {
+        set_pc(v & MEM_ADDRESS_MASK);
     }
 }
 
@@ -209,31 +194,15 @@ uint32_t be32(const uint8_t* p) {
 
 bool client_attached() { return stub.client_fd >= 0; }
 
-// Gives the stub control at the end of the current pass: a STOP wait
-// raised for the wait hook to end, unless the processor is in one already.
-// A wait the processor ends itself in the same pass is raised again at the
-// next frame.
-void raise_wait() {
-    if (stub.injected || (cpu_events & EV_STOPPED)) return;
-    stub.injected = true;
-    cpu_signal(EV_STOPPED);
-}
-
+// Gives the stub control where the current pass ends (or, in a STOP wait,
+// where the next waiting pass begins): the run returns there.
 void request_halt(const Stop& why) {
     if (stub.halted) return;
     if (!stub.halt_requested) {
         stub.halt_requested = true;
         stub.requested = why;
     }
-    raise_wait();
-}
-
-// Takes back the STOP wait the stub raised and runs the rest of that pass.
-void settle() {
-    if (!stub.injected) return;
-    stub.injected = false;
-    cpu_events &= ~EV_STOPPED;
-    cpu_finish_pass();
+    machine_stop();
 }
 
 // The exceptions that mean the program went wrong, and the signal each is
@@ -263,40 +232,31 @@ void on_fault(int vector) {
     if (sig) request_halt({sig, Why::PLAIN, 0});
 }
 
-// A raised wait always ends at once: with no stop wanted any more (the
-// client left meanwhile) it is taken back and the machine runs on.
-bool on_wait() { return stub.halt_requested || stub.injected || (stub.prev_wait && stub.prev_wait()); }
-
-const uint8_t* host_byte(uint32_t a) {
-    const MemoryBank& b = mem_banks[a >> 21];
-    return b.base + (a & b.mask);
-}
-
 bool watches(const Watchpoint& w, uint32_t addr, uint32_t bytes) {
     const uint64_t end = static_cast<uint64_t>(addr) + bytes;
     const uint64_t wend = static_cast<uint64_t>(w.addr) + w.length;
     if (addr < wend && w.addr < end) return true;
     for (uint32_t i = 0; i < bytes; i++) {
-        const uint32_t a = (addr + i) & ADDRESS_MASK;
-        if (a >= IO_START) continue;
-        const uint8_t* p = host_byte(a);
+        const uint8_t* p = mem_host_byte(addr + i);
+        if (!p) continue;
         for (const HostSpan& s : w.spans)
             if (p >= s.start && p < s.end) return true;
     }
     return false;
 }
 
-// The watched range below the registers as runs of host bytes: each run
-// ends where the address wraps within its mirror or leaves its region.
+// The watched range below the registers as runs of host bytes, as the
+// memory map lays them out: each run ends where the address wraps within
+// its mirror or leaves its region.
 std::vector<HostSpan> host_spans(uint32_t addr, uint32_t length) {
     std::vector<HostSpan> spans;
-    const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(addr) + length, IO_START);
+    const uint64_t end = static_cast<uint64_t>(addr) + length;
     for (uint64_t a = addr; a < end;) {
-        const MemoryBank& b = mem_banks[a >> 21];
-        const uint64_t offset = a & b.mask;
-        const uint64_t region_left = 0x200000 - (a & 0x1FFFFF);
-        const uint64_t run = std::min({end - a, static_cast<uint64_t>(b.mask) + 1 - offset, region_left});
-        spans.push_back({b.base + offset, b.base + offset + run});
+        const uint32_t a24 = static_cast<uint32_t>(a);
+        const uint64_t run = std::min<uint64_t>(end - a, mem_host_run(a24));
+        if (run == 0) break;  // the registers
+        const uint8_t* p = mem_host_byte(a24);
+        spans.push_back({p, p + run});
         a += run;
     }
     return spans;
@@ -469,9 +429,6 @@ void service_socket(int timeout_ms) {
 
 int on_frame() {
     service_socket(0);
-    // A stop asked for while the processor was in a STOP wait that it
-    // left in the same pass is raised again here.
-    if (stub.halt_requested) raise_wait();
     return stub.prev_input ? stub.prev_input() : 0;
 }
 
@@ -488,7 +445,7 @@ bool breakpoint_at(uint32_t pc, Why& why) {
 }
 
 bool insert_point(const GdbCommand& c) {
-    const uint32_t addr = c.addr & ADDRESS_MASK;
+    const uint32_t addr = c.addr & MEM_ADDRESS_MASK;
     if (c.type <= 1) {
         for (const Breakpoint& b : stub.breakpoints)
             if (b.addr == addr) return true;
@@ -503,7 +460,7 @@ bool insert_point(const GdbCommand& c) {
 }
 
 void remove_point(const GdbCommand& c) {
-    const uint32_t addr = c.addr & ADDRESS_MASK;
+    const uint32_t addr = c.addr & MEM_ADDRESS_MASK;
     if (c.type <= 1) {
         std::erase_if(stub.breakpoints, [&](const Breakpoint& b) { return b.addr == addr; });
         return;
@@ -521,7 +478,7 @@ void arm_watchpoints() {
         mem_fast_off();
     } else if (mem_watch_hook == on_access) {
         mem_watch_hook = nullptr;
-        mem_map_bank0(mem_banks[0].base, mem_banks[0].mask);
+        mem_fast_on();
     }
 }
 
@@ -552,12 +509,12 @@ void halt(const Stop& s) {
     stub.awaiting_stop = false;
 }
 
-// Full speed: the run loop until a stop is asked for or the caller's end
-// comes.
+// Full speed: the machine until a stop is asked for or the caller's end
+// comes. A run that returns with no stop wanted any more (the client left
+// meanwhile) goes on.
 bool run_free(bool (*should_end)()) {
     for (;;) {
-        cpu_run();
-        settle();
+        machine_run(0);
         if (stub.halt_requested) {
             halt(stub.requested);
             return true;
@@ -584,7 +541,6 @@ bool run_passes(bool single, bool (*should_end)()) {
         if (!stub.watchpoints.empty()) mem_fast_off();
         stub.watch_hit = false;
         cpu_step();
-        settle();
         if (stub.halt_requested) {
             // A fault or an interrupt: the fault wins over a watchpoint hit
             // in the same instruction, since it is what went wrong.
@@ -654,7 +610,7 @@ GdbAnswer gdb_answer(std::string_view body) {
             // the rest.
             const uint32_t n = std::min<uint32_t>(c.length, MAX_READ_BYTES);
             std::vector<uint8_t> bytes(n);
-            for (uint32_t i = 0; i < n; i++) bytes[i] = peek(c.addr + i);
+            for (uint32_t i = 0; i < n; i++) bytes[i] = mem_peek8(c.addr + i);
             a.reply = gdb_hex(bytes.data(), bytes.size());
             break;
         }
@@ -665,7 +621,7 @@ GdbAnswer gdb_answer(std::string_view body) {
             break;
         case GdbKind::CONTINUE:
         case GdbKind::STEP:
-            if (c.has_addr) set_pc(c.addr & ADDRESS_MASK);
+            if (c.has_addr) set_pc(c.addr & MEM_ADDRESS_MASK);
             a.has_reply = false;
             a.resume = c.kind == GdbKind::STEP ? GdbResume::STEP : GdbResume::CONTINUE;
             break;
@@ -744,10 +700,8 @@ bool gdb_halted() { return stub.halted; }
 void gdb_attach_machine() {
     if (!stub.attached) {
         stub.prev_input = hw_frame_hooks.input;
-        stub.prev_wait = cpu_wait_hook;
         stub.prev_fault = cpu_fault_hook;
         hw_frame_hooks.input = on_frame;
-        cpu_wait_hook = on_wait;
         stub.attached = true;
     }
     // Faults stop the machine while a debugger drives it: from here until a
@@ -759,9 +713,7 @@ void gdb_attach_machine() {
 
 void gdb_detach_machine() {
     if (!stub.attached) return;
-    settle();
     hw_frame_hooks.input = stub.prev_input;
-    cpu_wait_hook = stub.prev_wait;
     cpu_fault_hook = stub.prev_fault;
     stub.attached = false;
     stub.halted = false;
@@ -808,7 +760,12 @@ void gdb_run(bool (*should_end)(), void (*idle)()) {
     bool ended = false;
     while (!ended && !(should_end && should_end())) {
         if (!stub.halted) {
-            // A client that went away while the machine was halted.
+            // A client that went away while the machine was halted, unless
+            // the next one came in the same poll and wants it halted.
+            if (stub.halt_requested) {
+                halt(stub.requested);
+                continue;
+            }
             if (!gdb_resume(GdbResume::CONTINUE, should_end)) break;
             continue;
         }

@@ -1,5 +1,5 @@
 // A debugger's way in: a GDB remote-protocol server on TCP that drives the
-// machine as a front end does, through the frame, wait and fault hooks.
+// machine as a front end does, through the frame and fault hooks.
 //
 //   graphite --gdb [ADDRESS:]PORT   (with the window, or with --headless)
 //
@@ -9,15 +9,20 @@
 // events (closing it saves and exits as always) and shows the last frame.
 //
 // How the machine runs:
-//   - with no breakpoint and no watchpoint set, the run loop runs at full
-//     speed; the frame hook reads the socket, and a stop (the interrupt
-//     byte, a program fault) raises a STOP wait that the wait hook ends;
+//   - with no breakpoint and no watchpoint set, the machine runs at full
+//     speed (machine_run); the frame hook reads the socket, and a stop (the
+//     interrupt byte, a program fault) asks the run to return
+//     (machine_stop);
 //   - while any is set, the stub runs it by single passes (cpu_step) and
 //     looks at the program counter before each, and, for watchpoints,
 //     sends every data access through the memory map's full accessors,
 //     which report to mem_watch_hook.
 // Every stop falls between two passes of the run loop, so resuming from it
 // gives the machine that running on would have given.
+// Memory is read as the memory map shows it, without side effects
+// (mem_peek8), and written as the calculator writes it; a watchpoint
+// follows its bytes through their mirrors by the host bytes the map names
+// for them (mem_host_byte, mem_host_run).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -44,7 +49,7 @@ void gdb_run(bool (*should_end)(), void (*idle)());
 
 // --- The parts gdb_run is made of, for tests and the fuzzer --------------
 
-// Installs the stub's frame, wait and fault hooks over those in place, and
+// Installs the stub's frame and fault hooks over those in place, and
 // halts the machine (as at start, before its first instruction).
 void gdb_attach_machine();
 // Puts those hooks back and lets the machine run without stops.

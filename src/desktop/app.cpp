@@ -36,7 +36,7 @@ void emulator_boot(const char* rom) {
 
 void emulator_init() {
     emulator_boot();
-    for (;;) cpu_run();
+    for (;;) machine_run(0);
 }
 
 // Closing the desktop window is the same as the exit dialog's "save and

@@ -10,7 +10,6 @@
 #include "base/files.h"
 #include "base/paths.h"
 #include "base/settings.h"
-#include "cpu/cpu.h"
 #include "gfx/draw.h"
 #include "gfx/scale.h"
 #include "hw/machine.h"
@@ -97,8 +96,7 @@ struct Script {
         bool operator==(const Progress&) const = default;
     } progress;              // the transfer's position when last looked at
     int result;              // HEADLESS_OK, or why the run stopped early
-    bool stop;               // the wait hook ends the run loop
-    bool stop_injected;      // the stop is a STOP wait this runner raised
+    bool stop;               // the script has ended: the machine is asked to stop
     bool have_shot;
     std::vector<uint8_t> shot_plane;  // the last completed display frame
 };
@@ -110,24 +108,12 @@ Script::Progress transfer_progress() {
     return {transfer.read_pos, transfer.queue_len, transfer.in_count, transfer.state, transfer.backup_remaining};
 }
 
-// The run loop hands control back only from a STOP wait, through the wait
-// hook; a program that is not in one gets one raised for it, taken back out
-// once the loop has returned, so the machine goes on exactly where it was.
-// A program that was in a STOP wait may be woken by an interrupt of the
-// same tick before the hook is asked again; the next frames then raise the
-// wait themselves.
-void raise_stop() {
-    if (cpu_events & EV_STOPPED) return;
-    script.stop_injected = true;
-    cpu_signal(EV_STOPPED);
-}
-
-// Ends the run at the next pass of the run loop, with `result`.
+// Ends the run where the current pass of the run loop ends, with `result`.
 void stop_run(int result) {
     script.result = result;
     script.phase = Phase::DONE;
     script.stop = true;
-    raise_stop();
+    machine_stop();
 }
 
 bool run_should_end() { return script.stop; }
@@ -221,7 +207,6 @@ int script_input() {
             step_running();
             break;
         case Phase::DONE:
-            raise_stop();
             break;
     }
     script.frame++;
@@ -293,7 +278,6 @@ int check_sends(const std::vector<std::string>& sends) {
 // What the runner replaces for its run, put back afterwards.
 struct Saved {
     HwFrameHooks hooks = hw_frame_hooks;
-    bool (*wait_hook)() = cpu_wait_hook;
     SDL_Surface* screen = screen_surface;
     SDL_Surface* window = window_surface;
     SDL_Surface* lcd = lcd_surface;
@@ -302,7 +286,6 @@ struct Saved {
 void restore(const Saved& saved) {
     clear_keys();
     hw_frame_hooks = saved.hooks;
-    cpu_wait_hook = saved.wait_hook;
     hw_set_pacing(true);
     if (screen_surface != saved.screen) SDL_FreeSurface(screen_surface);
     if (lcd_surface != saved.lcd) SDL_FreeSurface(lcd_surface);
@@ -457,14 +440,12 @@ int run_headless(const HeadlessOptions& options) {
     script.phase = Phase::SENDING;
     hw_frame_hooks = {script_input, script_lcd, always_fast};
     hw_set_pacing(false);
-    cpu_wait_hook = run_should_end;
     if (options.gdb.empty()) {
-        while (!script.stop) cpu_run();
+        while (!script.stop) machine_run(0);
     } else {
         gdb_run(run_should_end, nullptr);
         gdb_reset();
     }
-    if (script.stop_injected) cpu_events &= ~EV_STOPPED;
     result = script.result;
 
     if (result == HEADLESS_OK && !options.lcd_shot.empty() && !write_lcd_shot(options.lcd_shot.c_str()))

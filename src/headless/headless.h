@@ -63,8 +63,8 @@ bool headless_requested(int argc, char** argv);
 bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& error);
 
 // Runs the script: one of HeadlessExit, or the start-up code of a ROM that
-// cannot be used (10 or 100). The frame hooks, the wait hook and the screen
-// pointers it installs are put back as they were before it returns.
+// cannot be used (10 or 100). The frame hooks and the screen pointers it
+// installs are put back as they were before it returns.
 int run_headless(const HeadlessOptions& options);
 
 // parse_headless, a usage line and HEADLESS_USAGE when it fails, else

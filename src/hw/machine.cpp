@@ -103,3 +103,20 @@ BootResult machine_boot(const BootOptions& options) {
     startup_pending = 0;
     return {};
 }
+
+// The tick limit reaches the run loop as a run-end request from hw_tick,
+// so the loop has no test of its own for it.
+MachineRunEnd machine_run(uint64_t ticks) {
+    const uint64_t end = hw_tick_total + ticks;
+    hw_set_tick_limit(ticks ? end : 0);
+    cpu_run();
+    hw_set_tick_limit(0);
+    return ticks && hw_tick_total >= end ? MACHINE_RAN_TICKS : MACHINE_STOPPED;
+}
+
+MachineRunEnd machine_run_frames(uint64_t frames) {
+    if (frames == 0) return machine_run(0);
+    return machine_run(static_cast<uint64_t>(HW_TICKS_PER_FRAME - tick_count) + (frames - 1) * HW_TICKS_PER_FRAME);
+}
+
+void machine_stop() { cpu_request_run_end(); }

@@ -24,7 +24,7 @@ void (*mem_watch_hook)(uint32_t addr, uint32_t bytes, bool write);
 //
 // Addresses from 0x600000 up (banks 3-7) are the hardware registers for data
 // accesses, with index = address bits 0-4.
-static constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;
+static constexpr uint32_t ADDRESS_MASK = MEM_ADDRESS_MASK;
 static constexpr uint32_t IO_START = 0x600000;
 static constexpr uint32_t IO_INDEX_MASK = 0x1F;
 static constexpr int IO_FILE_SIZE = 36;
@@ -211,6 +211,26 @@ void mem_write32(uint32_t addr, uint32_t value) {
 }
 
 uint8_t* mem_host_ptr(uint32_t addr) { return host_byte(addr & ADDRESS_MASK); }
+
+uint8_t mem_peek8(uint32_t addr) {
+    const uint32_t a = addr & ADDRESS_MASK;
+    if (a >= IO_START) return io_peek8(io_index(a));
+    return *host_byte(a);
+}
+
+const uint8_t* mem_host_byte(uint32_t addr) {
+    const uint32_t a = addr & ADDRESS_MASK;
+    return a >= IO_START ? nullptr : host_byte(a);
+}
+
+// Every mask below the registers is a power of two minus one that divides
+// the 2 MB bank, so a copy of RAM or ROM never runs over into the next bank.
+uint32_t mem_host_run(uint32_t addr) {
+    const uint32_t a = addr & ADDRESS_MASK;
+    if (a >= IO_START) return 0;
+    const MemoryBank& b = mem_banks[bank_of(a)];
+    return b.mask + 1 - (a & b.mask);
+}
 
 // Banks 4-7 have mask 0: every address there is RAM offset 0, a region of a
 // single byte, so instruction fetch there falls back to reading byte by byte.

@@ -20,6 +20,9 @@ extern MemoryBank mem_banks[8];
 // smaller model, which the tools and tests use.
 constexpr uint32_t MACHINE_RAM_BYTES = 256u * 1024;
 
+// Only the low 24 bits of an address reach the map.
+constexpr uint32_t MEM_ADDRESS_MASK = 0xFFFFFF;
+
 int mem_init(int ram_kb, uint32_t rom_bytes);
 // The map as mem_init leaves it, on the buffers it allocated: RAM and the
 // register file zeroed, every bank back on its buffer (bank 0 on RAM). The
@@ -34,6 +37,19 @@ void mem_write16(uint32_t addr, uint16_t value);
 void mem_write32(uint32_t addr, uint32_t value);
 
 uint8_t* mem_host_ptr(uint32_t addr);
+
+// The map seen from outside the machine (a debugger, a tool), without
+// touching it. mem_peek8 is the byte a data read of addr returns, with none
+// of the read's effects: a RAM or ROM byte, or a register as io_peek8 shows
+// it; the watch hook is not told. mem_host_byte is the host byte a data
+// access of addr reaches, the same for every mirror of it; null from
+// 0x600000 up, where data accesses reach the registers. mem_host_run counts
+// the addresses from addr on whose host bytes follow mem_host_byte(addr)
+// one after another, up to the end of its copy of RAM or ROM; 0 at the
+// registers.
+uint8_t mem_peek8(uint32_t addr);
+const uint8_t* mem_host_byte(uint32_t addr);
+uint32_t mem_host_run(uint32_t addr);
 
 // While set, told of every data access the six accessors above make (not
 // the odd-address ones, which access nothing), with its address and size:
@@ -62,6 +78,8 @@ inline void mem_fast_off() { mem_fast.bytes = mem_fast.words = mem_fast.longs = 
 // Makes bank 0 show base with the given address mask, keeping mem_fast
 // in step with it.
 void mem_map_bank0(uint8_t* base, uint32_t mask);
+// Gives the processor its direct path to bank 0 back after mem_fast_off.
+inline void mem_fast_on() { mem_map_bank0(mem_banks[0].base, mem_banks[0].mask); }
 
 namespace mem_detail {
 inline uint32_t fast_index(uint32_t addr) {

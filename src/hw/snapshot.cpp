@@ -277,7 +277,7 @@ std::vector<uint8_t> snapshot_stream() {
     w.bytes(io_ports, REGISTER_BYTES);
     write_cpu_block(w);
     w.u32(timer_reload);
-    w.u32(cpu_events);
+    w.u32(cpu_events & ~EV_RUN_END);
     return std::move(w.out);
 }
 
@@ -291,7 +291,7 @@ int snapshot_stream_load(const uint8_t* data, size_t size) {
     r.p += REGISTER_BYTES;
     const int32_t pending = read_cpu_block(r);
     timer_reload = static_cast<uint8_t>(r.u32());
-    cpu_events = r.u32();
+    cpu_events = (r.u32() & ~EV_RUN_END) | (cpu_events & EV_RUN_END);
 
     apply_sr();
     set_pc(cpu.pc_base & 0xFFFFFF);

@@ -20,7 +20,6 @@ HwFrameHooks hw_frame_hooks = {no_input, no_lcd, not_fast};
 static constexpr uint32_t REG_LINK_CTRL = 0x0C;
 static constexpr uint8_t LINK_IRQ = 0x02;
 static constexpr uint32_t REG_TIMER = 0x17;
-static constexpr int TICKS_PER_FRAME = 16;
 // How often the link device's path is looked at for a peer that came or
 // went: about once an emulated second.
 static constexpr uint64_t LINK_WATCH_TICKS = 1024;
@@ -48,6 +47,36 @@ void hw_link_recheck() {
         raise_irq(4);
     }
 }
+
+// --- Marks: the ticks with more to do -----------------------------------------
+//
+// Every LINK_WATCH_TICKS-th tick looks at the link device's path, and the
+// tick of a run's limit ends the run. Both wait for the next mark, the
+// nearer of the two, so that an ordinary tick tests one value for both.
+
+namespace {
+uint64_t tick_limit;
+uint64_t next_mark = LINK_WATCH_TICKS;
+
+void place_next_mark() {
+    uint64_t mark = (hw_tick_total / LINK_WATCH_TICKS + 1) * LINK_WATCH_TICKS;
+    if (tick_limit > hw_tick_total && tick_limit < mark) mark = tick_limit;
+    next_mark = mark;
+}
+
+[[gnu::noinline]] void tick_marks() {
+    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
+    if (hw_tick_total == tick_limit) cpu_request_run_end();
+    place_next_mark();
+}
+}  // namespace
+
+void hw_set_tick_limit(uint64_t at) {
+    tick_limit = at;
+    place_next_mark();
+}
+
+uint64_t hw_tick_limit() { return tick_limit; }
 
 // --- Real-time pacing ------------------------------------------------------
 //
@@ -83,6 +112,8 @@ void hw_set_pacing(bool on) {
 void tick_reset() {
     tick_count = 0;
     hw_tick_total = 0;
+    tick_limit = 0;
+    place_next_mark();
     pacing = Pacing{};
 }
 
@@ -112,7 +143,7 @@ static void pace() {
 
 void hw_tick() {
     hw_tick_total++;
-    if (hw_tick_total % LINK_WATCH_TICKS == 0) link_watch_device();
+    if (hw_tick_total >= next_mark) [[unlikely]] tick_marks();
     link_check();
 
     // The timer counts up; the tick after it wrapped to 0 reloads it and
@@ -127,7 +158,7 @@ void hw_tick() {
     // The periodic level 1 replaces a level 4 or 5 set earlier in this tick.
     if (tick_count % 4 == 0) raise_irq(1);
 
-    if (++tick_count != TICKS_PER_FRAME) return;
+    if (++tick_count != HW_TICKS_PER_FRAME) return;
 
     hw_frame_hooks.input();
     on_key_down = key_state(ON_KEY_POSITION) ? 1 : 0;

@@ -2,12 +2,18 @@
 #pragma once
 #include <cstdint>
 
+constexpr int HW_TICKS_PER_FRAME = 16;  // every 16th tick polls input and samples the LCD
+
 extern int tick_count;          // 0..15 within one 16-tick period
-extern uint64_t hw_tick_total;  // ticks since program start
+extern uint64_t hw_tick_total;  // ticks since program start; only tick_reset lowers it
 
 void hw_tick();
-// The tick's counters back to zero and pacing on and unanchored, as at
-// program start. The frame hooks stay as installed.
+// Makes the tick that brings hw_tick_total to `at` ask the run loop to
+// return (cpu_request_run_end); 0: no tick does. machine_run sets it.
+void hw_set_tick_limit(uint64_t at);
+uint64_t hw_tick_limit();
+// The tick's counters back to zero, no tick limit, and pacing on and
+// unanchored, as at program start. The frame hooks stay as installed.
 void tick_reset();
 void raise_irq(int level);      // "set": replaces whatever is pending
 void raise_irq_to(int level);   // "raise to": only over a lower pending level

@@ -365,7 +365,7 @@ void* program_main(void*) {
     screen_boot();
     if (!core.pending_state.empty()) take_up_pending_state();
     core.booted = true;
-    for (;;) cpu_run();
+    for (;;) machine_run(0);
 }
 
 // --- Folders ------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hw_fixture.h"
+#include "link/transfer.h"
 
 using MemoryMap = HwTest;
 
@@ -140,6 +141,60 @@ TEST_F(MemoryMap, HostPointerAndWindowPerBank) {
         EXPECT_EQ(w.end, c.start + c.size);
         EXPECT_TRUE(w.ptr >= w.start && w.ptr < w.end);
     }
+}
+
+// The map as a debugger sees it: the byte a read returns and the host byte
+// behind it, the same for every mirror, and how far the host bytes run on
+// from there; registers have no host byte.
+TEST_F(MemoryMap, PeekAndHostBytesFollowTheMap) {
+    constexpr uint32_t RAM = 256 * 1024, ROM = 1 << 20;
+    io_ports[0x05] = 0x5A;
+    struct Case {
+        uint32_t addr;
+        const uint8_t* host;  // null: a register
+        uint8_t value;
+        uint32_t run;
+    } cases[] = {
+        {0x000010, ram + 0x10, ram_pattern(0x10), RAM - 0x10},
+        {0x01040010, ram + 0x10, ram_pattern(0x10), RAM - 0x10},  // a RAM mirror, the top 8 bits ignored
+        {0x1FFFFF, ram + RAM - 1, ram_pattern(RAM - 1), 1},     // the end of bank 0's last RAM copy
+        {0x200000, rom, rom_pattern(0), ROM},
+        {0x5ABCDE, rom + 0xABCDE, rom_pattern(0xABCDE), ROM - 0xABCDE},  // the ROM's last copy
+        {0x5FFFFF, rom + ROM - 1, rom_pattern(ROM - 1), 1},
+        {0x600000, nullptr, 0x04, 0},  // the control register reads bit 2 as 1
+        {0x7FFFE5, nullptr, 0x5A, 0},
+        {0xFFFFE5, nullptr, 0x5A, 0},  // banks 4-7 are registers too for data
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.addr);
+        EXPECT_EQ(mem_host_byte(c.addr), c.host);
+        EXPECT_EQ(mem_peek8(c.addr), c.value);
+        EXPECT_EQ(mem_peek8(c.addr), mem_read8(c.addr));
+        EXPECT_EQ(mem_host_run(c.addr), c.run);
+    }
+}
+
+// Peeking changes nothing and tells no one: the link's data register shows
+// its byte without taking the next one from the link, and the watch hook
+// hears of the processor's reads only.
+TEST_F(MemoryMap, PeekHasNoSideEffects) {
+    static int watched;
+    mem_watch_hook = [](uint32_t, uint32_t, bool) { watched++; };
+    watched = 0;
+    static const uint8_t var[4] = {1, 2, 3, 4};
+    ASSERT_EQ(transfer_send_var(var, "x", 0x0C, sizeof var), 0);
+    const int pos = transfer.read_pos;
+    for (uint32_t a = 0x600000; a < 0x600020; a++) mem_peek8(a);
+    EXPECT_EQ(mem_peek8(0x60000D), 0x60) << "a byte is waiting";
+    mem_peek8(0x000010);
+    mem_peek8(0x200000);
+    EXPECT_EQ(transfer.read_pos, pos);
+    EXPECT_EQ(pending_irq_level, -1);
+    EXPECT_EQ(watched, 0);
+    mem_read8(0x60000F);
+    EXPECT_EQ(transfer.read_pos, pos + 1) << "a read takes the byte";
+    EXPECT_EQ(watched, 1);
+    mem_watch_hook = nullptr;
 }
 
 TEST(MemoryInit, SizesAndRefusals) {

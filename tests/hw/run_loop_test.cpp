@@ -432,3 +432,218 @@ TEST_F(RunLoop, StillScreenIsTheSameWithAndWithoutTheWaitShortcut) {
     EXPECT_GE(leap.hook_calls, TICKS);
     EXPECT_LE(leap.hook_calls, 2 * TICKS);
 }
+
+// --- Runs that return ----------------------------------------------------------
+
+namespace {
+
+// Passes counted by the machine's own clock: every pass of the run loop,
+// STOP-wait passes included, moves it on by one.
+uint64_t position() {
+    return hw_tick_total * (static_cast<uint64_t>(tick_period) + 1) + static_cast<uint64_t>(tick_counter);
+}
+
+// Rounds of work whose length changes from round to round, each with a
+// division by zero and ending in STOP #$2000, from which level 1 wakes the
+// processor: the frame ticks fall both into the work and into the waits.
+//   D0 rounds, D3 = 0 the divisor; D1 and D5 count levels 1 and 5.
+constexpr uint16_t WORK[] = {
+    0x7000,                  // MOVEQ #0,D0
+    0x7600,                  // MOVEQ #0,D3
+    0x5280,                  // round: ADDQ.L #1,D0
+    0x207C, 0x0000, 0x4000,  //   MOVEA.L #$4000,A0
+    0x3400,                  //   MOVE.W D0,D2
+    0xC4FC, 0x0025,          //   MULU.W #37,D2
+    0x0242, 0x07FF,          //   ANDI.W #$7FF,D2
+    0x20C0,                  //   work: MOVE.L D0,(A0)+
+    0x51CA, 0xFFFC,          //   DBF D2,work
+    0x8EC3,                  //   DIVU.W D3,D7 (by zero: the fault hook's vector 5)
+    0x4E72, 0x2000,          //   STOP #$2000
+    0x60E0,                  //   BRA.S round
+};
+
+struct Observed {
+    uint32_t d[8], a[8], pc, events;
+    uint64_t ticks, instructions, ram_hash;
+    int32_t counter;
+    bool operator==(const Observed&) const = default;
+};
+
+uint64_t ram_hash() {
+    uint64_t h = 1469598103934665603u;
+    for (uint32_t i = 0; i < ram_size; i++) h = (h ^ ram[i]) * 1099511628211u;
+    return h;
+}
+
+Observed observe() {
+    Observed o{};
+    std::memcpy(o.d, cpu.d, sizeof o.d);
+    std::memcpy(o.a, cpu.a, sizeof o.a);
+    o.pc = get_pc();
+    o.events = cpu_events;
+    o.ticks = hw_tick_total;
+    o.instructions = position() - cpu_wait_passes;
+    o.ram_hash = ram_hash();
+    o.counter = tick_counter;
+    return o;
+}
+
+[[maybe_unused]] void PrintTo(const Observed& o, std::ostream* os) {
+    *os << "pc " << std::hex << o.pc << " events " << o.events << std::dec << " tick " << o.ticks << "+" << o.counter
+        << " instructions " << o.instructions;
+}
+
+uint64_t target;
+bool reached_target() { return position() >= target; }
+
+int stop_while_running() {
+    if (!(cpu_events & EV_STOPPED)) machine_stop();
+    return 0;
+}
+int stop_while_waiting() {
+    if (cpu_events & EV_STOPPED) machine_stop();
+    return 0;
+}
+void stop_on_zero_divide(int vector) {
+    if (vector == 5) machine_stop();
+}
+
+}  // namespace
+
+// A run asked to stop from a frame hook (in the middle of the work, or in a
+// STOP wait) or from inside an instruction (the fault hook) returns where a
+// pass ends, or where a waiting pass begins: the machine it leaves is the one
+// single passes reach at the same point. Continued to the same tick, the
+// interrupted run ends exactly as one uninterrupted run does.
+TEST_F(RunLoop, RunsEndedFromHooksReturnBetweenPassesAndContinueUnchanged) {
+    constexpr uint64_t TICKS = 400;
+    auto prepare = [&] {
+        for (size_t i = 0; i < std::size(WORK); i++) put16(MAIN + 2 * static_cast<uint32_t>(i), WORK[i]);
+        std::memset(ram + 0x4000, 0, 0x2000);
+        // Level 5 on every other frame's tick (16, 48, 80 ...): in a STOP
+        // wait, the frame's stop request and an interrupt in the same pass.
+        io_ports[0x17] = 241;
+        timer_reload = 0xE1;
+        tick_reset();  // tick 0, frame phase 0
+        hw_set_pacing(false);
+        start(0x2000);
+    };
+    prepare();
+    EXPECT_EQ(machine_run(TICKS), MACHINE_RAN_TICKS);
+    const Observed whole = observe();
+    EXPECT_EQ(whole.ticks, TICKS);
+    EXPECT_GT(cpu.d[0], 30u) << "rounds";
+    EXPECT_GT(cpu.d[1], 30u) << "level 1 woke the waits";
+    EXPECT_GT(cpu.d[5], 0u);
+
+    struct Case {
+        const char* what;
+        int (*input)();
+        void (*fault)(int);
+        bool in_wait;  // some stops fall in a STOP wait (the others: the pass that ends one)
+    } cases[] = {
+        {"frame hook while running", stop_while_running, nullptr, false},
+        {"frame hook in a STOP wait", stop_while_waiting, nullptr, true},
+        {"fault hook inside an instruction", no_input, stop_on_zero_divide, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prepare();
+        hw_frame_hooks.input = c.input;
+        cpu_fault_hook = c.fault;
+        std::vector<Observed> stops;
+        size_t stopped_in_wait = 0;
+        for (;;) {
+            const MachineRunEnd why = machine_run(TICKS - hw_tick_total);
+            if (why == MACHINE_RAN_TICKS) break;
+            ASSERT_LT(hw_tick_total, TICKS);
+            stops.push_back(observe());
+            if (cpu_events & EV_STOPPED) stopped_in_wait++;
+        }
+        EXPECT_EQ(observe(), whole);
+        EXPECT_GT(stops.size(), 10u);
+        if (c.in_wait) EXPECT_GT(stopped_in_wait, 0u);
+        else EXPECT_EQ(stopped_in_wait, 0u) << "ended with its pass, not at the next STOP";
+
+        // The same machine by single passes, to the position of each stop.
+        prepare();
+        hw_frame_hooks.input = no_input;
+        cpu_wait_hook = reached_target;
+        for (const Observed& s : stops) {
+            target = s.ticks * (static_cast<uint64_t>(tick_period) + 1) + static_cast<uint64_t>(s.counter);
+            while (position() < target) cpu_step();
+            ASSERT_EQ(observe(), s);
+        }
+        cpu_wait_hook = nullptr;
+    }
+}
+
+// machine_run(n) ends with the pass of the n-th tick from now, running or
+// in a STOP wait; the frame variant with the tick of a frame's end.
+TEST_F(RunLoop, MachineRunCountsTicksAndFrames) {
+    static int frames;
+    hw_frame_hooks.input = [] {
+        frames++;
+        return 0;
+    };
+    struct Case {
+        const char* what;
+        uint16_t code[2];
+    } programs[] = {
+        {"running", {0x60FE, 0x4E71}},      // BRA.S *
+        {"stopped", {0x4E72, 0x2700}},      // STOP #$2700
+    };
+    for (const auto& p : programs) {
+        SCOPED_TRACE(p.what);
+        put16(MAIN, p.code[0]);
+        put16(MAIN + 2, p.code[1]);
+        tick_count = 0;
+        start(0x2700);
+        for (uint64_t n : {1, 2, 15, 16, 17, 641}) {
+            const uint64_t before = hw_tick_total;
+            EXPECT_EQ(machine_run(n), MACHINE_RAN_TICKS) << n;
+            EXPECT_EQ(hw_tick_total - before, n);
+            EXPECT_EQ(tick_counter, 0) << n << ": returned in the pass of the tick";
+        }
+        // An end on the tick that also watches the link device.
+        EXPECT_EQ(machine_run(1024 - hw_tick_total % 1024), MACHINE_RAN_TICKS);
+        EXPECT_EQ(hw_tick_total % 1024, 0u);
+        EXPECT_EQ(machine_run(1024), MACHINE_RAN_TICKS);
+        EXPECT_EQ(hw_tick_total % 1024, 0u);
+        for (uint64_t f : {1, 3}) {
+            machine_run(5);  // into the middle of a frame
+            frames = 0;
+            EXPECT_EQ(machine_run_frames(f), MACHINE_RAN_TICKS);
+            EXPECT_EQ(frames, static_cast<int>(f));
+            EXPECT_EQ(tick_count, 0) << "at a frame's end";
+            EXPECT_EQ(tick_counter, 0);
+        }
+        // A stop asked for between runs ends the next one before its first
+        // pass; no limit is left behind for the run after.
+        machine_stop();
+        const uint64_t at = position();
+        EXPECT_EQ(machine_run(100), MACHINE_STOPPED);
+        EXPECT_EQ(position(), at);
+        EXPECT_EQ(hw_tick_limit(), 0u);
+    }
+}
+
+// The request is the front end's, not the machine's: a snapshot neither
+// saves it nor drops one that is pending, and the processor's reset keeps
+// it (tests/cpu/core covers the reset itself).
+TEST_F(RunLoop, RunEndRequestStaysOutOfSnapshots) {
+    program_loop();
+    start(0x2700);
+    machine_stop();
+    const std::vector<uint8_t> saved = snapshot_stream();
+    cpu_events = 0;
+    ASSERT_EQ(snapshot_stream_load(saved.data(), saved.size()), 0);
+    EXPECT_EQ(cpu_events & EV_RUN_END, 0u) << "saved with the request";
+    machine_stop();
+    ASSERT_EQ(snapshot_stream_load(saved.data(), saved.size()), 0);
+    EXPECT_NE(cpu_events & EV_RUN_END, 0u) << "a pending request dropped by a load";
+    cpu_reset();
+    EXPECT_EQ(cpu_events, uint32_t{EV_RUN_END});
+    EXPECT_EQ(machine_run(0), MACHINE_STOPPED);
+    EXPECT_EQ(cpu_events, 0u);
+}

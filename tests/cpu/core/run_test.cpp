@@ -162,31 +162,43 @@ TEST_F(RunTest, OddWordReadCompletesThenTakesAddressError) {
     EXPECT_FALSE(cpu_events & EV_ADDRESS_ERROR);
 }
 
-// A hook called from inside an instruction may end the budget, as a
-// debugger's fault hook does to stop on a division by zero: the run then
-// stops right after that instruction, whichever handler runs it (the
-// fixed-register instance of DIVU.W D1,D0 or the group handler of DIVS).
-void stop_on_zero_divide(int vector) {
-    if (vector == 5) cpu_signal(EV_STOPPED);
+// A hook called from inside an instruction may ask the run to end, as a
+// debugger's fault hook does to stop on a division by zero: cpu_run then
+// returns right after that instruction, whichever handler runs it (the
+// fixed-register instance of DIVU.W D1,D0 or the group handler of DIVS),
+// cpu_step takes the request as well, and the next pass is the next
+// instruction. The STOP and its wait hook only end a run that overshoots.
+void end_run_on_zero_divide(int vector) {
+    if (vector == 5) cpu_request_run_end();
 }
 bool end_the_wait() { return true; }
 
-TEST_F(RunTest, AHookThatEndsTheBudgetStopsTheRunAfterItsInstruction) {
+TEST_F(RunTest, AFaultHookEndsTheRunAfterItsInstruction) {
     for (uint16_t divide : {0x80C1, 0x81C1}) {  // DIVU.W D1,D0; DIVS.W D1,D0
-        SCOPED_TRACE(divide);
-        set_pc(CODE);
-        cpu_events = 0;
-        cpu.d[0] = 7;
-        cpu.d[1] = 0;
-        cpu.d[2] = 0;
-        code({0x7001, divide, 0x7402});  // MOVEQ #1,D0; the divide; MOVEQ #2,D2
-        for (uint32_t i = 0; i < 100; ++i) put16(CODE + 6 + 2 * i, 0x4E71);
-        cpu_fault_hook = stop_on_zero_divide;
-        cpu_wait_hook = end_the_wait;
-        cpu_run();
-        EXPECT_EQ(get_pc(), CODE + 4);
-        EXPECT_EQ(cpu.d[0], 1u);
-        EXPECT_EQ(cpu.d[2], 0u);
+        for (bool whole_run : {true, false}) {
+            SCOPED_TRACE(testing::Message() << divide << (whole_run ? " cpu_run" : " cpu_step"));
+            set_pc(CODE);
+            cpu_events = 0;
+            cpu.d[0] = 7;
+            cpu.d[1] = 0;
+            cpu.d[2] = 0;
+            code({0x7001, divide, 0x7402});  // MOVEQ #1,D0; the divide; MOVEQ #2,D2
+            for (uint32_t i = 0; i < 100; ++i) put16(CODE + 6 + 2 * i, 0x4E71);
+            code({0x4E72, 0x2700}, CODE + 206);  // STOP #$2700
+            cpu_fault_hook = end_run_on_zero_divide;
+            cpu_wait_hook = end_the_wait;
+            if (whole_run) {
+                cpu_run();
+            } else {
+                steps(2);
+            }
+            EXPECT_EQ(get_pc(), CODE + 4);
+            EXPECT_EQ(cpu.d[0], 1u);
+            EXPECT_EQ(cpu.d[2], 0u);
+            EXPECT_EQ(cpu_events & EV_RUN_END, 0u) << "the request is taken";
+            cpu_step();
+            EXPECT_EQ(cpu.d[2], 2u);
+        }
     }
 }
 
@@ -256,13 +268,15 @@ TEST_P(Reset, FindsTheStartAddress) {
     cpu.d[3] = 0x33;
     cpu.x = 1;
     cpu.mask = 0;
-    cpu_events = EV_STOPPED | EV_TRACE;
+    // A front end's request to end the run is kept; the processor's events
+    // are dropped.
+    cpu_events = EV_STOPPED | EV_TRACE | EV_RUN_END;
     cpu_reset();
     EXPECT_EQ(get_pc(), (c.pc_from == 4 ? 0x00ABCDE0u : 0x123450u));
     EXPECT_EQ(cpu.a[7], 0x4000u);
     EXPECT_EQ(cpu.s, 1);
     EXPECT_EQ(cpu.mask, 7);
-    EXPECT_EQ(cpu_events, 0u);
+    EXPECT_EQ(cpu_events, uint32_t{EV_RUN_END});
     EXPECT_EQ(cpu.d[3], 0x33u);
     EXPECT_EQ(cpu.x, 1);
 }
