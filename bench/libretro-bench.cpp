@@ -5,9 +5,20 @@
 // only those frames are counted, on every thread (the program's own included).
 //   valgrind --tool=callgrind --instr-atstart=no build/bench/libretro-bench
 //       build/libretro/graphite_libretro.so build/run/ti92.rom
+// The toggles come from valgrind's header, read when the bench is compiled:
+// built without it (valgrind not installed), the bench still times the
+// frames but callgrind counts nothing, and the output says so.
 #include <dlfcn.h>
 #include <libretro.h>
+
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+constexpr bool callgrind_toggles = true;
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+constexpr bool callgrind_toggles = false;
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -95,6 +106,8 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("frames %u pictures %u seconds %.3f (%.0f frames a second)\n", frames, pictures, seconds,
                 seconds > 0 ? frames / seconds : 0.0);
+    if (!callgrind_toggles)
+        std::printf("built without valgrind/callgrind.h: no callgrind toggles (install valgrind and rebuild)\n");
     entry<decltype(&retro_unload_game)>(core, "retro_unload_game")();
     std::filesystem::remove_all(folder);
     return 0;

@@ -7,7 +7,8 @@
 # into build-arm/sysroot, which the toolchain file cmake/armel.cmake searches.
 # The generators the build runs (opcode handler lists, pictures) and the
 # benchmark the ARM results are compared with are built for this machine in
-# build-arm/host. The tests then run under qemu-arm.
+# the Release folder build/ (which `dev.sh test` has built already). Only
+# what the tests run is built for ARM; the tests then run under qemu-arm.
 
 arm_dir=$root/build-arm
 arm_root=$arm_dir/sysroot
@@ -89,18 +90,29 @@ arm_skip_reasons() {
         "$arm_dir/Testing/Temporary/LastTest.log"
 }
 
+# Every target but the benchmarks that no test starts (they are run by hand,
+# bench/README.md) and CMake's own.
+arm_test_targets() {
+    cmake --build "$arm_dir" --target help | awk '$1 == "..." && $2 !~ /\./ &&
+        $2 !~ /^(all|clean|depend|edit_cache|rebuild_cache|test|install|libretro-bench|startup-bench)$/ { print $2 }'
+}
+
 arm_main() {
     install_missing "${arm_tools[@]}"
     mkdir -p "$arm_dir"
     arm_fetch_libraries
-    local host=$arm_dir/host start=$SECONDS
-    cmake -S "$root" -B "$host" -DCMAKE_BUILD_TYPE=Release -DGRAPHITE_TESTS=OFF
+    local host=$root/build start=$SECONDS
+    configure "$host" -DCMAKE_BUILD_TYPE=Release
     cmake --build "$host" -j"$jobs" --target gen-handlers gen-assets m68k-bench
-    build "$arm_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armel.cmake" \
+    configure "$arm_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armel.cmake" \
         -DGRAPHITE_ARMEL_ROOT="$arm_root" \
         -DGRAPHITE_HOST_GEN_HANDLERS="$host/gen-handlers" \
         -DGRAPHITE_HOST_GEN_ASSETS="$host/gen-assets" \
         -DGRAPHITE_HOST_M68K_BENCH="$host/bench/m68k-bench"
+    local targets
+    targets=$(arm_test_targets)
+    # shellcheck disable=SC2086  # one target a word
+    cmake --build "$arm_dir" -j"$jobs" --target $targets
     echo "armel build: $((SECONDS - start)) s"
     start=$SECONDS
     local status=0

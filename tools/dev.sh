@@ -37,6 +37,14 @@ install_missing() {  # install_missing [extra packages...]
     fi
 }
 
+timed() {  # timed WHAT COMMAND...: the command, then how long it took
+    local what=$1 start=$SECONDS status=0
+    shift
+    "$@" || status=$?
+    echo "$what: $((SECONDS - start)) s"
+    return $status
+}
+
 configure() {  # configure DIR [cmake options...]
     local dir=$1
     shift
@@ -82,12 +90,13 @@ run)
     ;;
 test)
     install_missing "${test_packages[@]}"
-    build build -DCMAKE_BUILD_TYPE=Release
-    build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAPHITE_SANITIZE=ON
+    timed "release build" build build -DCMAKE_BUILD_TYPE=Release
+    timed "sanitizer build" build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAPHITE_SANITIZE=ON
     status=0
-    (cd build && ctest -j"$jobs" --output-on-failure) || status=1
-    (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest -j"$jobs" --output-on-failure) || status=1
-    run_fuzzers || status=1
+    (cd build && timed "release tests" ctest -j"$jobs" --output-on-failure) || status=1
+    (cd build-asan && ASAN_OPTIONS=detect_leaks=0 timed "sanitizer tests" ctest -j"$jobs" --output-on-failure) ||
+        status=1
+    timed "fuzzers" run_fuzzers || status=1
     exit $status
     ;;
 # tools/dev.sh arm: install the armel cross tools, build for 32-bit ARM in

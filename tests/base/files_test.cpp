@@ -118,9 +118,10 @@ TEST(WriteFileReplacing, FailuresKeepTheOldFileAndSayWhy) {
     }
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
     EXPECT_FALSE(fs::exists("/dev/null.tmp"));
+    const ChildFolder reachable("files");  // for the case run as a user
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const fs::path folder = dir / (c.unprivileged ? "closed" : "open");
+        const fs::path folder = c.unprivileged ? fs::path(reachable.path) / "closed" : dir / "open";
         fs::create_directories(folder);
         const fs::path file = folder / "keep.mem";
         put(file, "old content");

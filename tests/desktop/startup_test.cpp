@@ -15,7 +15,6 @@
 #include <zlib.h>
 
 #include <cstdlib>
-#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,10 +38,30 @@ struct RunResult {
 struct Launch {
     const char* video_driver = "dummy";  // null: no driver asked for and no display
     std::vector<std::string> args;
-    double term_after_s = -1;  // >= 0: SIGTERM after this long
+    bool term_once_started = false;  // SIGTERM once start-up has ended
     rlim_t file_size_limit = RLIM_INFINITY;
     bool as_nobody = false;    // root's child runs as the user nobody
+    std::string exe = GRAPHITE_EXE;  // the program run_started starts
 };
+
+// Whether the program has its link device (dev/ti in its folder) open, or
+// has ended (nothing more will come). Start-up opens the device after the
+// splash and the ROM, and nothing reads a quit signal after that until
+// start-up is over: from then on SIGTERM is a window close, which saves.
+enum class Seen { starting, started, ended };
+Seen start_seen(pid_t pid, const fs::path& device) {
+    const fs::path proc = "/proc/" + std::to_string(pid);
+    std::ifstream stat(proc / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // The state follows the parenthesised command name.
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos || name_end + 2 >= line.size() || line[name_end + 2] == 'Z') return Seen::ended;
+    std::error_code ec;
+    for (const auto& fd : fs::directory_iterator(proc / "fd", ec))
+        if (fs::read_symlink(fd.path(), ec) == device) return Seen::started;
+    return Seen::starting;
+}
 
 // Runs exe with cwd as working directory, by default on SDL's dummy driver;
 // standard output and standard error are captured apart.
@@ -82,9 +101,12 @@ RunResult run_in(const std::string& exe, const std::string& cwd, const Launch& h
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
-    if (how.term_after_s >= 0) {
-        usleep(static_cast<useconds_t>(how.term_after_s * 1e6));
-        kill(pid, SIGTERM);
+    if (how.term_once_started) {
+        // The child's own alarm ends a start that never gets there.
+        const fs::path device = fs::weakly_canonical(fs::path(cwd) / "dev" / "ti");
+        Seen seen;
+        while ((seen = start_seen(pid, device)) == Seen::starting) usleep(5000);
+        if (seen == Seen::started) kill(pid, SIGTERM);
     }
     auto drain = [](int fd) {
         std::string text;
@@ -107,9 +129,14 @@ RunResult run_in(const std::string& exe, const std::string& cwd, const char* vid
     return run_in(exe, cwd, how);
 }
 
-// A ready-to-run folder without the ROM: the pictures and skins of build/run.
-std::string prepared_folder(const std::string& name, const char* skip_picture = nullptr) {
-    std::string dir = make_temp_dir("startup-" + name);
+// A ready-to-run folder without the ROM: the pictures and skins of build/run,
+// in the build tree or at `dir` (made here).
+std::string prepared_folder(const std::string& name, const char* skip_picture = nullptr, std::string dir = "") {
+    if (dir.empty()) {
+        dir = make_temp_dir("startup-" + name);
+    } else {
+        fs::create_directory(dir);
+    }
     for (const char* pic : {"menu.png", "help.png", "splash.png", "help.txt"}) {
         fs::path src = fs::path(GRAPHITE_RUN_DIR) / pic;
         if (skip_picture && std::string(pic) == skip_picture) continue;
@@ -322,27 +349,18 @@ uint32_t saved_pc(const fs::path& mem) {
 const fs::path demo_rom = fs::path(GRAPHITE_RUN_DIR) / "ti92.rom";
 const fs::path count_rom = fs::path(GRAPHITE_BINARY_DIR) / "bench" / "count.rom";
 
-std::string demo_folder(const std::string& name) {
-    std::string dir = prepared_folder(name);
+std::string demo_folder(const std::string& name, const std::string& at = "") {
+    std::string dir = prepared_folder(name, nullptr, at);
     fs::copy_file(demo_rom, fs::path(dir) / "ti92.rom");
     return dir;
 }
 
 // SIGTERM reaches the program as a window close. One that arrives while
-// start-up is still running ends it without saving, by design; such a run
-// is tried again with a longer wait, until `done` accepts the result.
-RunResult run_until(const std::string& dir, Launch how, double first_wait_s,
-                    const std::function<bool(const RunResult&)>& done) {
-    RunResult all{"", -1, ""};
-    for (double wait = first_wait_s; wait < 20; wait *= 2) {
-        how.term_after_s = wait;
-        RunResult r = run_in(GRAPHITE_EXE, dir, how);
-        all.out += r.out;
-        all.err += r.err;
-        all.code = r.code;
-        if (done(r)) break;
-    }
-    return all;
+// start-up is still running ends it without saving, by design, so it is
+// sent once start-up is over.
+RunResult run_started(const std::string& dir, Launch how = {}) {
+    how.term_once_started = true;
+    return run_in(how.exe, dir, how);
 }
 
 bool saved(const fs::path& mem, fs::file_time_type after) {
@@ -358,12 +376,10 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     if (!fs::exists(demo_rom) || !fs::exists(count_rom)) GTEST_SKIP() << "the demo ROM or the count ROM was not built";
     const std::string dir = demo_folder("rom_change");
     const fs::path mem = fs::path(dir) / "ti92.mem";
-    auto saved_now = [&](fs::file_time_type since) {
-        return [&mem, since](const RunResult& r) { return r.code == 0 && saved(mem, since); };
-    };
 
-    RunResult r = run_until(dir, {}, 3.0, saved_now(fs::file_time_type::min()));
+    RunResult r = run_started(dir);
     ASSERT_EQ(r.code, 0) << r.out << r.err;
+    ASSERT_TRUE(fs::exists(mem));
     ASSERT_TRUE(fs::exists(fs::path(dir) / "ti92.mem.rom"));
     const std::vector<uint8_t> demo_memory = read_bytes(mem.string());
     // The main menu opens at the first input tick and holds the machine
@@ -378,8 +394,9 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
 
     fs::copy_file(count_rom, fs::path(dir) / "ti92.rom", fs::copy_options::overwrite_existing);
     const auto before_count = fs::last_write_time(mem);
-    r = run_until(dir, {}, 1.0, saved_now(before_count));
+    r = run_started(dir);
     EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(saved(mem, before_count));
     EXPECT_EQ(r.out, "./ti92.mem was saved with another ROM: kept as " + std::string("./ti92.mem.") + crc +
                          ", the calculator starts from this ROM.\n");
     EXPECT_TRUE(read_bytes(aside.string()) == demo_memory) << "the demo's memory, whole";
@@ -390,8 +407,9 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     fs::copy_file(demo_rom, fs::path(dir) / "ti92.rom", fs::copy_options::overwrite_existing);
     fs::rename(aside, mem);  // by hand, over the count ROM's memory file
     const auto before_back = fs::last_write_time(mem);
-    r = run_until(dir, {}, 1.0, saved_now(before_back));
+    r = run_started(dir);
     EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(saved(mem, before_back));
     EXPECT_EQ(r.out, "") << "no notice: the file loaded";
     EXPECT_GE(saved_pc(mem), 0x201000u) << "the demo ROM runs";
     EXPECT_TRUE(gunzip(mem.string()) != first) << "the loaded machine went on to a later tick";
@@ -399,7 +417,7 @@ TEST(MemoryFileOnDisk, AnotherRomMovesItAsideAndItLoadsAgainRenamedBack) {
     // machine, so the difference above comes from the loaded file.
     const std::string fresh = demo_folder("rom_change_fresh");
     const fs::path fresh_mem = fs::path(fresh) / "ti92.mem";
-    run_until(fresh, {}, 1.0, [&](const RunResult& x) { return x.code == 0 && fs::exists(fresh_mem); });
+    EXPECT_EQ(run_started(fresh).code, 0);
     EXPECT_TRUE(gunzip(fresh_mem.string()) == first);
     EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem.bad"));
 }
@@ -413,7 +431,7 @@ TEST(MemoryFileOnDisk, FifosDoNotBlockTheStart) {
     const fs::path mem = fs::path(dir) / "ti92.mem";
     ASSERT_EQ(mkfifo(mem.c_str(), 0600), 0);
     ASSERT_EQ(mkfifo((fs::path(dir) / "default.kbd").c_str(), 0600), 0);
-    RunResult r = run_until(dir, {}, 1.5, [&](const RunResult& x) { return x.code == 0 && fs::is_regular_file(mem); });
+    RunResult r = run_started(dir);
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "./ti92.mem could not be loaded at start-up: kept as ./ti92.mem.bad.\n");
     EXPECT_TRUE(fs::is_fifo(fs::path(dir) / "ti92.mem.bad"));
@@ -443,11 +461,15 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
          true, RLIM_INFINITY},
         {"planted temporary link", 0, "", false, RLIM_INFINITY},
     };
+    // The case run as nobody: its folder, and a copy of the program, where
+    // nobody can reach them.
+    const ChildFolder reachable("startup");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string dir = demo_folder(std::string("leave_") + c.what[0] + c.what[1]);
+        const std::string name = std::string("leave_") + c.what[0] + c.what[1];
+        const std::string dir = demo_folder(name, c.as_nobody ? reachable.path + "/" + name : "");
         const fs::path mem = fs::path(dir) / "ti92.mem";
-        run_until(dir, {}, 1.5, [&](const RunResult& x) { return x.code == 0 && fs::exists(mem); });
+        ASSERT_EQ(run_started(dir).code, 0);
         ASSERT_TRUE(fs::exists(mem));
         const std::vector<uint8_t> old = read_bytes(mem.string());
         const fs::path victim = fs::path(dir) / "victim";
@@ -455,6 +477,11 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
         how.file_size_limit = c.limit;
         how.as_nobody = c.as_nobody;
         if (c.as_nobody) {
+            how.exe = reachable.path + "/graphite";
+            fs::copy_file(GRAPHITE_EXE, how.exe);
+            // The folder stays closed to nobody; the link device is theirs.
+            give_to_child(dir + "/dev");
+            give_to_child(dir + "/dev/ti");
             if (geteuid() != 0) fs::permissions(dir, fs::perms::owner_write, fs::perm_options::remove);
             if (geteuid() != 0 && access(dir.c_str(), W_OK) == 0) {
                 std::cout << "[  SKIPPED ] " << c.what << ": the folder cannot be made unwritable here\n";
@@ -466,15 +493,14 @@ TEST(MemoryFileOnDisk, FailedSaveOnLeavingIsReported) {
             fs::create_symlink(victim, fs::path(dir) / "ti92.mem.tmp");
         }
         const auto before = fs::last_write_time(mem);
-        RunResult r = run_until(dir, how, 1.5, [&](const RunResult& x) {
-            return c.code == 0 ? x.code == 0 && saved(mem, before) : x.code == c.code;
-        });
+        RunResult r = run_started(dir, how);
         fs::permissions(dir, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.out, c.out);
         if (c.code != 0) {
             EXPECT_TRUE(read_bytes(mem.string()) == old) << "the old file, intact";
         } else {
+            EXPECT_TRUE(saved(mem, before));
             EXPECT_EQ(read_file(victim), "victim");
             EXPECT_EQ(gunzip(mem.string()).size(), MACHINE_STREAM_BYTES);
         }

@@ -582,9 +582,10 @@ TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
     signal(SIGALRM, SIG_DFL);
     alarm(30);  // a FIFO that blocks fails the test instead of hanging it
     int n = 0;
+    const ChildFolder reachable("memory-file");  // for the case run as a user
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
-        const std::string folder = dir + "/case" + std::to_string(n++);
+        const std::string folder = (d.unprivileged ? reachable.path : dir) + "/case" + std::to_string(n++);
         fs::create_directories(folder);
         const std::string path = folder + "/ti92.mem";
         std::snprintf(mem_path, sizeof mem_path, "%s", path.c_str());
@@ -616,7 +617,7 @@ TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
         std::string out;
         int failed;
         if (d.unprivileged) {
-            if (geteuid() == 0) chown(folder.c_str(), 65534, 65534);
+            give_to_child(folder);
             failed = run_in_child(flow, &out, true);
         } else {
             out = stdout_of([&] { failed = flow(); });

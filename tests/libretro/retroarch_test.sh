@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The libretro core in the real RetroArch on a virtual display (Xvfb), for a
-# fixed number of frames (--max-frames, with its screenshot at the end):
+# The libretro core in the real RetroArch on a virtual display (Xvfb), until
+# the check has seen what it needs (RetroArch's own keys then take its
+# screenshot and close it):
 #   retroarch_test.sh CORE ROM LCD_TEXT REVIEW_DIR [PRELOAD]
 # PRELOAD: the sanitizer runtime a sanitized core needs loaded first, which
 # RetroArch itself does not link.
@@ -59,13 +60,23 @@ libretro_log_level = "1"
 CFG
 }
 write_config "$work" true
+# F8 takes RetroArch's screenshot (of the window, video_gpu_screenshot) and
+# Escape closes it at once, as a user's quit: the content is closed, its
+# state and memory file saved, as at the end of --max-frames. No messages
+# of its own over the core's picture.
+cat >>"$work/retroarch.cfg" <<CFG
+input_screenshot = "f8"
+input_exit_emulator = "escape"
+quit_press_twice = "false"
+video_font_enable = "false"
+menu_enable_widgets = "false"
+CFG
 
 start_display 640x480x24
-frames=2400
 runtime=()
 [ -n "$preload" ] && runtime=("LD_PRELOAD=$preload" ASAN_OPTIONS=detect_leaks=0)
 start_process "$work" "$work/retroarch.log" "${runtime[@]}" -- dbus-run-session -- retroarch -c "$work/retroarch.cfg" \
-    -L "$core" --max-frames=$frames --max-frames-ss --max-frames-ss-path="$work/shots/end.png" -v "$session_dir/ti92.rom"
+    -L "$core" -v "$session_dir/ti92.rom"
 ra=$started
 wait_window --name RetroArch
 # The main menu opens once the splash is over and waits for every button
@@ -78,17 +89,31 @@ demo_shown() {
 }
 poll "$E2E_DEADLINE" demo_shown || fail "the demo did not appear after the main menu"
 xdotool keydown x || fail "xdotool could not hold x"
-# The window with the button held, for review.
-sleep 5
-capture "$review/retroarch-window-held.png"
-wait_process "$ra" "RetroArch" 120
+# The window with the button held, for review, once the KEY line shows it;
+# then RetroArch's screenshot, and RetroArch closed with the button held.
+key_shown() {
+    capture "$review/retroarch-window-held.png" &&
+        [[ "$("$lcd_text" "$review/retroarch-window-held.png" "$rom" 6 10 16)" == *BACKSPACE* ]]
+}
+poll "$E2E_DEADLINE" key_shown || fail "the held button did not show on the window's KEY line"
+# The screenshot is written in the background: whole once its last chunk
+# (IEND) is there. RetroArch reads its keys once a frame, so a tap it missed
+# is sent again.
+shot_taken() {
+    shot=$(find "$work/shots" -name '*.png' | head -1)
+    [ -n "$shot" ] || { tap F8; return 1; }
+    [ "$(tail -c 8 "$shot" | od -An -tx1 | tr -d ' \n')" = 49454e44ae426082 ]
+}
+poll "$E2E_DEADLINE" shot_taken || fail "F8 took no screenshot: $(tail -5 "$work/retroarch.log")"
+closed() { ended "$ra" || { tap Escape; ended "$ra"; }; }
+poll "$E2E_DEADLINE" closed || fail "Escape did not close RetroArch"
+wait_process "$ra" "RetroArch"
 xdotool keyup x
 wid=  # the window is gone: nothing to keep of it
 [ "$exit_code" -eq 0 ] || fail "RetroArch ended with $exit_code: $(tail -5 "$work/retroarch.log")"
-[ -f "$work/shots/end.png" ] || fail "no screenshot at the end of --max-frames"
-cp "$work/shots/end.png" "$review/retroarch-end.png"
-title=$("$lcd_text" "$work/shots/end.png" "$rom" 1 0 30)
-key=$("$lcd_text" "$work/shots/end.png" "$rom" 6 10 16)
+cp "$shot" "$review/retroarch-end.png"
+title=$("$lcd_text" "$shot" "$rom" 1 0 30)
+key=$("$lcd_text" "$shot" "$rom" 6 10 16)
 echo "title: '$title', KEY: '$key'"
 [[ "$title" == *"GRAPHITE DEMO"* ]] || fail "the screenshot does not show the demo's title (read '$title')"
 # A's key in the default mapping.

@@ -71,6 +71,32 @@ bool make_unwritable_for_child(const std::string& folder) {
     return chmod(folder.c_str(), 0555) == 0 && access(folder.c_str(), W_OK) != 0;
 }
 
+ChildFolder::ChildFolder(const std::string& name) {
+    std::string pattern = "/tmp/graphite-" + name + "-XXXXXX";
+    if (!mkdtemp(pattern.data()) || chmod(pattern.c_str(), 0755) != 0) {
+        ADD_FAILURE() << "cannot make a folder under /tmp for " << name;
+        return;
+    }
+    path = pattern;
+}
+
+ChildFolder::~ChildFolder() {
+    if (path.empty()) return;
+    std::error_code ec;
+    // A test may have left folders inside unwritable; open them up first.
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+    for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path, ec);
+}
+
+void give_to_child(const std::string& path) {
+    if (geteuid() == 0) {
+        EXPECT_EQ(chown(path.c_str(), NOBODY, NOBODY), 0) << path;
+    }
+}
+
 std::vector<uint8_t> read_bytes(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(f), {}};
