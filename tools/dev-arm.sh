@@ -91,9 +91,10 @@ arm_skip_reasons() {
 }
 
 # Every target but the benchmarks that no test starts (they are run by hand,
-# bench/README.md) and CMake's own.
+# bench/README.md), the layer probes (their tests build them, and one must
+# fail) and CMake's own.
 arm_test_targets() {
-    cmake --build "$arm_dir" --target help | awk '$1 == "..." && $2 !~ /\./ &&
+    cmake --build "$arm_dir" --target help | awk '$1 == "..." && $2 !~ /\./ && $2 !~ /^layer_probe_/ &&
         $2 !~ /^(all|clean|depend|edit_cache|rebuild_cache|test|install|libretro-bench|startup-bench)$/ { print $2 }'
 }
 

@@ -29,11 +29,7 @@ void machine_reset() {
     link_reset();
 }
 
-static std::string cant_find(const char* path) {
-    char text[200];
-    std::snprintf(text, sizeof text, "**Error: Cant find \"%s\"!\n", path);
-    return text;
-}
+static std::string cant_find(const char* path) { return std::string("**Error: Cant find \"") + path + "\"!\n"; }
 
 int check_rom_image(const char* path, long& size, std::string& message) {
     // The ROM must be a regular file: a FIFO there would block the start,
