@@ -13,7 +13,7 @@
 # (its automatic save and load), and a run cut in two by a state goes on
 # exactly as the run that was not: the memory files saved at the end match.
 # Skipped where RetroArch, a session bus, Xvfb, xdotool or ImageMagick is
-# missing. (bench/retroarch-fps.sh times the same run.)
+# missing. (bench/retroarch-fps.sh times a paced run like the first one.)
 set -uo pipefail
 core=$1 rom=$2 lcd_text=$3 review=$4 preload=${5:-}
 source "$(dirname "$0")/../support/window_session.sh"
