@@ -729,11 +729,11 @@ TEST_F(Snapshot, SaveStatesRefusedLeaveTheMachineAsItWas) {
         b[at] ^= 0x04;
         return b;
     };
-    auto random_bytes = [](uint32_t seed, size_t n) {
+    auto random_bytes = [](uint32_t state, size_t n) {
         std::vector<uint8_t> b(n);
         for (uint8_t& v : b) {
-            seed = seed * 1103515245u + 12345u;
-            v = static_cast<uint8_t>(seed >> 16);
+            state = state * 1103515245u + 12345u;
+            v = static_cast<uint8_t>(state >> 16);
         }
         return b;
     };
@@ -783,9 +783,9 @@ TEST_F(Snapshot, SaveStatesRefusedLeaveTheMachineAsItWas) {
          }(),
          "bytes long"},
         {"all zeros", std::vector<uint8_t>(n, 0), "header"},
-        {"random bytes, seed 1", random_bytes(1, n), "header"},
-        {"random bytes, seed 2", random_bytes(2, n), "header"},
-        {"random bytes, seed 3", random_bytes(3, n), "header"},
+        {"random bytes from start 1", random_bytes(1, n), "header"},
+        {"random bytes from start 2", random_bytes(2, n), "header"},
+        {"random bytes from start 3", random_bytes(3, n), "header"},
         {"random bytes behind an intact header",
          [&] {
              std::vector<uint8_t> b = random_bytes(4, n);
