@@ -7,7 +7,6 @@
 
 #include "base/files.h"
 #include "base/settings.h"
-#include "cpu/cpu.h"
 #include "editor/editor.h"
 #include "gfx/draw.h"
 #include "gfx/scale.h"

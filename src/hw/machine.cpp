@@ -31,7 +31,10 @@ void machine_reset() {
 
 static std::string cant_find(const char* path) { return std::string("**Error: Cant find \"") + path + "\"!\n"; }
 
-int check_rom_image(const char* path, long& size, std::string& message) {
+// The checks boot makes on a ROM before reading it: 0 when `path` names a
+// regular file of 1 MB or 2 MB (its size in `size`), else code 10 and its
+// message.
+static int check_rom_image(const char* path, long& size, std::string& message) {
     // The ROM must be a regular file: a FIFO there would block the start,
     // a device would have no size.
     int fd = open_regular_file(path);

@@ -47,11 +47,6 @@ struct BootResult {
 // its code and message.
 BootResult machine_boot(const BootOptions& options);
 
-// The checks boot makes on a ROM before reading it: 0 when `path` names a
-// regular file of 1 MB or 2 MB (its size in `size`), else code 10 and its
-// message.
-int check_rom_image(const char* path, long& size, std::string& message);
-
 // The whole machine back to its start-up value in one call: processor,
 // memory map and registers, tick and pacing, key matrix, LCD base, memory
 // file bookkeeping, link port and transfer. Buffers stay allocated (RAM

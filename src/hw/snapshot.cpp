@@ -262,8 +262,6 @@ bool snapshot_fits(const uint8_t* data, size_t size, uint32_t ram_bytes) {
     return size == snapshot_stream_size_for(ram_bytes) && Reader{data}.u32() == ram_bytes;
 }
 
-bool snapshot_fits_machine(const uint8_t* data, size_t size) { return snapshot_fits(data, size, ram_size); }
-
 std::vector<uint8_t> snapshot_stream() {
     // Execution continues later at the same place: re-base the program
     // counter so pc_base alone names it, and pack the status register.
@@ -282,7 +280,7 @@ std::vector<uint8_t> snapshot_stream() {
 }
 
 int snapshot_stream_load(const uint8_t* data, size_t size) {
-    if (!snapshot_fits_machine(data, size)) return 1;
+    if (!snapshot_fits(data, size, ram_size)) return 1;
     Reader r{data + HEADER_BYTES};
 
     std::memcpy(ram, r.p, ram_size);
@@ -492,15 +490,18 @@ void hard_reset() {
 }
 
 int memory_file_load_read_only() {
-    struct stat st;
-    if (mem_path[0] == '\0' || (stat(mem_path, &st) != 0 && errno == ENOENT)) {
-        hard_reset();
-        return 1;
+    switch (mem_path[0] ? load_snapshot(mem_path, nullptr) : Loaded::MISSING) {
+        case Loaded::OK:
+            return 0;
+        case Loaded::MISSING:
+            break;
+        case Loaded::REFUSED:
+        case Loaded::OTHER_ROM:
+            std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
+                        mem_path);
+            std::fflush(stdout);
+            break;
     }
-    if (state_load(mem_path) == 0) return 0;
-    std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
-                mem_path);
-    std::fflush(stdout);
     hard_reset();
     return 1;
 }

@@ -18,8 +18,6 @@ size_t snapshot_stream_size();
 // Whether `data` can be the stream of a machine with `ram_bytes` of RAM: of
 // that machine's size, and naming that RAM size in its first word.
 bool snapshot_fits(const uint8_t* data, size_t size, uint32_t ram_bytes);
-// The same for the running machine.
-bool snapshot_fits_machine(const uint8_t* data, size_t size);
 std::vector<uint8_t> snapshot_stream();
 // Takes a stream that fits the running machine, else returns 1 and changes
 // nothing; 0 once the machine continues from it.
