@@ -1,0 +1,78 @@
+/* The calculator's arithmetic: parses an entry line, evaluates it exactly
+   (integers of any size, reduced fractions) or approximately (14-digit
+   decimal floating point), and formats values for the screen. Plain C for
+   a freestanding 68000 build and for the PC, where it is tested against
+   an oracle. Nothing here touches the hardware: the system hands in its
+   variables, its scratch memory and its break test. */
+#ifndef CALC_H
+#define CALC_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Characters of the entry line and of formatted results beyond ASCII.
+   Plain keys insert ASCII: digits, letters, + - * / ^ ( ) , . ! and the
+   names of functions followed by '(' ("sin(", "ln(", "asin(", ...). */
+enum {
+    CALC_CH_NEG = 0x80,    /* the (-) key's negative sign, also in results */
+    CALC_CH_PI = 0x81,     /* pi */
+    CALC_CH_SQRT = 0x82,   /* square root, typed as CALC_CH_SQRT '(' */
+    CALC_CH_STO = 0x83,    /* store arrow: expression CALC_CH_STO name */
+    CALC_CH_EE = 0x84,     /* exponent marker of a number: 1.5 EE 3 */
+    CALC_CH_E = 0x85,      /* the constant e; the EXP key types CALC_CH_E '^' '(' */
+    CALC_CH_DEGREE = 0x86  /* degree mark after a number: 30 DEGREE in radian mode */
+};
+
+enum CalcError {
+    CALC_OK = 0,
+    CALC_ERR_DIVIDE_BY_ZERO,
+    CALC_ERR_DOMAIN,
+    CALC_ERR_OVERFLOW,
+    CALC_ERR_SYNTAX,     /* CalcResult.error_pos says where */
+    CALC_ERR_MEMORY,     /* the scratch memory or the variable store is full */
+    CALC_ERR_BREAK,      /* should_break answered nonzero */
+    CALC_ERR_UNDEFINED   /* a name that holds no value */
+};
+
+typedef struct CalcEnv {
+    int degrees;  /* angles in degrees, else radians */
+    int approx;   /* force an approximate result (the approximate ENTER) */
+    /* Variables are kept by the system as the byte strings calc_eval
+       produces; names are 1-8 lowercase letters, plus "ans". get_var
+       returns 0 and leaves *bytes alone for a name that holds nothing;
+       set_var returns 0 when there is no room. */
+    int (*get_var)(void *ctx, const char *name, const unsigned char **bytes, unsigned *len);
+    int (*set_var)(void *ctx, const char *name, const unsigned char *bytes, unsigned len);
+    /* Polled often during long work; nonzero ends it with CALC_ERR_BREAK. */
+    int (*should_break)(void *ctx);
+    void *ctx;
+    /* Scratch memory for one evaluation; nothing in it is kept after. */
+    void *work;
+    unsigned work_size;
+} CalcEnv;
+
+typedef struct CalcResult {
+    int error;                   /* a CalcError */
+    unsigned error_pos;          /* offset into the input of a syntax error */
+    const unsigned char *value;  /* the value as bytes, inside env->work */
+    unsigned value_len;
+    int stored;                  /* the line ended in a store to a variable */
+} CalcResult;
+
+/* Evaluates input[0..len). On success the value may be kept with set_var
+   (the system stores it as "ans" itself). */
+void calc_eval(const CalcEnv *env, const unsigned char *input, unsigned len, CalcResult *res);
+
+/* Writes the value as the screen shows it (digits, CALC_CH_NEG, '/', '.',
+   CALC_CH_EE) with a terminating 0; returns its length, or the length it
+   needs when out_size is too small. Integers and fractions are written in
+   full; approximate numbers with up to 12 significant digits, correctly
+   rounded, in scientific notation where plain notation would need more. */
+unsigned calc_format(const unsigned char *value, unsigned len, char *out, unsigned out_size);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
