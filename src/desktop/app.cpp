@@ -30,6 +30,7 @@ void emulator_boot(const char* rom) {
     options.rom = rom;
     const BootResult booted = machine_boot(options);
     if (!booted.ok()) startup_error(booted.message.c_str(), booted.code);
+    if (!booted.notice.empty()) std::fputs(booted.notice.c_str(), stdout);
     screen_boot();
 }
 

@@ -422,6 +422,7 @@ int run_headless(const HeadlessOptions& options) {
         restore(saved);
         return booted.code;
     }
+    if (!booted.notice.empty()) std::fputs(booted.notice.c_str(), stdout);
 
     if (!make_surfaces()) {
         std::fprintf(stderr, "graphite: out of memory\n");

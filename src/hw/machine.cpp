@@ -53,7 +53,12 @@ static int check_rom_image(const char* path, long& size, std::string& message) {
     return 0;
 }
 
-static BootResult failed(int code, std::string message) { return {code, std::move(message)}; }
+static BootResult failed(int code, std::string message) {
+    BootResult r;
+    r.code = code;
+    r.message = std::move(message);
+    return r;
+}
 
 // The image at rom_path into a fresh memory map, the processor's tables
 // built.
@@ -74,6 +79,30 @@ static BootResult load_rom_image() {
     return {};
 }
 
+// Whether the image's reset vectors could start a calculator: the stack
+// pointer even and within RAM (its top included), the first instruction
+// even and in RAM or in the ROM's banks (0x200000-0x5FFFFF). A 2 MB image
+// starts through the marker long cpu_reset looks for, where it has one.
+// Random bytes pass about once in seven hundred.
+static bool reset_vectors_plausible() {
+    auto long_at = [](uint32_t offset) {
+        return static_cast<uint32_t>(rom[offset]) << 24 | static_cast<uint32_t>(rom[offset + 1]) << 16 |
+               static_cast<uint32_t>(rom[offset + 2]) << 8 | rom[offset + 3];
+    };
+    const uint32_t ssp = long_at(0) & 0xFFFFFF;
+    uint32_t pc = long_at(4);
+    if (rom_size > 0x100000)
+        for (uint32_t a = 0x12000; a + 12 <= rom_size; a += 4)
+            if (long_at(a) == 0xCCCCCCCC) {
+                pc = long_at(a + 8);
+                break;
+            }
+    pc &= 0xFFFFFF;
+    const bool stack_ok = (ssp & 1) == 0 && ssp <= ram_size;
+    const bool start_ok = (pc & 1) == 0 && (pc < ram_size || (pc >= 0x200000 && pc < 0x600000));
+    return stack_ok && start_ok;
+}
+
 BootResult machine_boot(const BootOptions& options) {
     build_machine_paths();
     if (options.rom) {
@@ -85,6 +114,9 @@ BootResult machine_boot(const BootOptions& options) {
     tick_period = 640;
     BootResult loaded = load_rom_image();
     if (!loaded.ok()) return loaded;
+    if (!reset_vectors_plausible())
+        loaded.notice = std::string("\"") + rom_path +
+                        "\" does not look like a calculator ROM (its reset vectors point outside ROM and RAM)\n";
 
     lcd_set_base(ram);
     link_open(options.link_device ? link_path : "");
@@ -100,7 +132,7 @@ BootResult machine_boot(const BootOptions& options) {
             break;
     }
     startup_pending = 0;
-    return {};
+    return loaded;
 }
 
 // The tick limit reaches the run loop as a run-end request from hw_tick,

@@ -36,6 +36,10 @@ struct BootResult {
     // be had, 100 for a ROM that cannot be read whole.
     int code = 0;
     std::string message;  // the "**Error: " line for code 10, empty otherwise
+    // A machine that is up but whose ROM's reset vectors point outside RAM
+    // and ROM: one line naming the file, which the front end shows; empty
+    // for an image that looks like a calculator's.
+    std::string notice;
     bool ok() const { return code == 0; }
 };
 

@@ -11,6 +11,46 @@
 #include "ui/settings.h"
 #include "gfx/scale.h"
 
+// Every option of both ways to start the program, for --help and for a
+// command line that is not understood.
+static const char usage_text[] =
+    "usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]\n"
+    "       graphite --headless [--rom F] [--fresh] [--send FILE]... [--press KEYS] [--ticks N]\n"
+    "                           [--lcd-shot F.png] [--save] [--gdb [ADDRESS:]PORT]\n"
+    "       graphite --help | --version\n"
+    "\n"
+    "  --scale N        the window is N times 320x240 (N = 1 to 6)\n"
+    "  --gdb [A:]PORT   serve the GDB remote protocol on ADDRESS (127.0.0.1) and PORT\n"
+    "  --headless       run the calculator without a window, driven by the options below\n"
+    "  --rom F          the ROM image (default ti92.rom)\n"
+    "  --fresh          boot from the ROM instead of restoring ti92.mem\n"
+    "  --send FILE      send a calculator file over the link (may be repeated)\n"
+    "  --press KEYS     press calculator keys named by blanks, e.g. \"2 + 3 ENTER1\"\n"
+    "  --ticks N        hardware ticks to run afterwards (default 2048)\n"
+    "  --lcd-shot F.png write the last display frame as a PNG\n"
+    "  --save           write ti92.mem at the end\n"
+    "  --help           this text\n"
+    "  --version        the program's version\n"
+    "\n"
+    "In the window, F11 switches the PC keyboard between the handheld's buttons and\n"
+    "typing calculator keys.\n";
+
+// --help or --version anywhere on the command line: printed on standard
+// output and the program ends with code 0, whatever else is given.
+static bool print_information(int argc, char** argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(usage_text, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("graphite %s\n", GRAPHITE_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The window's options: its size as a multiple of 320x240, and a debugger
 // server (debugger/gdb_stub.h). The handheld starts the program without
 // arguments. --headless (headless/headless.h) is the other way to start it.
@@ -41,6 +81,7 @@ int main(int argc, char** argv) {
     // save; ignored, the write fails with its reason like any other, the
     // temporary file goes and the old file stays.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (print_information(argc, argv)) return 0;
     // The runner without a window comes first: it installs hooks of its
     // own, starts no video and hands over to no launcher.
     if (headless_requested(argc, argv)) return headless_main(argc, argv);
@@ -48,10 +89,7 @@ int main(int argc, char** argv) {
     GdbEndpoint endpoint;
     std::string error;
     if (!parse_arguments(argc, argv, gdb)) {
-        std::fprintf(stderr,
-                     "usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]  (N = 1 to %d: the window is N times "
-                     "320x240)\n",
-                     MAX_DISPLAY_SCALE);
+        std::fputs(usage_text, stderr);
         return 2;
     }
     if (gdb && !gdb_parse_endpoint(gdb, endpoint, error)) {

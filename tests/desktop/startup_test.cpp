@@ -272,13 +272,13 @@ TEST(Startup, VideoFailureEndsWithMessageAndCode10) {
 }
 
 // Anything but "--scale 1" to "--scale 6" and "--gdb [ADDRESS:]PORT" prints
-// the usage line, or what is wrong with the debugger's address, and ends
-// with code 2, before anything starts (not even the launcher).
+// the usage, or what is wrong with the debugger's address, and ends with
+// code 2, before anything starts (not even the launcher).
 TEST(Startup, BadArgumentsPrintUsageAndEndWithCode2) {
     GRAPHITE_SKIP_UNLESS_EXEC();
     std::string dir = prepared_folder("usage");
-    const std::string usage =
-        "usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]  (N = 1 to 6: the window is N times 320x240)\n";
+    // The usage is the text --help prints, on standard error.
+    const std::string usage = "usage";
     // A port this process holds, so that the program cannot listen on it.
     const int held = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -312,10 +312,48 @@ TEST(Startup, BadArgumentsPrintUsageAndEndWithCode2) {
         RunResult r = run_in(GRAPHITE_STANDIN_EXE, dir, how);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, c.err);
+        if (c.err == usage)
+            EXPECT_EQ(r.err.rfind("usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]\n", 0), 0u) << r.err;
+        else
+            EXPECT_EQ(r.err, c.err);
         EXPECT_FALSE(fs::exists(fs::path(dir) / "launched.log"));
     }
     close(held);
+}
+
+// --help and --version answer on standard output with code 0, whatever else
+// the command line holds, before anything starts; the usage names every
+// option the program takes.
+TEST(Startup, HelpAndVersionPrintOnStandardOutputAndEndWithCode0) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
+    std::string dir = prepared_folder("help");
+    const struct Case {
+        std::vector<std::string> args;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},
+        {{"--headless", "--help"}, true},
+        {{"--scale", "9", "--help"}, true},
+        {{"--version"}, false},
+        {{"--headless", "--fresh", "--version"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back() + " after " + c.args.front());
+        Launch how;
+        how.args = c.args;
+        RunResult r = run_in(GRAPHITE_STANDIN_EXE, dir, how);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_FALSE(fs::exists(fs::path(dir) / "launched.log"));
+        if (!c.help) {
+            EXPECT_EQ(r.out, "graphite " GRAPHITE_VERSION "\n");
+            continue;
+        }
+        EXPECT_EQ(r.out.rfind("usage: graphite [--scale N] [--gdb [ADDRESS:]PORT]\n", 0), 0u) << r.out;
+        for (const char* option : {"--scale", "--gdb", "--headless", "--rom", "--fresh", "--send", "--press",
+                                   "--ticks", "--lcd-shot", "--save", "--help", "--version", "F11"})
+            EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
 }
 
 // Every exit, failed or not, replaces the process with the launcher, started

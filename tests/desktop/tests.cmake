@@ -15,7 +15,8 @@ if(TARGET test_desktop)
   target_compile_definitions(test_desktop PRIVATE
     GRAPHITE_EXE="$<TARGET_FILE:graphite>"
     GRAPHITE_STANDIN_EXE="$<TARGET_FILE:graphite-standin>"
-    GRAPHITE_STANDIN_DIR="${STANDIN_DIR}")
+    GRAPHITE_STANDIN_DIR="${STANDIN_DIR}"
+    GRAPHITE_VERSION="${PROJECT_VERSION}")
 endif()
 
 # The program in a real X window on a virtual display; skipped (with a line

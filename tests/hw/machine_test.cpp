@@ -171,3 +171,67 @@ TEST_F(MachineReset, ClearsWhatARunDoesNotRead) {
     EXPECT_EQ(rom[7], 0x08);
     EXPECT_NE(dispatch_table[0x4E71], nullptr);
 }
+
+// Boot names an image whose reset vectors could not start a calculator in
+// one line, and boots it all the same; images whose stack lies in RAM and
+// whose first instruction lies in RAM or the ROM's banks pass silently.
+TEST(MachineBoot, NamesAnImageWhoseResetVectorsPointOutsideRomAndRam) {
+    enter_test_dir();
+    struct Case {
+        const char* what;
+        uint32_t size, ssp, pc;
+        uint32_t marker_pc;  // 2 MB images: the start after the marker long; 0 for none
+        bool random;         // the whole image random bytes
+        bool plausible;
+    };
+    const Case cases[] = {
+        {"stack at RAM's top, start in ROM", 1u << 20, 0x40000, 0x201000, 0, false, true},
+        {"start in RAM", 1u << 20, 0x4000, 0x1000, 0, false, true},
+        {"start in the ROM's second bank", 1u << 20, 0x4000, 0x5FFFFE, 0, false, true},
+        {"upper byte of the vectors ignored", 1u << 20, 0xFF004000, 0xAB200100, 0, false, true},
+        {"start in the registers", 1u << 20, 0x4000, 0x600000, 0, false, false},
+        {"start at an odd address", 1u << 20, 0x4000, 0x200001, 0, false, false},
+        {"stack beyond RAM", 1u << 20, 0x40002, 0x200000, 0, false, false},
+        {"stack at an odd address", 1u << 20, 0x3FFF, 0x200000, 0, false, false},
+        {"random bytes", 1u << 20, 0, 0, 0, true, false},
+        {"2 MB, started through its marker", 2u << 20, 0x4000, 0x900000, 0x212000, false, true},
+        {"2 MB, marker to the registers", 2u << 20, 0x4000, 0x200000, 0x600010, false, false},
+        {"2 MB without a marker", 2u << 20, 0x4000, 0x900000, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> image(c.size, 0);
+        auto put_long = [&](uint32_t at, uint32_t v) {
+            for (int i = 0; i < 4; i++) image[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        };
+        if (c.random) {
+            uint32_t x = 92;
+            for (uint8_t& b : image) b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 16);
+        } else {
+            put_long(0, c.ssp);
+            put_long(4, c.pc);
+            if (c.marker_pc) {
+                put_long(0x30000, 0xCCCCCCCC);
+                put_long(0x30008, c.marker_pc);
+            }
+        }
+        FILE* f = std::fopen("image.rom", "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(std::fwrite(image.data(), 1, image.size(), f), image.size());
+        std::fclose(f);
+        machine_reset();
+        BootOptions boot;
+        boot.rom = "image.rom";
+        boot.link_device = false;
+        boot.memory = MemoryFileUse::FRESH;
+        const BootResult booted = machine_boot(boot);
+        ASSERT_TRUE(booted.ok()) << booted.message;
+        if (c.plausible) {
+            EXPECT_EQ(booted.notice, "");
+        } else {
+            EXPECT_EQ(booted.notice,
+                      "\"image.rom\" does not look like a calculator ROM (its reset vectors point outside ROM "
+                      "and RAM)\n");
+        }
+    }
+}
