@@ -251,25 +251,28 @@ struct CellStyle {
 
 // One skin: how its resting and lit caps look, the glow around a lit cap,
 // the colour between the caps, and the opacity of the translucent picture
-// drawn over the calculator's screen (caps, then labels).
+// drawn over the calculator's screen (caps, labels, the gaps between caps).
 struct SkinStyle {
     const char* dir;
     CellStyle plain, lit;
     Rgb glow;
     Rgb gap;
-    int translucent_face, translucent_label;
+    int translucent_face, translucent_label, translucent_gap;
 };
 
 const SkinStyle skins[] = {
-    // "default": dark caps with coloured labels, for indoor screens; over
-    // the calculator's screen the caps are about 60% opaque.
+    // "default": dark caps with coloured labels, for indoor screens. Over
+    // the calculator's screen the caps stay opaque, so the LCD's text never
+    // runs into the labels; only the rounded gaps between them let the
+    // screen show, at about 60%, to keep the keyboard light.
     {"default",
      {{74, 80, 96}, {50, 55, 68}, {112, 120, 140}, {{255, 206, 92}, {112, 200, 255}, {242, 242, 242}, {132, 230, 132}}},
      {{255, 214, 96}, {236, 164, 40}, {255, 244, 196}, {{40, 24, 0}, {40, 24, 0}, {40, 24, 0}, {40, 24, 0}}},
      {255, 190, 60},
      {26, 29, 36},
-     150,
-     235},
+     255,
+     255,
+     150},
     // "sunlight": high contrast for a screen read in daylight: near-white
     // caps with black borders and dark labels, lit caps black with white
     // labels, and nearly opaque caps over the calculator's screen so glare
@@ -280,7 +283,8 @@ const SkinStyle skins[] = {
      {255, 230, 0},
      {0, 0, 0},
      215,
-     255},
+     255,
+     215},
 };
 
 // Label origins inside a cell for a label of width w (pixels). The side
@@ -322,20 +326,21 @@ void draw_cell(Canvas& c, int ox, int oy, const OskCell& cell, const CellStyle& 
     }
 }
 
-// The keyboard of one page; `face_a` below 255 gives the translucent
-// picture drawn over the calculator's screen, its caps at about 60% opacity
-// and its labels nearly opaque so they stay legible over the LCD.
+// The keyboard of one page; the translucent picture drawn over the
+// calculator's screen takes the skin's opacities for its caps, labels and
+// gaps.
 Canvas keyboard_picture(const SkinStyle& skin, int page, bool translucent) {
     Canvas c(KBD, KBD);
     const int face_a = translucent ? skin.translucent_face : 255;
     const int label_a = translucent ? skin.translucent_label : 255;
+    const int gap_a = translucent ? skin.translucent_gap : 255;
     for (int row = 0; row < OSK_GRID; row++)
         for (int col = 0; col < OSK_GRID; col++)
             draw_cell(c, col * CELL, row * CELL, osk_layout[page][row][col], skin.plain, face_a, label_a);
     // The rounded corners between the caps.
     for (int y = 0; y < KBD; y++)
         for (int x = 0; x < KBD; x++)
-            if (c.at(x, y)[3] == 0) c.set(x, y, skin.gap, face_a);
+            if (c.at(x, y)[3] == 0) c.set(x, y, skin.gap, gap_a);
     return c;
 }
 

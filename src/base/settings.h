@@ -21,6 +21,10 @@ struct Settings {
     int fps_value;
     int psp_skip_max_frame;
     int skip_countdown;
+    // The on-screen keyboard's skin as last chosen: its folder's name under
+    // graphics/ (without the "/"), empty until one is chosen or read from
+    // the settings file.
+    char keyboard_skin[64];
 };
 extern Settings settings;
 

@@ -20,6 +20,7 @@
 #include "base/exit.h"
 #include "base/paths.h"
 #include "base/platform.h"
+#include "base/settings.h"
 #include "gfx/draw.h"
 
 namespace {
@@ -107,12 +108,27 @@ void choose_skin() {
         std::printf("no keyboard skin in %s directory !\n", skin_root().c_str());
         app_exit(1);
     }
+    // The skin the settings name, where it is still there; else "default".
+    const std::string remembered = std::string(settings.keyboard_skin) + "/";
     skin = 0;
     for (int i = 0; i < skins_found; i++)
         if (strcasecmp(skins[i], "default/") == 0) {
             skin = i;
             break;
         }
+    if (settings.keyboard_skin[0])
+        for (int i = 0; i < skins_found; i++)
+            if (remembered == skins[i]) {
+                skin = i;
+                break;
+            }
+}
+
+// The settings remember the skin by its folder's name, kept across runs in
+// the settings file.
+void remember_skin(int index) {
+    std::snprintf(settings.keyboard_skin, sizeof settings.keyboard_skin, "%.*s",
+                  static_cast<int>(std::strlen(skins[index]) - 1), skins[index]);
 }
 
 // One picture (a regular file only: a FIFO would hold up the start),
@@ -194,6 +210,7 @@ int switch_skin(int index) {
     std::memcpy(pictures, loaded, sizeof pictures);
     skin = index;
     skin_loaded = true;
+    remember_skin(index);
     return 0;
 }
 
@@ -211,7 +228,9 @@ int skin_count() { return skins_found; }
 int current_skin() { return skin; }
 const char* skin_name(int index) { return index >= 0 && index < skins_found ? skins[index] : ""; }
 void set_current_skin(int index) {
-    if (index >= 0 && index < skins_found) skin = index;
+    if (index < 0 || index >= skins_found) return;
+    skin = index;
+    remember_skin(index);
 }
 
 void osk_reset() {

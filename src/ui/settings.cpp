@@ -38,6 +38,11 @@ constexpr Field fields[] = {
     {"psp_reverse_analog", &Settings::psp_reverse_analog},
 };
 
+// The keyboard skin's line, added after the four numbers: readers that know
+// only those skip a name they do not know, so older programs read the file
+// as before.
+constexpr char SKIN_FIELD[] = "keyboard_skin";
+
 // Decimal with leading blanks and a sign; stops at the first non-digit, no
 // digits give 0. Numbers beyond an int saturate.
 int decimal_value(const char* text) {
@@ -56,6 +61,13 @@ void read_line(char* line) {
     *eq = '\0';
     for (const Field& f : fields)
         if (strcasecmp(line, f.name) == 0) settings.*f.value = decimal_value(eq + 1);
+    // The skin's folder name as written, unless it would not fit (a name
+    // cut short would be some other folder's) or could leave graphics/.
+    if (strcasecmp(line, SKIN_FIELD) == 0) {
+        const char* name = eq + 1;
+        if (std::strlen(name) < sizeof settings.keyboard_skin && !std::strchr(name, '/'))
+            std::snprintf(settings.keyboard_skin, sizeof settings.keyboard_skin, "%s", name);
+    }
 }
 
 }  // namespace
@@ -108,6 +120,9 @@ int settings_save() {
                           "psp_skip_max_frame=%d\n",
                           settings.psp_reverse_analog, settings.ti92_render_mode, settings.ti92_view_fps,
                           settings.psp_skip_max_frame);
+    if (n > 0 && n < static_cast<int>(sizeof text) && settings.keyboard_skin[0])
+        n += std::snprintf(text + n, sizeof text - static_cast<size_t>(n), "%s=%s\n", SKIN_FIELD,
+                           settings.keyboard_skin);
     if (n < 0 || n >= static_cast<int>(sizeof text)) return 1;
     return write_file_replacing(path, text, static_cast<size_t>(n));
 }

@@ -17,6 +17,8 @@
 #include "support/skin_files.h"
 #include "support/test_support.h"
 #include "gfx/draw.h"
+#include "base/settings.h"
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -86,22 +88,31 @@ protected:
 
 // --- choosing and loading the skin ---------------------------------------------
 
-TEST_F(OskTest, ChoosesDefaultWithoutRegardToCaseElseTheFirst) {
+// The skin the settings remember comes first, where it is still there (its
+// name as written); then "default" without regard to case; then the first.
+TEST_F(OskTest, ChoosesTheRememberedSkinElseDefaultWithoutRegardToCaseElseTheFirst) {
     GRAPHITE_SKIP_UNLESS_FORK();
     struct {
         std::vector<std::string> folders;
+        const char* remembered;
         const char* chosen;
     } cases[] = {
-        {{"alpha", "DeFault", "zeta"}, "DeFault/"},
-        {{"beta", "alpha"}, "alpha/"},
+        {{"alpha", "DeFault", "zeta"}, "", "DeFault/"},
+        {{"beta", "alpha"}, "", "alpha/"},
+        {{"alpha", "default", "zeta"}, "zeta", "zeta/"},
+        {{"alpha", "default", "zeta"}, "gone", "default/"},
+        {{"alpha", "default", "Zeta"}, "zeta", "default/"},
+        {{"beta", "alpha"}, "gone", "alpha/"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(std::string(c.chosen) + " remembering " + c.remembered);
         // Each case in a process of its own: the choice is made once a run.
         EXPECT_EXIT(
             {
-                for (const std::string& f : c.folders) write_flat_skin(dir + "/" + c.chosen, f);
-                if (chdir((dir + "/" + c.chosen).c_str()) != 0) std::exit(2);
+                std::strcpy(settings.keyboard_skin, c.remembered);
+                const std::string folder = dir + "/case" + std::to_string(&c - cases);
+                for (const std::string& f : c.folders) write_flat_skin(folder, f);
+                if (chdir(folder.c_str()) != 0) std::exit(2);
                 load_skin();
                 std::exit(std::string(skin_name(current_skin())) == c.chosen && skin_count() == int(c.folders.size())
                               ? 0
@@ -109,6 +120,18 @@ TEST_F(OskTest, ChoosesDefaultWithoutRegardToCaseElseTheFirst) {
             },
             testing::ExitedWithCode(0), "");
     }
+}
+
+// A skin switched to is what the settings remember, by its folder's name.
+TEST_F(OskTest, SwitchingSkinsIsRememberedInTheSettings) {
+    for (const char* name : {"default", "sunlight"}) ASSERT_TRUE(write_flat_skin(dir, name));
+    ASSERT_EQ(load_skin(), 1);
+    EXPECT_STREQ(settings.keyboard_skin, "") << "nothing chosen yet";
+    ASSERT_EQ(std::string(skin_name(1)), "sunlight/");
+    ASSERT_EQ(switch_skin(1), 0);
+    EXPECT_STREQ(settings.keyboard_skin, "sunlight");
+    set_current_skin(0);
+    EXPECT_STREQ(settings.keyboard_skin, "default");
 }
 
 // Picture paths are built in a 128-byte buffer: a skin whose name would not

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 #include <tuple>
+#include <vector>
+#include <algorithm>
 
 #include "support/screen_fixture.h"
 #include "ui/splash.h"
@@ -124,9 +126,9 @@ struct SkinCase {
     const char* dir;
     int min_alpha, max_alpha;  // of the translucent caps, exclusive
 };
-// "default" lets the calculator's screen show through its caps; "sunlight"
-// is nearly opaque, for glare.
-const SkinCase skin_cases[] = {{"default", 100, 200}, {"sunlight", 200, 255}};
+// Over the calculator's screen "default" keeps its caps opaque (only the
+// gaps between them show the screen); "sunlight" is nearly opaque, for glare.
+const SkinCase skin_cases[] = {{"default", 254, 256}, {"sunlight", 200, 255}};
 
 TEST(GeneratedPictures, BothSkinsHaveAllFifteenPicturesAtTheirSizes) {
     for (const SkinCase& skin : skin_cases)
@@ -196,6 +198,86 @@ TEST(GeneratedPictures, EveryLabelStandsOutFromItsCapInBothSkins) {
                         }
                     }
         }
+}
+
+// The translucent picture as the calculator's screen shows it: blended over
+// a plain colour, as SDL blits it.
+struct Blended {
+    int w = 0, h = 0;
+    std::vector<SDL_Color> px;
+    Blended(const Loaded& pic, SDL_Color under) : w(pic.s->w), h(pic.s->h), px(w * h) {
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const SDL_Color c = pic.at(x, y);
+                const int a = pic.alpha(x, y);
+                auto mixed = [a](int top, int bottom) { return static_cast<Uint8>((top * a + bottom * (255 - a)) / 255); };
+                px[y * w + x] = {mixed(c.r, under.r), mixed(c.g, under.g), mixed(c.b, under.b), 0};
+            }
+    }
+    SDL_Color at(int x, int y) const { return px[y * w + x]; }
+};
+
+// The LCD's two colours, the pixels the keyboard is drawn over during
+// emulation.
+constexpr SDL_Color LCD_OFF = {181, 211, 242, 0};
+constexpr SDL_Color LCD_ON = {0, 0, 0, 0};
+
+// Over the calculator's screen, whatever it shows (all dark, all light),
+// every label keeps the contrast the labels have on the resting keyboard,
+// measured the same way: the best ink in the label's place against the
+// cap's face.
+TEST(GeneratedPictures, LabelsOverTheCalculatorsScreenStandOutInBothSkins) {
+    struct Place {
+        int x0, y0, x1, y1;
+    };
+    const Place places[] = {{0, 2, 49, 11}, {2, 20, 24, 29}, {0, 37, 49, 46}, {25, 20, 48, 29}};
+    for (const SkinCase& skin : skin_cases)
+        for (int n = 1; n <= 5; n++) {
+            std::string stem = run_dir + "/graphics/" + skin.dir + "/keys" + std::to_string(n);
+            Loaded translucent(stem + "_t.png");
+            ASSERT_NE(translucent.s, nullptr);
+            ASSERT_NE(translucent.s->format->Amask, 0u);
+            for (SDL_Color under : {LCD_OFF, LCD_ON}) {
+                const Blended pic(translucent, under);
+                for (int r = 0; r < 3; r++)
+                    for (int c = 0; c < 3; c++) {
+                        const SDL_Color face = pic.at(50 * c + 25, 50 * r + 16);
+                        const double lf = luminance(face.r, face.g, face.b);
+                        for (const Place& p : places) {
+                            double best = 1;
+                            for (int y = p.y0; y <= p.y1; y++)
+                                for (int x = p.x0; x <= p.x1; x++) {
+                                    const SDL_Color ink = pic.at(50 * c + x, 50 * r + y);
+                                    best = std::max(best, contrast(lf, luminance(ink.r, ink.g, ink.b)));
+                                }
+                            EXPECT_GE(best, 4.5) << stem << "_t over " << int(under.r) << " cell " << c << "," << r
+                                                 << " place " << (&p - places);
+                        }
+                    }
+            }
+        }
+}
+
+// The default skin's caps hide the calculator's screen: each pixel inside a
+// cap looks the same over a dark LCD as over a light one, so the LCD's text
+// never shows between the labels.
+TEST(GeneratedPictures, DefaultSkinCapsHideTheCalculatorsScreen) {
+    for (int n = 1; n <= 5; n++) {
+        std::string stem = run_dir + "/graphics/default/keys" + std::to_string(n);
+        Loaded translucent(stem + "_t.png");
+        ASSERT_NE(translucent.s, nullptr);
+        const Blended dark(translucent, LCD_ON), light(translucent, LCD_OFF);
+        double worst = 1;
+        for (int y = 0; y < 150; y++)
+            for (int x = 0; x < 150; x++) {
+                // Inside the caps: clear of the rounded corners and the gaps.
+                const int cx = x % 50, cy = y % 50;
+                if (std::min({cx, cy, 49 - cx, 49 - cy}) < 5) continue;
+                const SDL_Color a = dark.at(x, y), b = light.at(x, y);
+                worst = std::max(worst, contrast(luminance(a.r, a.g, a.b), luminance(b.r, b.g, b.b)));
+            }
+        EXPECT_LE(worst, 1.01) << stem << "_t";
+    }
 }
 
 // The side labels' ink keeps clear of the cap's border: in the band of the

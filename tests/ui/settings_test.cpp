@@ -139,6 +139,48 @@ TEST_F(SettingsTest, SaveWritesExactlyFourLinesInOrder) {
     EXPECT_FALSE(fs::exists("ti92.cfg.tmp"));
 }
 
+// The keyboard skin's line follows the four numbers once a skin has been
+// chosen; it is read back as written, and a reader that knows only the four
+// numbers (any name it does not know is skipped) reads them from the new
+// file as from the old one.
+TEST_F(SettingsTest, TheChosenSkinIsALineAfterTheFourThatOlderReadersSkip) {
+    settings.ti92_render_mode = 1;
+    ASSERT_EQ(settings_save(), 0);
+    const std::string four = "psp_reverse_analog=0\nti92_render_mode=1\nti92_view_fps=0\npsp_skip_max_frame=0\n";
+    EXPECT_EQ(read_file_text("ti92.cfg"), four);
+
+    std::strcpy(settings.keyboard_skin, "sunlight");
+    ASSERT_EQ(settings_save(), 0);
+    EXPECT_EQ(read_file_text("ti92.cfg"), four + "keyboard_skin=sunlight\n");
+
+    // The four numbers alone, as an older reader takes them: the same.
+    settings_reset();
+    ASSERT_EQ(settings_load(), 0);
+    EXPECT_EQ(current(), (Values{0, 1, 0, 0}));
+    EXPECT_STREQ(settings.keyboard_skin, "sunlight");
+
+    const struct {
+        const char* line;
+        const char* skin;
+    } cases[] = {
+        {"KEYBOARD_SKIN=night\r\n", "night"},
+        {"keyboard_skin=\n", ""},
+        {"keyboard_skin=../../etc\n", "kept"},
+        {"keyboard_skin=a/b\n", "kept"},
+        {"#keyboard_skin=night\n", "kept"},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(settings.keyboard_skin, "kept");
+        write_file_text("ti92.cfg", c.line);
+        ASSERT_EQ(settings_load(), 0);
+        EXPECT_STREQ(settings.keyboard_skin, c.skin) << c.line;
+    }
+    std::strcpy(settings.keyboard_skin, "kept");
+    write_file_text("ti92.cfg", "keyboard_skin=" + std::string(64, 'n') + "\n");
+    ASSERT_EQ(settings_load(), 0);
+    EXPECT_STREQ(settings.keyboard_skin, "kept") << "a name too long to hold whole";
+}
+
 TEST_F(SettingsTest, FailedSaveLeavesTheOldFile) {
     write_file_text("ti92.cfg", "ti92_render_mode=1\n");
     fs::create_directory("ti92.cfg.tmp");  // the write beside it fails, even for root
