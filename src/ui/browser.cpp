@@ -57,8 +57,31 @@ int lines_drawn(const BrowserVisit* v) {
     return n < BROWSER_LINES ? n : BROWSER_LINES;
 }
 
+// Whether the listing holds an entry of the kind being browsed: folders
+// ("..", subfolders) alone leave a folder without files.
+bool holds_files() {
+    for (int i = 0; i < browser_listing.count; i++)
+        if (!browser_listing.order[i]->is_dir) return true;
+    return false;
+}
+
+// Above the list, in the band no line reaches, the folder being shown; a
+// path too long for the line keeps its end, which names the folder.
+void draw_folder_name(const BrowserVisit* v) {
+    constexpr size_t ROOM = 53 - 8;  // the screen's 53 columns, less "Folder: "
+    const char* path = v->path;
+    const size_t n = std::strlen(path);
+    char text[64];
+    if (n > ROOM)
+        std::snprintf(text, sizeof text, "Folder: ...%s", path + n - (ROOM - 3));
+    else
+        std::snprintf(text, sizeof text, "Folder: %s", path);
+    draw_text_on_background(0, 3, text, map_rgb(255, 255, 85));
+}
+
 void draw_browser(const BrowserVisit* v) {
     show_help_background();
+    draw_folder_name(v);
     const uint16_t selected_colour = map_rgb(0, 255, 255), other_colour = map_rgb(128, 128, 255);
     for (int k = 0; k < lines_drawn(v); k++) {
         int i = v->top + k;
@@ -72,6 +95,12 @@ void draw_browser(const BrowserVisit* v) {
         pad_text(text, LINE_CHARS);
         draw_text_on_background(0, 15 + 10 * k, text, i == browser_selected ? selected_colour : other_colour);
     }
+    // One line below the list when the folder holds nothing to load here.
+    if (!holds_files())
+        draw_text_on_background(0, 15 + 10 * (lines_drawn(v) + 1),
+                                browser_listing.kind == 2 ? "No keyboard files in this folder."
+                                                          : "No calculator files in this folder.",
+                                map_rgb(255, 255, 85));
     if (v->keyboard_shown) {
         place_keyboard(KEYBOARD_DX, KEYBOARD_DY);
         draw_keyboard(0);

@@ -204,6 +204,62 @@ TEST_F(BrowserTest, ScreenShowsTwentyLinesWithTheSelection) {
     EXPECT_EQ(line_colour(20), 0);
 }
 
+// Above the list the folder's name (its end, when the path is too long for
+// the line); below it, a line saying so when the folder holds no file of
+// the kind browsed (folders do not count).
+struct FolderSeen {
+    std::string name, note;
+};
+FolderSeen folder_seen;
+int folder_note_y;
+void look_at_folder(uint32_t) {
+    const uint16_t yellow = map_rgb(255, 255, 85);
+    folder_seen.name = ScreenTest::text_at(0, 3, 53, yellow);
+    folder_seen.note = ScreenTest::text_at(0, folder_note_y, 35, yellow);
+}
+
+TEST_F(BrowserTest, ScreenNamesTheFolderAndSaysWhenItHoldsNoFiles) {
+    fs::create_directories("92/empty");
+    fs::create_directories("kbd");
+    touch("92/a.92p");
+    touch("kbd/not-a-mapping.92p");
+    const std::string deep = "./92/" + std::string(60, 'd') + "/";
+    fs::create_directories(deep);
+    const struct Case {
+        int kind;
+        std::string path;
+        int lines;  // entries listed
+        std::string name, note;
+    } cases[] = {
+        {1, "./92/", 4, "Folder: ./92/", ""},
+        {1, "./92/empty/", 1, "Folder: ./92/empty/", "No calculator files in this folder."},
+        {2, "./kbd/", 1, "Folder: ./kbd/", "No keyboard files in this folder.  "},
+        {1, "./", 3, "Folder: ./", "No calculator files in this folder."},
+        {1, deep, 1, "Folder: ..." + deep.substr(deep.size() - 42), "No calculator files in this folder."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        browser_listing.kind = c.kind;
+        char current[256], chosen[600];
+        std::snprintf(current, sizeof current, "%s", c.path.c_str());
+        folder_note_y = 15 + 10 * (c.lines + 1);
+        folder_seen = {};
+        fill_screen(0);  // no pictures here: the last case's text would stay
+        tap_then_leave({});
+        script_watch(look_at_folder);
+        EXPECT_EQ(browse(current, chosen), 0);
+        EXPECT_EQ(names().size(), static_cast<size_t>(c.lines));
+        std::string name = folder_seen.name;
+        name.erase(name.find_last_not_of(' ') + 1);
+        EXPECT_EQ(name, c.name);
+        if (c.note.empty())
+            EXPECT_EQ(folder_seen.note.find("No "), std::string::npos) << folder_seen.note;
+        else
+            EXPECT_EQ(folder_seen.note, c.note);
+        finish();
+    }
+}
+
 TEST_F(BrowserTest, OpeningFilesAndFolders) {
     fs::create_directories("92/games");
     touch("92/games/tetris.92p");
