@@ -24,8 +24,23 @@ foreach(skin default sunlight)
   endforeach()
 endforeach()
 
+# The sample calculator files gen-assets writes into 92/, and the sample
+# mappings copied into kbd/: things to try in the browser.
+set(GRAPHITE_SAMPLE_FILES ${RUN_DIR}/92/note.92t ${RUN_DIR}/92/hello.92p)
+set(GRAPHITE_SAMPLE_MAPPINGS numbers.kbd menus.kbd)
+set(GRAPHITE_SAMPLE_MAPPING_FILES)
+foreach(m ${GRAPHITE_SAMPLE_MAPPINGS})
+  add_custom_command(
+    OUTPUT ${RUN_DIR}/kbd/${m}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/assets/kbd/${m} ${RUN_DIR}/kbd/${m}
+    DEPENDS ${CMAKE_SOURCE_DIR}/assets/kbd/${m}
+    VERBATIM)
+  list(APPEND GRAPHITE_SAMPLE_MAPPING_FILES ${RUN_DIR}/kbd/${m})
+endforeach()
+
 add_custom_command(
   OUTPUT ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
+         ${GRAPHITE_SAMPLE_FILES}
   COMMAND gen-assets ${RUN_DIR}
   DEPENDS gen-assets
   COMMENT "Drawing the background pictures and the keyboard skins"
@@ -39,4 +54,4 @@ add_custom_command(
 
 add_custom_target(assets ALL DEPENDS
   ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png ${GRAPHITE_SKIN_FILES}
-  ${RUN_DIR}/help.txt)
+  ${RUN_DIR}/help.txt ${GRAPHITE_SAMPLE_MAPPING_FILES})

@@ -6,7 +6,13 @@
 //
 // writes OUTDIR/menu.png, help.png, splash.png and, for each skin (default,
 // sunlight), OUTDIR/graphics/SKIN/keysN.png, keysN_t.png and keysN_s.png
-// for N = 1..5.
+// for N = 1..5, and the sample calculator files OUTDIR/92/note.92t and
+// OUTDIR/92/hello.92p.
+//
+//   gen-assets --icons OUTDIR
+//
+// writes the desktop icon, a calculator, as OUTDIR/NxN/apps/graphite.png
+// for the usual icon sizes.
 #include <png.h>
 #include <sys/stat.h>
 
@@ -371,15 +377,182 @@ Canvas keyboard_selection(const SkinStyle& skin, int page) {
     return c;
 }
 
+// --- sample calculator files ---------------------------------------------------
+//
+// Single-variable TI-92 files as the link code reads them: the 82-byte
+// header (signature, default folder, comment, one entry naming the
+// variable and its type, the file's size), then the variable's data (four
+// zero bytes, its length as a big-endian word, its contents) and the
+// 16-bit sum of the length word and the contents, low byte first.
+
+constexpr uint8_t TYPE_TEXT = 0x0B;
+constexpr uint8_t TYPE_PROGRAM = 0x12;
+
+std::vector<uint8_t> variable_file(const char* name, uint8_t type, const char* comment,
+                                   const std::vector<uint8_t>& contents) {
+    std::vector<uint8_t> f(82, 0);
+    std::memcpy(&f[0], "**TI92**", 8);
+    f[8] = 0x01;
+    std::memcpy(&f[10], "main", 4);
+    std::memcpy(&f[18], comment, std::min<size_t>(std::strlen(comment), 40));
+    f[58] = 1;   // one entry
+    f[60] = 82;  // where its data start
+    std::memcpy(&f[64], name, std::min<size_t>(std::strlen(name), 8));
+    f[72] = type;
+    std::vector<uint8_t> data = {0, 0, 0, 0, static_cast<uint8_t>(contents.size() >> 8),
+                                 static_cast<uint8_t>(contents.size())};
+    data.insert(data.end(), contents.begin(), contents.end());
+    uint16_t sum = 0;
+    for (size_t i = 4; i < data.size(); i++) sum = static_cast<uint16_t>(sum + data[i]);
+    data.push_back(static_cast<uint8_t>(sum));
+    data.push_back(static_cast<uint8_t>(sum >> 8));
+    const uint32_t size = static_cast<uint32_t>(f.size() + data.size());
+    for (int i = 0; i < 4; i++) f[76 + i] = static_cast<uint8_t>(size >> (8 * i));
+    f[80] = 0xA5;
+    f[81] = 0x5A;
+    f.insert(f.end(), data.begin(), data.end());
+    return f;
+}
+
+// A text variable: the cursor's place, then each line behind its kind (a
+// blank for plain text) and ended by a carriage return, a zero byte and the
+// text tag.
+std::vector<uint8_t> text_contents(const std::vector<std::string>& lines) {
+    std::vector<uint8_t> c = {0x00, 0x01};
+    for (size_t i = 0; i < lines.size(); i++) {
+        c.push_back(' ');
+        c.insert(c.end(), lines[i].begin(), lines[i].end());
+        if (i + 1 < lines.size()) c.push_back(0x0D);
+    }
+    c.push_back(0x00);
+    c.push_back(0xE0);
+    return c;
+}
+
+// A program as source, not yet tokenised: two zero bytes, its lines each
+// begun by ":" and ended by a carriage return, a zero byte, the end mark of
+// a source program and the program tag.
+std::vector<uint8_t> program_contents(const std::vector<std::string>& lines) {
+    std::vector<uint8_t> c = {0x00, 0x00};
+    for (size_t i = 0; i < lines.size(); i++) {
+        c.push_back(':');
+        c.insert(c.end(), lines[i].begin(), lines[i].end());
+        if (i + 1 < lines.size()) c.push_back(0x0D);
+    }
+    c.push_back(0x00);
+    for (uint8_t b : {0x00, 0x00, 0xE5, 0x00, 0x00, 0x08, 0xDC}) c.push_back(b);
+    return c;
+}
+
+bool write_bytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool write_samples(const std::string& dir) {
+    const std::vector<std::string> note = {
+        "Welcome to Graphite.",
+        "This note came over the emulated link",
+        "from the 92/ folder of the program.",
+        "Send your own .92? files the same way:",
+        "main menu, Load Program.",
+    };
+    const std::vector<std::string> hello = {
+        "hello()",
+        "Prgm",
+        "ClrIO",
+        "Disp \"Hello from Graphite\"",
+        "Disp \"2+3 =\",2+3",
+        "Pause",
+        "EndPrgm",
+    };
+    return write_bytes(dir + "/note.92t", variable_file("note", TYPE_TEXT, "Graphite sample note", text_contents(note))) &&
+           write_bytes(dir + "/hello.92p",
+                       variable_file("hello", TYPE_PROGRAM, "Graphite sample program", program_contents(hello)));
+}
+
+// --- the desktop icon ------------------------------------------------------------
+//
+// A calculator seen from the front: a dark rounded body, a pale screen with
+// a plotted curve, and a grid of keys with one accent key. Drawn four times
+// larger and averaged down, so the small sizes stay smooth.
+
+constexpr int ICON_SIZES[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+void rounded_box(Canvas& c, double x0, double y0, double x1, double y1, double r, Rgb colour) {
+    for (int y = static_cast<int>(y0); y < static_cast<int>(std::ceil(y1)); y++)
+        for (int x = static_cast<int>(x0); x < static_cast<int>(std::ceil(x1)); x++) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double dx = std::max({x0 + r - px, 0.0, px - (x1 - r)});
+            const double dy = std::max({y0 + r - py, 0.0, py - (y1 - r)});
+            if (dx * dx + dy * dy <= r * r) c.set(x, y, colour);
+        }
+}
+
+Canvas draw_icon(int size) {
+    const int k = 4, n = size * k;
+    Canvas big(n, n);
+    const double u = n / 32.0;  // the design is laid out on 32 units
+    rounded_box(big, 5 * u, 1 * u, 27 * u, 31 * u, 3 * u, {38, 44, 62});
+    rounded_box(big, 6 * u, 2 * u, 26 * u, 30 * u, 2.4 * u, {58, 66, 90});
+    rounded_box(big, 8 * u, 4 * u, 24 * u, 13 * u, 1 * u, {181, 211, 242});
+    // The curve on the screen.
+    for (int x = static_cast<int>(9 * u); x < static_cast<int>(23 * u); x++) {
+        const double t = (x - 9 * u) / (14 * u);
+        const double y = 8.5 * u - 3 * u * std::sin(t * 2 * M_PI);
+        for (int dy = static_cast<int>(-0.6 * u); dy <= static_cast<int>(0.6 * u); dy++)
+            big.set(x, static_cast<int>(y) + dy, {20, 30, 60});
+    }
+    // Four rows of four keys; the lowest right one is the accent.
+    for (int row = 0; row < 4; row++)
+        for (int col = 0; col < 4; col++) {
+            const double x0 = (8 + col * 4.25) * u, y0 = (15.5 + row * 3.6) * u;
+            const Rgb key = row == 3 && col == 3 ? Rgb{255, 190, 60} : Rgb{150, 160, 185};
+            rounded_box(big, x0, y0, x0 + 3.2 * u, y0 + 2.6 * u, 0.8 * u, key);
+        }
+    Canvas c(size, size);
+    for (int y = 0; y < size; y++)
+        for (int x = 0; x < size; x++) {
+            double r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < k; sy++)
+                for (int sx = 0; sx < k; sx++) {
+                    const uint8_t* p = big.at(x * k + sx, y * k + sy);
+                    const double pa = p[3] / 255.0;
+                    r += p[0] * pa;
+                    g += p[1] * pa;
+                    b += p[2] * pa;
+                    a += pa;
+                }
+            if (a == 0) continue;
+            c.set(x, y, {static_cast<int>(std::lround(r / a)), static_cast<int>(std::lround(g / a)),
+                         static_cast<int>(std::lround(b / a))},
+                  static_cast<int>(std::lround(255 * a / (k * k))));
+        }
+    return c;
+}
+
+int write_icons(const std::string& out) {
+    bool ok = make_dir(out);
+    for (int size : ICON_SIZES) {
+        const std::string dir = out + "/" + std::to_string(size) + "x" + std::to_string(size);
+        ok = ok && make_dir(dir) && make_dir(dir + "/apps") && write_png(dir + "/apps/graphite.png", draw_icon(size), true);
+    }
+    if (!ok) std::fprintf(stderr, "gen-assets: cannot write the icons under %s\n", out.c_str());
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--icons") == 0) return write_icons(argv[2]);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen-assets OUTDIR\n");
+        std::fprintf(stderr, "usage: gen-assets OUTDIR | gen-assets --icons OUTDIR\n");
         return 2;
     }
     std::string out = argv[1];
-    bool ok = make_dir(out) && make_dir(out + "/graphics");
+    bool ok = make_dir(out) && make_dir(out + "/graphics") && make_dir(out + "/92");
     for (const SkinStyle& skin : skins) ok = ok && make_dir(out + "/graphics/" + skin.dir);
     if (!ok) {
         std::fprintf(stderr, "gen-assets: cannot create the skin folders under %s/graphics\n", out.c_str());
@@ -396,5 +569,9 @@ int main(int argc, char** argv) {
                  write_png(stem + "_t.png", keyboard_picture(skin, page, true), true) &&
                  write_png(stem + "_s.png", keyboard_selection(skin, page), true);
         }
+    if (ok && !write_samples(out + "/92")) {
+        std::fprintf(stderr, "gen-assets: cannot write the sample files under %s/92\n", out.c_str());
+        return 1;
+    }
     return ok ? 0 : 1;
 }

@@ -206,6 +206,42 @@ TEST(Kbd, FailedSaveLeavesOldFileIntact) {
     EXPECT_EQ(save_mapping((dir + "/missing/m.kbd").c_str()), 1);
 }
 
+// The sample mappings the build puts in the run folder's kbd/ load whole:
+// every one of the 51 entries is given (none left at its default by a
+// missing line), and the keys their opening comments promise are there.
+TEST(Kbd, TheRunFoldersSampleMappingsLoadWithTheKeysTheyDescribe) {
+    auto key = [](const char* name) {
+        for (int k = 0; k < TI_KEY_COUNT; k++)
+            if (std::strcmp(ti_keys[k].name, name) == 0) return k;
+        return -1;
+    };
+    const struct Case {
+        const char* file;
+        int layer;  // 0 normal, 1 L, 2 R
+        int entry;  // UP RIGHT DOWN LEFT Y B X A ...
+        const char* key;
+    } cases[] = {
+        {"numbers.kbd", 0, 4, "+"}, {"numbers.kbd", 0, 7, "BACKSPACE"}, {"numbers.kbd", 1, 0, "1"},
+        {"numbers.kbd", 1, 7, "8"}, {"numbers.kbd", 2, 1, "0"},         {"numbers.kbd", 2, 7, ")"},
+        {"menus.kbd", 0, 4, "F1"},  {"menus.kbd", 0, 7, "ESCAPE"},      {"menus.kbd", 1, 0, "HOME"},
+        {"menus.kbd", 1, 4, "F3"},  {"menus.kbd", 2, 4, "F7"},          {"menus.kbd", 2, 7, "QUIT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.key);
+        const std::string path = std::string(GRAPHITE_RUN_DIR) + "/kbd/" + c.file;
+        const std::string text = read_all(path);
+        int lines = 0;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) lines += line[0] != '#' && line.find('=') != std::string::npos;
+        EXPECT_EQ(lines, 3 * MAPPING_ENTRIES);
+        scramble_live();
+        ASSERT_EQ(load_mapping(path.c_str()), 0);
+        const int layer = c.layer;
+        const int32_t* values = layer == 0 ? button_mapping.normal : layer == 1 ? button_mapping.l : button_mapping.r;
+        EXPECT_EQ(values[c.entry], key(c.key));
+    }
+}
+
 TEST(Kbd, DefaultFileInBaseDirectory) {
     const std::string dir = make_temp_dir("kbd_default");
     std::snprintf(settings.base_dir, sizeof settings.base_dir, "%s", dir.c_str());

@@ -114,4 +114,42 @@ TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
     }
 }
 
+// The sample files the build puts in the run folder's 92/ are files the
+// library reads as one variable each, of the name and type they are sent
+// with, and the transfer sends the data it reads there.
+TEST_F(TifilesTest, TheRunFoldersSamplesAreVariablesTheLibraryReads) {
+#ifndef TIFILES_MAKER
+    GTEST_SKIP() << "libtifiles (tifiles2) not found at configure time: nothing to read the samples with";
+#endif
+    const struct Case {
+        const char* file;
+        const char* name;
+        uint8_t type;
+    } cases[] = {{"note.92t", "note", 0x0B}, {"hello.92p", "hello", 0x12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        link_reset();
+        const std::string path = std::string(GRAPHITE_RUN_DIR) + "/92/" + c.file;
+        const std::string info_path = dir + "/" + c.file + ".info", data_path = dir + "/" + c.file + ".data";
+        ASSERT_TRUE(make_file({"read", path, info_path, data_path}));
+        std::istringstream info(read_text(info_path));
+        std::string lib_name;
+        unsigned lib_type = 0, lib_size = 0;
+        ASSERT_TRUE(info >> lib_name >> lib_type >> lib_size);
+        EXPECT_EQ(lib_name, c.name);
+        EXPECT_EQ(lib_type, c.type);
+        const Bytes lib_data = read_bytes(data_path);
+        ASSERT_EQ(lib_data.size(), lib_size);
+        ASSERT_GT(lib_size, 20u);
+        Bytes expect(4, 0);
+        expect.insert(expect.end(), lib_data.begin(), lib_data.end());
+        ASSERT_EQ(load_program(path.c_str()), 0);
+        Bytes header;
+        EXPECT_EQ(receive_all(&header), expect);
+        ASSERT_GE(header.size(), 6u);
+        EXPECT_EQ(header[4], c.type);
+        EXPECT_EQ(std::string(header.begin() + 6, header.end()), c.name);
+    }
+}
+
 }  // namespace
