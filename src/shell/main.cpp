@@ -10,6 +10,8 @@
 #include "headless/headless.h"
 #include "ui/settings.h"
 #include "gfx/scale.h"
+#include "base/paths.h"
+#include "shell/install_place.h"
 
 // Every option of both ways to start the program, for --help and for a
 // command line that is not understood.
@@ -103,7 +105,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     install_front_end();
-    std::atexit(launcher_hook);
+    // Installed on a PC, the program works in the user's own folder and
+    // reads its pictures from the shared one; there is no launcher to hand
+    // back to. Started the handheld's way, everything stays as it was.
+    const InstallPlace place = running_install_place();
+    if (place.installed) {
+        if (!enter_user_folder(user_data_folder(), place.share, error)) {
+            std::fprintf(stderr, "graphite: %s\n", error.c_str());
+            return 1;
+        }
+        set_asset_folders(place.share.c_str(), nullptr);
+    } else {
+        std::atexit(launcher_hook);
+    }
     settings_init();
     if (!video_init()) {
         // Nothing after this can work without a screen.
