@@ -29,7 +29,22 @@ if(GZIP_PROGRAM)
     DEPENDS ${GRAPHITE_MAN_PAGE}
     VERBATIM)
 endif()
-add_custom_target(desktop_files ALL DEPENDS ${GRAPHITE_ICON_DIR}/48x48/apps/graphite.png ${GRAPHITE_MAN_INSTALLED})
+# The package's changelog and copyright, where Debian keeps them.
+set(GRAPHITE_PACKAGE_MAINTAINER "Graphite developers <graphite@graphite.invalid>" CACHE STRING
+    "Maintainer named in the Debian package")
+set(GRAPHITE_CHANGELOG ${CMAKE_BINARY_DIR}/man/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/assets/desktop/changelog.in ${GRAPHITE_CHANGELOG} @ONLY)
+set(GRAPHITE_CHANGELOG_INSTALLED ${GRAPHITE_CHANGELOG})
+if(GZIP_PROGRAM)
+  set(GRAPHITE_CHANGELOG_INSTALLED ${GRAPHITE_CHANGELOG}.gz)
+  add_custom_command(
+    OUTPUT ${GRAPHITE_CHANGELOG_INSTALLED}
+    COMMAND ${GZIP_PROGRAM} -9nkf ${GRAPHITE_CHANGELOG}
+    DEPENDS ${GRAPHITE_CHANGELOG}
+    VERBATIM)
+endif()
+add_custom_target(desktop_files ALL DEPENDS ${GRAPHITE_ICON_DIR}/48x48/apps/graphite.png ${GRAPHITE_MAN_INSTALLED}
+  ${GRAPHITE_CHANGELOG_INSTALLED})
 
 install(TARGETS graphite RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(share ${CMAKE_INSTALL_DATADIR}/graphite)
@@ -44,16 +59,17 @@ endif()
 install(FILES ${CMAKE_SOURCE_DIR}/assets/desktop/graphite.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${GRAPHITE_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${GRAPHITE_MAN_INSTALLED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${GRAPHITE_CHANGELOG_INSTALLED} ${CMAKE_SOURCE_DIR}/assets/desktop/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/graphite-ti92)
 
 # The Debian package: the libraries it needs found by dpkg-shlibdeps from
 # the program itself.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME graphite-ti92)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "Graphite developers <graphite@localhost>")
+set(CPACK_PACKAGE_CONTACT "${GRAPHITE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emulator of the TI-92 graphing calculator")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "emulator of the TI-92 graphing calculator
- Graphite runs the system ROM of a TI-92 (a 68000 with a 240x128 LCD) in an
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Graphite runs the system ROM of a TI-92 (a 68000 with a 240x128 LCD) in an
  SDL window, with an on-screen keyboard, save states, a link port for
  calculator files and a GDB server. It comes with its own demo ROM.")
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)

@@ -19,9 +19,10 @@ packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev
 # Only the tests need these: the program in a real window on a virtual display,
 # the desktop link software's libraries with socat as peers on the link, and
 # the debugger that talks to --gdb. RetroArch (with its libretro.h and a
-# session bus) runs the libretro core.
+# session bus) runs the libretro core. The desktop install's menu entry and
+# Debian package are checked with desktop-file-validate and lintian.
 test_packages=(xvfb xauth xdotool imagemagick libtifiles-dev libticalcs-dev libticables-dev socat gdb-multiarch
-               retroarch retroarch-dev dbus)
+               retroarch retroarch-dev dbus desktop-file-utils lintian)
 
 install_missing() {  # install_missing [extra packages...]
     local missing=()

@@ -28,3 +28,8 @@ add_test(NAME window_under_xvfb
 # server numbered itself, and waits for the program's answers however long
 # a loaded machine takes to give them.
 set_tests_properties(window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The desktop install into a staging folder, the program started from
+# there, and the Debian package (tests/desktop/install_test.sh).
+add_test(NAME desktop_install COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(desktop_install PROPERTIES TIMEOUT 300)
