@@ -15,7 +15,6 @@
 #include <libretro.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -41,6 +40,8 @@
 #include "desktop/app.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
+
+#include "packed_assets.h"
 
 // The core never hands the machine to a launcher (nothing registers
 // launcher_hook); these only complete the shell's code.
@@ -151,7 +152,6 @@ struct Core {
     std::string base_dir;
     std::string rom;
     std::string system_assets;
-    std::string shipped_assets;
 
     // Program side.
     uint64_t frames = 0;   // frames handed back: the program's clock
@@ -347,7 +347,10 @@ void* program_main(void*) {
     wiring.shown = frame_shown;
     wire_front_end(wiring);
     hw_set_pacing(false);  // the front end paces
-    set_asset_folders(core.system_assets.c_str(), core.shipped_assets.c_str());
+    // The system folder's graphite/ overrides the core's own copies file by
+    // file.
+    set_asset_folders(core.system_assets.empty() ? nullptr : core.system_assets.c_str(), nullptr);
+    set_embedded_assets(packed_asset_source());
     display_scale = 1;
 
     settings_init(core.base_dir.c_str());
@@ -380,15 +383,6 @@ std::string front_end_folder(unsigned which) {
     const char* dir = nullptr;
     if (environment && environment(which, &dir) && dir && *dir) return dir;
     return "";
-}
-
-// The folder the core was loaded from: its shipped pictures lie beside it.
-std::string core_folder() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&retro_init), &info) || !info.dli_fname) return ".";
-    std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 std::string folder_of(const std::string& file) {
@@ -513,7 +507,6 @@ bool retro_load_game(const retro_game_info* game) {
     core.rom = rom;
     const std::string system = front_end_folder(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY);
     core.system_assets = system.empty() ? "" : system + "/" + CORE_FOLDER;
-    core.shipped_assets = core_folder() + "/" + CORE_FOLDER;
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);

@@ -257,6 +257,28 @@ TEST_F(LibretroCore, PicturesEqualTheProgramsScreen) {
     EXPECT_NE(core_splash, core_menu);
 }
 
+// The core carries its pictures inside itself (the test above shows them
+// equal to the run folder's); a file of the same name in the system folder's
+// graphite/ replaces one of them, and only that one.
+TEST_F(LibretroCore, SystemFolderOverridesThePackedPicturesFileByFile) {
+    auto splash_and_menu = [] {
+        EXPECT_TRUE(load(rom_path())) << fe.log;
+        run(1);
+        const std::vector<uint16_t> splash = fe.picture;
+        run(100);
+        const std::vector<uint16_t> menu = fe.picture;
+        api.unload_game();
+        return std::pair{splash, menu};
+    };
+    const auto packed = splash_and_menu();
+    const fs::path own = fs::path(fe.system_dir) / "graphite";
+    fs::create_directories(own);
+    fs::copy_file(fs::path(GRAPHITE_RUN_DIR) / "help.png", own / "menu.png");
+    const auto overridden = splash_and_menu();
+    EXPECT_EQ(overridden.first, packed.first) << "the splash is still the packed one";
+    EXPECT_NE(overridden.second, packed.second) << "the menu shows the system folder's picture";
+}
+
 TEST_F(LibretroCore, SaveStatesContinueExactly) {
     const size_t size = api.serialize_size();
     EXPECT_EQ(size, save_state_size_for(MACHINE_RAM_BYTES));
