@@ -17,6 +17,7 @@
 #include "hw/memory.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/platform.h"
 #include "base/settings.h"
 
 // Uncompressed snapshot, all numbers little-endian:
@@ -399,9 +400,8 @@ int memory_file_load() {
             std::snprintf(suffix, sizeof suffix, ".%08x", other_crc);
             std::string moved;
             if (move_snapshot_aside(mem_path, suffix, moved) == 0) {
-                std::printf("%s was saved with another ROM: kept as %s, the calculator starts from this ROM.\n",
-                            mem_path, moved.c_str());
-                std::fflush(stdout);
+                report(ReportKind::NOTE, "%s was saved with another ROM: kept as %s, the calculator starts from this ROM.",
+                       mem_path, moved.c_str());
             } else {
                 // It stays where it is, and the first save must not replace it.
                 memory_file_refused = true;
@@ -473,8 +473,7 @@ int memory_file_save() {
                 note_save_failure(mem_path, errno);
                 return 1;
             }
-            std::printf("%s could not be loaded at start-up: kept as %s.\n", mem_path, moved.c_str());
-            std::fflush(stdout);
+            report(ReportKind::NOTE, "%s could not be loaded at start-up: kept as %s.", mem_path, moved.c_str());
         }
         memory_file_refused = false;
     }
@@ -497,9 +496,8 @@ int memory_file_load_read_only() {
             break;
         case Loaded::REFUSED:
         case Loaded::OTHER_ROM:
-            std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
-                        mem_path);
-            std::fflush(stdout);
+            report(ReportKind::NOTE, "%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.",
+                   mem_path);
             break;
     }
     hard_reset();
@@ -508,8 +506,7 @@ int memory_file_load_read_only() {
 
 bool memory_file_save_reporting() {
     const bool memory_failed = memory_file_save() != 0;
-    const int failures = report_save_failures(stdout);
-    if (memory_failed && failures == 0) std::printf("**Error: Could not save \"%s\"\n", mem_path);
-    std::fflush(stdout);
+    const int failures = report_save_failures();
+    if (memory_failed && failures == 0) report(ReportKind::ERROR, "**Error: Could not save \"%s\"", mem_path);
     return !memory_failed && failures == 0;
 }
