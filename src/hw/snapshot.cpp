@@ -243,8 +243,12 @@ Loaded load_snapshot(const char* path, uint32_t* other_rom_crc) {
 // Moves a snapshot the program will not load out of the way, its record
 // with it, so that no later save replaces it. A snapshot reached through a
 // symbolic link is moved within its own folder; the link stays.
+// A symbolic link at `path` is the name the user gave the file, in the
+// program's folder: the link itself is renamed, never what it points to
+// (a folder, a device, anything of the user's anywhere), and the new file
+// is then written at the name the link had.
 int move_snapshot_aside(const char* path, const char* suffix, std::string& moved_to) {
-    if (move_aside(resolve_save_target(path).c_str(), suffix, moved_to) != 0) return 1;
+    if (move_aside(path, suffix, moved_to) != 0) return 1;
     std::string rec = record_path(path);
     std::string rec_to = moved_to + ".rom";
     renameat2(AT_FDCWD, rec.c_str(), AT_FDCWD, rec_to.c_str(), RENAME_NOREPLACE);
@@ -468,7 +472,7 @@ int memory_file_save() {
     if (memory_file_refused) {
         struct stat st;
         std::string moved;
-        if (lstat(resolve_save_target(mem_path).c_str(), &st) == 0) {
+        if (lstat(mem_path, &st) == 0) {
             if (move_snapshot_aside(mem_path, ".bad", moved) != 0) {
                 note_save_failure(mem_path, errno);
                 return 1;
