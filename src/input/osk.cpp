@@ -104,7 +104,7 @@ void find_skins() {
 void choose_skin() {
     find_skins();
     if (skins_found == 0) {
-        std::printf("no keyboard skin in %s directory !\n", skin_root().c_str());
+        report(ReportKind::ERROR, "no keyboard skin in %s directory !", skin_root().c_str());
         app_exit(1);
     }
     skin = 0;
@@ -177,7 +177,7 @@ int load_skin() {
     if (skin < 0) choose_skin();
     char path[SKIN_PATH_SIZE];
     if (!load_pictures_of(skin, pictures, path)) {
-        std::printf("can't load image %s\n", path);
+        report(ReportKind::ERROR, "can't load image %s", path);
         app_exit(1);
     }
     skin_loaded = true;

@@ -85,6 +85,20 @@ std::string without_newline(std::string s) {
     return s;
 }
 
+// What the user is told: the front end owns standard output, so every
+// message goes to its log, and what the user must see (a failed save, a
+// refused ROM) also to its on-screen messages. Either thread may report:
+// only one of them runs at any time, so the front end's calls are never
+// made at once.
+void core_report(ReportKind kind, const char* line) {
+    const std::string text = without_newline(line);
+    log_line(kind == ReportKind::ERROR ? RETRO_LOG_ERROR : RETRO_LOG_INFO, "%s", text.c_str());
+    if (kind != ReportKind::ERROR || !environment) return;
+    // Three seconds of the core's frames.
+    retro_message message{text.c_str(), 3 * 64};
+    environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+}
+
 // --- The RetroPad and the pointer --------------------------------------------
 
 // RetroPad button -> the handheld's SDL joystick button, name for name; L3
@@ -206,8 +220,11 @@ void hand_back() {
     take_up_input();
 }
 
-// Front end side: runs the program until it hands back (or ends).
+// Front end side: runs the program until it hands back (or ends). Without
+// a program (no content loaded, a load that failed, content closed) there is
+// no one to hand the turn to, and nothing happens.
 void run_program_turn() {
+    if (!core.thread_started) return;
     pthread_mutex_lock(&core.lock);
     if (!core.program_ended) {
         pass_turn_to(true);
@@ -346,6 +363,7 @@ void* program_main(void*) {
     wiring.exit = program_exit;
     wiring.shown = frame_shown;
     wire_front_end(wiring);
+    report_hook = core_report;
     hw_set_pacing(false);  // the front end paces
     // The system folder's graphite/ overrides the core's own copies file by
     // file.
@@ -360,8 +378,8 @@ void* program_main(void*) {
     boot.rom = core.rom.c_str();
     const BootResult booted = machine_boot(boot);
     if (!booted.ok()) {
-        if (!booted.message.empty()) log_line(RETRO_LOG_ERROR, "%s", without_newline(booted.message).c_str());
-        else log_line(RETRO_LOG_ERROR, "the ROM %s cannot be read", core.rom.c_str());
+        if (!booted.message.empty()) core_report(ReportKind::ERROR, booted.message.c_str());
+        else core_report(ReportKind::ERROR, ("the ROM " + core.rom + " cannot be read").c_str());
         program_exit(booted.code);
     }
     if (!start_sdl() || !screen_init()) startup_error("**Error: Could not initialize video.\n", 10);

@@ -16,12 +16,15 @@ TEST(LibretroCore, NotBuilt) { GTEST_SKIP() << "the libretro core is not built h
 #include <libretro.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gfx/draw.h"
@@ -60,6 +63,7 @@ struct CoreApi {
 struct FrontEnd {
     std::string save_dir, system_dir;
     std::string log;
+    std::string messages;  // the on-screen messages, one a line
     int video_calls = 0;
     int pictures = 0;
     std::vector<uint16_t> picture = std::vector<uint16_t>(320 * 240);
@@ -88,6 +92,10 @@ bool environment(unsigned cmd, void* data) {
             return true;
         case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
             *static_cast<const char**>(data) = fe.system_dir.c_str();
+            return true;
+        case RETRO_ENVIRONMENT_SET_MESSAGE:
+            fe.messages += static_cast<const retro_message*>(data)->msg;
+            fe.messages += '\n';
             return true;
         default:
             return false;
@@ -435,11 +443,72 @@ TEST_F(LibretroCore, RefusesRomsTheProgramRefuses) {
             out << std::string(static_cast<size_t>(c.size), '\0');
         }
         fe.log.clear();
+        fe.messages.clear();
+        testing::internal::CaptureStdout();
         EXPECT_FALSE(load(path));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the front end's standard output";
         EXPECT_NE(fe.log.find(c.message), std::string::npos) << fe.log;
+        EXPECT_NE(fe.messages.find(c.message), std::string::npos) << "on screen: " << fe.messages;
     }
     // The core is still usable afterwards.
     EXPECT_TRUE(load(rom_path())) << fe.log;
+}
+
+// A front end may call retro_run with no content running: before the first
+// load, after a load that failed, after the content was closed. Each such
+// call returns at once and shows nothing new.
+TEST_F(LibretroCore, RunWithoutContentReturnsAtOnce) {
+    const std::string bad = (fs::current_path() / "empty.rom").string();
+    { std::ofstream(bad, std::ios::binary); }
+    struct Case {
+        const char* when;
+        void (*before)(const std::string& bad);
+    } cases[] = {
+        {"before any load", [](const std::string&) {}},
+        {"after a failed load", [](const std::string& bad) { EXPECT_FALSE(load(bad)); }},
+        {"after an unload", [](const std::string&) {
+             ASSERT_TRUE(load(rom_path())) << fe.log;
+             run(3);
+             api.unload_game();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        c.before(bad);
+        fe.pictures = 0;
+        // A call that never returns would hold the test forever: it is
+        // waited for on a thread of its own, and a hang ends the program.
+        auto ran = std::async(std::launch::async, [] { run(3); });
+        if (ran.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "retro_run did not return " << c.when;
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        EXPECT_EQ(fe.pictures, 0) << "a picture with no content running";
+    }
+    // The core still loads and runs afterwards.
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    run(2);
+    EXPECT_GT(fe.pictures, 0);
+}
+
+// A memory file that cannot be written when the content closes (here a
+// folder has taken its name) is the user's to know: in the front end's log
+// and on its screen, never on the front end's standard output.
+TEST_F(LibretroCore, FailedSaveIsReportedToTheFrontEnd) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    leave_main_menu();
+    const fs::path mem = fs::path(fe.save_dir) / "graphite" / "ti92.mem";
+    fs::remove(mem);
+    fs::create_directories(mem / "inside");
+    fe.log.clear();
+    fe.messages.clear();
+    testing::internal::CaptureStdout();
+    api.unload_game();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the front end's standard output";
+    EXPECT_NE(fe.log.find("Could not save"), std::string::npos) << fe.log;
+    EXPECT_NE(fe.messages.find("Could not save"), std::string::npos) << "on screen: " << fe.messages;
+    EXPECT_TRUE(fs::is_directory(mem / "inside"));
 }
 
 }  // namespace
