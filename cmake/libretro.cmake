@@ -17,6 +17,12 @@ if(LIBRETRO_INCLUDE_DIR)
 else()
   set(graphite_libretro_default OFF)
 endif()
+# The packer is built natively whether or not the core is, so a cross build's
+# host folder always has it.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_executable(pack-assets ${CMAKE_SOURCE_DIR}/tools/pack-assets.cpp)
+  target_link_libraries(pack-assets PRIVATE ZLIB::ZLIB)
+endif()
 option(GRAPHITE_LIBRETRO "Build the libretro core graphite_libretro.so (needs libretro.h)" ${graphite_libretro_default})
 if(NOT GRAPHITE_LIBRETRO)
   return()
@@ -59,15 +65,42 @@ add_dependencies(graphite_cpu_pic cpu_handler_lists)
 # the archive needs nothing beyond the C library's threads and dl.
 set(core_sdl_deps pthread dl m)
 
+# The pictures, keyboard skins and help text go inside the core, compressed:
+# a small tool packs the ready-to-run folder's copies into a source file. A
+# cross build runs the build machine's own build of it.
+if(CMAKE_CROSSCOMPILING)
+  graphite_host_tool(GRAPHITE_HOST_PACK_ASSETS pack-assets)
+  add_executable(pack-assets IMPORTED)
+  set_target_properties(pack-assets PROPERTIES IMPORTED_LOCATION ${GRAPHITE_HOST_PACK_ASSETS})
+endif()
+set(core_asset_names menu.png help.png editor.png splash.png help.txt)
+foreach(f IN LISTS GRAPHITE_SKIN_FILES)
+  file(RELATIVE_PATH name ${RUN_DIR} ${f})
+  list(APPEND core_asset_names ${name})
+endforeach()
+set(core_asset_files)
+foreach(name IN LISTS core_asset_names)
+  list(APPEND core_asset_files ${RUN_DIR}/${name})
+endforeach()
+set(core_assets_source ${LIBRETRO_DIR}/packed_assets_data.cpp)
+add_custom_command(
+  OUTPUT ${core_assets_source}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${LIBRETRO_DIR}
+  COMMAND pack-assets ${core_assets_source} ${RUN_DIR} ${core_asset_names}
+  DEPENDS pack-assets ${core_asset_files}
+  COMMENT "Packing the pictures, skins and help text into the core"
+  VERBATIM)
+
 add_library(graphite_libretro SHARED ${CMAKE_SOURCE_DIR}/src/libretro/libretro_core.cpp
   ${CMAKE_SOURCE_DIR}/src/libretro/libretro_png.cpp ${CMAKE_SOURCE_DIR}/src/libretro/libretro_sdl_drivers.cpp
+  ${CMAKE_SOURCE_DIR}/src/libretro/packed_assets.cpp ${core_assets_source}
   ${core_objects})
 set_target_properties(graphite_libretro PROPERTIES
   PREFIX "" OUTPUT_NAME graphite_libretro
   LIBRARY_OUTPUT_DIRECTORY ${LIBRETRO_DIR}
   POSITION_INDEPENDENT_CODE ON
   LINK_DEPENDS ${CMAKE_SOURCE_DIR}/src/libretro/libretro.map)
-target_include_directories(graphite_libretro PRIVATE ${core_views} ${LIBRETRO_INCLUDE_DIR}
+target_include_directories(graphite_libretro PRIVATE ${core_views} ${CMAKE_SOURCE_DIR}/src/libretro ${LIBRETRO_INCLUDE_DIR}
   ${SDL_INCLUDE_DIRS} ${SDL_IMAGE_INCLUDE_DIRS})
 target_link_libraries(graphite_libretro PRIVATE ${GRAPHITE_SDL_STATIC}
   ${core_sdl_deps} PNG::PNG ZLIB::ZLIB Threads::Threads)
@@ -83,14 +116,8 @@ if(NOT GRAPHITE_SANITIZE)
   target_link_options(graphite_libretro PRIVATE -Wl,-z,defs)
 endif()
 
-# What the core reads when the front end's system folder has nothing of its
-# own: the program's pictures, keyboard skins and help text, in a folder
-# laid out as the system folder's graphite/ would be.
+# The info file beside the core: the two files a front end installs.
 add_custom_command(TARGET graphite_libretro POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${LIBRETRO_DIR}/graphite
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png
-          ${RUN_DIR}/help.txt ${LIBRETRO_DIR}/graphite/
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${RUN_DIR}/graphics ${LIBRETRO_DIR}/graphite/graphics
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/libretro/graphite_libretro.info ${LIBRETRO_DIR}/
   VERBATIM)
 add_dependencies(graphite_libretro assets)

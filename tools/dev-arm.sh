@@ -104,11 +104,12 @@ arm_main() {
     arm_fetch_libraries
     local host=$root/build start=$SECONDS
     configure "$host" -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$host" -j"$jobs" --target gen-handlers gen-assets m68k-bench
+    cmake --build "$host" -j"$jobs" --target gen-handlers gen-assets pack-assets m68k-bench
     configure "$arm_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/armel.cmake" \
         -DGRAPHITE_ARMEL_ROOT="$arm_root" \
         -DGRAPHITE_HOST_GEN_HANDLERS="$host/gen-handlers" \
         -DGRAPHITE_HOST_GEN_ASSETS="$host/gen-assets" \
+        -DGRAPHITE_HOST_PACK_ASSETS="$host/pack-assets" \
         -DGRAPHITE_HOST_M68K_BENCH="$host/bench/m68k-bench"
     local targets
     targets=$(arm_test_targets)

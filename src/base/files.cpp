@@ -1,5 +1,7 @@
 #include "base/files.h"
 
+#include "base/platform.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -161,6 +163,12 @@ int report_save_failures(FILE* out) {
     for (const SaveFailure& f : save_failures)
         std::fprintf(out, "**Error: Could not save \"%s\": %s\n", f.path.c_str(), f.reason.c_str());
     std::fflush(out);
+    return static_cast<int>(save_failures.size());
+}
+
+int report_save_failures() {
+    for (const SaveFailure& f : save_failures)
+        report(ReportKind::ERROR, "**Error: Could not save \"%s\": %s", f.path.c_str(), f.reason.c_str());
     return static_cast<int>(save_failures.size());
 }
 

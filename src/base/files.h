@@ -28,6 +28,8 @@ int write_file_replacing(const char* path, const void* data, size_t size, bool f
 // Failed saves since the last forget_save_failures, one line each on `out`
 // ("**Error: Could not save "<path>": <reason>"); returns how many.
 int report_save_failures(FILE* out);
+// The same lines as messages for the user (report in base/platform.h).
+int report_save_failures();
 void forget_save_failures();
 // Remembers a failed save that did not go through write_file_replacing.
 void note_save_failure(const char* path, int error);

@@ -1,6 +1,9 @@
 // The paths of the files the machine itself opens, built once at start-up
 // from the base directory, and whether start-up is still under way.
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 extern char rom_path[128];
@@ -23,5 +26,29 @@ std::string asset_path(const char* name);
 // Up to two folders, searched in this order; null for none.
 void set_asset_folders(const char* first, const char* second);
 
-// Paths empty, start-up pending, assets in the working directory.
+// Assets a front end carries inside itself (the libretro core's pictures,
+// skins and help), consulted for a name no asset folder holds as a regular
+// file: a folder overrides them file by file. Names are relative, with "/"
+// between folders ("graphics/default/keys1.png").
+struct EmbeddedAssets {
+    // The whole asset of that name, its bytes kept for the program's life;
+    // false for a name not carried.
+    bool (*find)(const char* name, const uint8_t** data, size_t* size) = nullptr;
+    // The name of asset `index`, null past the last.
+    const char* (*name_at)(int index) = nullptr;
+};
+void set_embedded_assets(const EmbeddedAssets& assets);
+
+// The asset `name` opened for reading: the regular file of that name in the
+// first asset folder that has one (in "./" when neither folders nor embedded
+// assets are set), else the embedded asset of that name; null for neither.
+FILE* open_asset(const char* name);
+// The subfolders of asset folder `folder` ("graphics"), names ending in "/",
+// from every asset folder and the embedded assets together, each name once,
+// sorted without regard to ASCII case; at most `max_count`, each entry the
+// caller's own copy (malloc'd).
+int list_asset_subfolders(const char* folder, int max_count, char** names);
+
+// Paths empty, start-up pending, assets in the working directory, none
+// embedded.
 void paths_reset();

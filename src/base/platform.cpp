@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <cstdarg>
+#include <cstdio>
+
 // Counted from the first reading, as a program's own clock would be; only
 // differences of it are ever used, and they survive its wrap.
 static uint32_t host_ticks_ms() {
@@ -35,4 +38,23 @@ uint32_t platform_ticks_ms() { return platform.ticks_ms(); }
 void platform_sleep_us(uint32_t us) { platform.sleep_us(us); }
 uint8_t platform_mouse_state(int* x, int* y) { return platform.mouse_state(x, y); }
 
-void platform_reset_hooks() { platform = platform_host_hooks(); }
+void (*report_hook)(ReportKind, const char*);
+
+void report(ReportKind kind, const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (report_hook) {
+        report_hook(kind, line);
+        return;
+    }
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void platform_reset_hooks() {
+    platform = platform_host_hooks();
+    report_hook = nullptr;
+}

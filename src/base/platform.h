@@ -1,4 +1,5 @@
-// The thin seam between the emulator and its host: clock, sleep and pointer.
+// The thin seam between the emulator and its host: clock, sleep, pointer and
+// the messages the program has for its user.
 // Front ends install their own (the SDL program SDL's clock and pointer, the
 // libretro core its frame clock); tests substitute them to drive time and
 // pointer.
@@ -17,5 +18,13 @@ void platform_sleep_us(uint32_t us);
 uint8_t platform_mouse_state(int* x, int* y);
 // The C library's own: the monotonic clock, nanosleep and no pointer.
 PlatformHooks platform_host_hooks();
-// Restores the C library's hooks, as at program start.
+// Restores the C library's hooks and standard output for the messages, as
+// at program start.
 void platform_reset_hooks();
+
+// A message for the program's user (a failed save, a file kept aside, a
+// refused ROM): a line on standard output unless a front end that does not
+// own standard output (the libretro core) takes it. `line` has no newline.
+enum class ReportKind { NOTE, ERROR };
+extern void (*report_hook)(ReportKind kind, const char* line);
+[[gnu::format(printf, 2, 3)]] void report(ReportKind kind, const char* format, ...);

@@ -45,8 +45,10 @@ void show_startup_error(const char* message) {
 // (SDL's dummy driver shows nothing to anyone).
 void startup_error(const char* message, int code) {
     if (!*message) app_exit(code);
-    std::fputs(message, stdout);
-    std::fflush(stdout);
+    // The message's own lines, without the last newline the report adds.
+    std::string text = message;
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    report(ReportKind::ERROR, "%s", text.c_str());
     char driver[16] = "";
     const bool dummy = SDL_VideoDriverName(driver, sizeof driver) && std::strcmp(driver, "dummy") == 0;
     if (screen_surface && !dummy) show_startup_error(message);

@@ -18,6 +18,7 @@
 
 #include "editor/document.h"
 #include "base/files.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ bool kept(const char* path) {
 }
 
 void say_not_loaded_whole(const char* path, const char* reason) {
-    std::printf("\"%s\" could not be loaded whole (%s): the editor will not save over it\n", path, reason);
-    std::fflush(stdout);
+    report(ReportKind::ERROR, "\"%s\" could not be loaded whole (%s): the editor will not save over it", path, reason);
 }
 
 // At most MAX_FILE_BYTES + 1 bytes of the file, so a larger one is known by

@@ -126,10 +126,10 @@ bool png_header_size(FILE* f, uint32_t* w, uint32_t* h) {
 
 }  // namespace
 
-SDL_Surface* load_regular_picture(const char* path) {
-    // Opened as a regular file first: IMG_Load on a FIFO would wait for a
-    // writer forever, and a device would feed it endless bytes.
-    FILE* f = fopen_regular(path);
+namespace {
+
+// Takes `f` (a regular file or an embedded asset's stream) and closes it.
+SDL_Surface* load_picture_from(FILE* f) {
     if (!f) return nullptr;
     // A PNG's size is known before it is decoded, and a huge one would
     // take the memory and the seconds of its decoding first.
@@ -153,10 +153,18 @@ SDL_Surface* load_regular_picture(const char* path) {
     return s;
 }
 
+}  // namespace
+
+// Opened as a regular file first: IMG_Load on a FIFO would wait for a
+// writer forever, and a device would feed it endless bytes.
+SDL_Surface* load_regular_picture(const char* path) { return load_picture_from(fopen_regular(path)); }
+
+SDL_Surface* load_asset_picture(const char* name) { return load_picture_from(open_asset(name)); }
+
 namespace {
 
-SDL_Surface* load_picture(const char* path) {
-    SDL_Surface* loaded = load_regular_picture(path);
+SDL_Surface* load_picture(const char* name) {
+    SDL_Surface* loaded = load_asset_picture(name);
     if (!loaded) app_exit(1);
     return normalise_picture(loaded);
 }
@@ -329,11 +337,11 @@ void gfx_reset() {
 }
 
 void load_pictures() {
-    menu_picture = load_picture(asset_path("menu.png").c_str());
-    help_picture = load_picture(asset_path("help.png").c_str());
+    menu_picture = load_picture("menu.png");
+    help_picture = load_picture("help.png");
     // Optional: an older run folder without it shows the editor on the
     // help picture, as before.
-    SDL_Surface* editor = load_regular_picture(asset_path("editor.png").c_str());
+    SDL_Surface* editor = load_asset_picture("editor.png");
     editor_picture = editor ? normalise_picture(editor) : nullptr;
-    splash_picture = load_picture(asset_path("splash.png").c_str());
+    splash_picture = load_picture("splash.png");
 }

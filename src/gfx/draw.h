@@ -54,6 +54,9 @@ void load_pictures();
 // before it is decoded.
 constexpr int MAX_PICTURE_SIDE = 4096;
 SDL_Surface* load_regular_picture(const char* path);
+// The same for the asset `name` (base/paths.h: open_asset), wherever it is
+// found: an asset folder's file or the front end's embedded copy.
+SDL_Surface* load_asset_picture(const char* name);
 
 // Drawing and scaling back to their start-up value: no screen, window,
 // pictures (they are freed; load_pictures reads them again) or background,

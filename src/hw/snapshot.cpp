@@ -17,6 +17,7 @@
 #include "hw/memory.h"
 #include "base/files.h"
 #include "base/paths.h"
+#include "base/platform.h"
 #include "base/settings.h"
 
 // Uncompressed snapshot, all numbers little-endian:
@@ -242,8 +243,12 @@ Loaded load_snapshot(const char* path, uint32_t* other_rom_crc) {
 // Moves a snapshot the program will not load out of the way, its record
 // with it, so that no later save replaces it. A snapshot reached through a
 // symbolic link is moved within its own folder; the link stays.
+// A symbolic link at `path` is the name the user gave the file, in the
+// program's folder: the link itself is renamed, never what it points to
+// (a folder, a device, anything of the user's anywhere), and the new file
+// is then written at the name the link had.
 int move_snapshot_aside(const char* path, const char* suffix, std::string& moved_to) {
-    if (move_aside(resolve_save_target(path).c_str(), suffix, moved_to) != 0) return 1;
+    if (move_aside(path, suffix, moved_to) != 0) return 1;
     std::string rec = record_path(path);
     std::string rec_to = moved_to + ".rom";
     renameat2(AT_FDCWD, rec.c_str(), AT_FDCWD, rec_to.c_str(), RENAME_NOREPLACE);
@@ -399,9 +404,8 @@ int memory_file_load() {
             std::snprintf(suffix, sizeof suffix, ".%08x", other_crc);
             std::string moved;
             if (move_snapshot_aside(mem_path, suffix, moved) == 0) {
-                std::printf("%s was saved with another ROM: kept as %s, the calculator starts from this ROM.\n",
-                            mem_path, moved.c_str());
-                std::fflush(stdout);
+                report(ReportKind::NOTE, "%s was saved with another ROM: kept as %s, the calculator starts from this ROM.",
+                       mem_path, moved.c_str());
             } else {
                 // It stays where it is, and the first save must not replace it.
                 memory_file_refused = true;
@@ -468,13 +472,12 @@ int memory_file_save() {
     if (memory_file_refused) {
         struct stat st;
         std::string moved;
-        if (lstat(resolve_save_target(mem_path).c_str(), &st) == 0) {
+        if (lstat(mem_path, &st) == 0) {
             if (move_snapshot_aside(mem_path, ".bad", moved) != 0) {
                 note_save_failure(mem_path, errno);
                 return 1;
             }
-            std::printf("%s could not be loaded at start-up: kept as %s.\n", mem_path, moved.c_str());
-            std::fflush(stdout);
+            report(ReportKind::NOTE, "%s could not be loaded at start-up: kept as %s.", mem_path, moved.c_str());
         }
         memory_file_refused = false;
     }
@@ -497,9 +500,8 @@ int memory_file_load_read_only() {
             break;
         case Loaded::REFUSED:
         case Loaded::OTHER_ROM:
-            std::printf("%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.\n",
-                        mem_path);
-            std::fflush(stdout);
+            report(ReportKind::NOTE, "%s was not used (saved with another ROM, or damaged): the calculator starts from the ROM.",
+                   mem_path);
             break;
     }
     hard_reset();
@@ -508,8 +510,7 @@ int memory_file_load_read_only() {
 
 bool memory_file_save_reporting() {
     const bool memory_failed = memory_file_save() != 0;
-    const int failures = report_save_failures(stdout);
-    if (memory_failed && failures == 0) std::printf("**Error: Could not save \"%s\"\n", mem_path);
-    std::fflush(stdout);
+    const int failures = report_save_failures();
+    if (memory_failed && failures == 0) report(ReportKind::ERROR, "**Error: Could not save \"%s\"", mem_path);
     return !memory_failed && failures == 0;
 }

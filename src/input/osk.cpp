@@ -92,7 +92,7 @@ int origin_y() { return target ? target->h - KEYBOARD_SIZE + offset_y : 0; }
 void find_skins() {
     char* names[MAX_SKINS];
     const std::string root = skin_root();
-    const int n = list_subdirectories(root.c_str(), MAX_SKINS, names);
+    const int n = list_asset_subfolders("graphics", MAX_SKINS, names);
     skins_found = 0;
     for (int i = 0; i < n; i++) {
         if (std::strlen(names[i]) <= max_skin_name(root))
@@ -105,7 +105,7 @@ void find_skins() {
 void choose_skin() {
     find_skins();
     if (skins_found == 0) {
-        std::printf("no keyboard skin in %s directory !\n", skin_root().c_str());
+        report(ReportKind::ERROR, "no keyboard skin in %s directory !", skin_root().c_str());
         app_exit(1);
     }
     // The skin the settings name, where it is still there; else "default".
@@ -135,8 +135,8 @@ void remember_skin(int index) {
 // converted to the screen's format when there is a
 // screen, so that drawing it every frame needs no conversion; pictures with
 // their own transparency keep it.
-SDL_Surface* load_picture(const char* path) {
-    SDL_Surface* s = load_regular_picture(path);
+SDL_Surface* load_picture(const char* name) {
+    SDL_Surface* s = load_asset_picture(name);
     if (!s || !SDL_GetVideoSurface()) return s;
     SDL_Surface* converted = (s->flags & SDL_SRCALPHA) ? SDL_DisplayFormatAlpha(s) : SDL_DisplayFormat(s);
     if (!converted) return s;
@@ -170,14 +170,15 @@ void free_pictures(SkinPictures& set) {
 }
 
 // Every picture of skin `index` into `out`; on the first that fails, those
-// loaded are freed and its path goes to `failed`.
+// loaded are freed and the path it was looked for at goes to `failed`.
 bool load_pictures_of(int index, SkinPictures& out, char (&failed)[SKIN_PATH_SIZE]) {
     for (int p = 0; p < OSK_PAGES; p++)
         for (int k = 0; k < PICTURES_PER_PAGE; k++) {
-            std::snprintf(failed, sizeof failed, "%s%s%s%s", skin_root().c_str(), skins[index], osk_page_picture[p],
-                          picture_suffix[k]);
-            out[p][k] = load_picture(failed);
+            const std::string name =
+                std::string("graphics/") + skins[index] + osk_page_picture[p] + picture_suffix[k];
+            out[p][k] = load_picture(name.c_str());
             if (!out[p][k]) {
+                std::snprintf(failed, sizeof failed, "%s", asset_path(name.c_str()).c_str());
                 free_pictures(out);
                 return false;
             }
@@ -192,7 +193,7 @@ int load_skin() {
     if (skin < 0) choose_skin();
     char path[SKIN_PATH_SIZE];
     if (!load_pictures_of(skin, pictures, path)) {
-        std::printf("can't load image %s\n", path);
+        report(ReportKind::ERROR, "can't load image %s", path);
         app_exit(1);
     }
     skin_loaded = true;

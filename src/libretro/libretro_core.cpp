@@ -15,7 +15,6 @@
 #include <libretro.h>
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -24,6 +23,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,13 @@
 #include "hw/snapshot.h"
 #include "hw/tick.h"
 #include "input/keys.h"
+#include "input/osk.h"
+#include "input/pc_keys.h"
 #include "desktop/app.h"
 #include "ui/settings.h"
 #include "video/lcd.h"
+
+#include "packed_assets.h"
 
 // The core never hands the machine to a launcher (nothing registers
 // launcher_hook); these only complete the shell's code.
@@ -82,6 +87,20 @@ void log_line(retro_log_level level, const char* format, ...) {
 std::string without_newline(std::string s) {
     while (!s.empty() && s.back() == '\n') s.pop_back();
     return s;
+}
+
+// What the user is told: the front end owns standard output, so every
+// message goes to its log, and what the user must see (a failed save, a
+// refused ROM) also to its on-screen messages. Either thread may report:
+// only one of them runs at any time, so the front end's calls are never
+// made at once.
+void core_report(ReportKind kind, const char* line) {
+    const std::string text = without_newline(line);
+    log_line(kind == ReportKind::ERROR ? RETRO_LOG_ERROR : RETRO_LOG_INFO, "%s", text.c_str());
+    if (kind != ReportKind::ERROR || !environment) return;
+    // Three seconds of the core's frames.
+    retro_message message{text.c_str(), 3 * 64};
+    environment(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
 }
 
 // --- The RetroPad and the pointer --------------------------------------------
@@ -151,7 +170,6 @@ struct Core {
     std::string base_dir;
     std::string rom;
     std::string system_assets;
-    std::string shipped_assets;
 
     // Program side.
     uint64_t frames = 0;   // frames handed back: the program's clock
@@ -161,8 +179,281 @@ struct Core {
     uint32_t joy_pushed = 0;  // the buttons the program's event queue was told of
 
     FrontEndInput input{};
+
+    // The core options changed since the program last took them up.
+    bool options_changed = true;
 };
 Core core;
+
+// --- Core options ---------------------------------------------------------------
+
+// The settings menu's settings and the on-screen keyboard's skin, set in the
+// front end's options menu and taken up at the next frame. They win over the
+// settings file at each start; the settings menu still changes them for the
+// session.
+struct OptionValue {
+    std::string value, label;
+};
+struct OptionDefinition {
+    const char* key;
+    const char* desc;
+    const char* info;
+    std::vector<OptionValue> values;
+    std::string default_value;
+};
+
+constexpr const char* render_mode_values[] = {"normal", "width", "x125", "max"};
+
+// The skins the core carries ("graphics/<skin>/..." in its packed assets).
+std::vector<std::string> packed_skins() {
+    std::vector<std::string> skins;
+    for (int i = 0; i < packed_asset_count; i++) {
+        const std::string name = packed_assets[i].name;
+        const std::string prefix = "graphics/";
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string skin = name.substr(prefix.size(), name.find('/', prefix.size()) - prefix.size());
+        bool known = false;
+        for (const std::string& s : skins) known = known || s == skin;
+        if (!known) skins.push_back(skin);
+    }
+    return skins;
+}
+
+const std::vector<OptionDefinition>& option_table() {
+    static const std::vector<OptionDefinition> table = [] {
+        std::vector<OptionDefinition> t;
+        OptionDefinition mode{"graphite_video_mode", "Video mode",
+                              "How the calculator's 240x128 LCD fills the screen: normal (as it is), width (the "
+                              "screen's width), x125 (a quarter larger) or max (as large as it fits).",
+                              {}, "max"};
+        for (const char* m : render_mode_values) mode.values.push_back({m, m});
+        t.push_back(mode);
+        OptionDefinition skip{"graphite_skip_frames", "Skip frames",
+                              "Display frames left out between two that are drawn (0: every one).", {}, "0"};
+        for (int n = 0; n <= 25; n++) skip.values.push_back({std::to_string(n), std::to_string(n)});
+        t.push_back(skip);
+        t.push_back({"graphite_fps", "Display fps", "The frames drawn per second, in a corner of the screen.",
+                     {{"off", "off"}, {"on", "on"}}, "off"});
+        t.push_back({"graphite_swap_analog", "Swap analog and cursor",
+                     "The d-pad and the analog stick trade their calculator keys.", {{"no", "no"}, {"yes", "yes"}},
+                     "no"});
+        OptionDefinition skin{"graphite_skin", "Keyboard skin",
+                              "The on-screen keyboard's pictures (START opens it). The system folder's "
+                              "graphite/graphics/ may replace their files.",
+                              {}, "default"};
+        for (const std::string& name : packed_skins()) skin.values.push_back({name, name});
+        t.push_back(skin);
+        t.push_back({"graphite_keyboard", "Keyboard types calculator keys",
+                     "Keys typed on the keyboard (in RetroArch's game focus mode) press the calculator's keys: "
+                     "letters, digits, operators, parentheses, Enter, Backspace, Delete, the arrows, Escape.",
+                     {{"on", "on"}, {"off", "off"}}, "on"});
+        return t;
+    }();
+    return table;
+}
+
+// What the options say, as the front end reported them last.
+struct Options {
+    int render_mode = 3;
+    int skip_frames = 0;
+    bool fps = false;
+    bool swap_analog = false;
+    std::string skin = "default";
+    bool keyboard = true;
+};
+Options options;
+
+std::string option_value(const char* key, const std::string& fallback) {
+    retro_variable var{key, nullptr};
+    if (environment && environment(RETRO_ENVIRONMENT_GET_VARIABLE, &var) && var.value) return var.value;
+    return fallback;
+}
+
+void read_options() {
+    Options o;
+    const std::string mode = option_value("graphite_video_mode", "max");
+    for (int m = 0; m < 4; m++)
+        if (mode == render_mode_values[m]) o.render_mode = m;
+    const int skip = std::atoi(option_value("graphite_skip_frames", "0").c_str());
+    o.skip_frames = skip < 0 ? 0 : skip > 25 ? 25 : skip;
+    o.fps = option_value("graphite_fps", "off") == "on";
+    o.swap_analog = option_value("graphite_swap_analog", "no") == "yes";
+    o.skin = option_value("graphite_skin", "default");
+    o.keyboard = option_value("graphite_keyboard", "on") == "on";
+    options = o;
+    core.options_changed = true;
+}
+
+// The structures each version of the options interface takes, kept for as
+// long as the core is loaded: the front end may read them at any time.
+struct OptionInterfaces {
+    std::vector<retro_core_option_v2_definition> v2;
+    std::vector<retro_core_option_definition> v1;
+    std::vector<retro_variable> legacy;
+    std::vector<std::string> legacy_text;
+    retro_core_option_v2_category no_categories[1] = {{nullptr, nullptr, nullptr}};
+    retro_core_options_v2 v2_options{};
+};
+OptionInterfaces option_interfaces;
+
+template <typename Definition>
+void fill_values(Definition& d, const OptionDefinition& o) {
+    size_t i = 0;
+    for (const OptionValue& v : o.values)
+        if (i + 1 < RETRO_NUM_CORE_OPTION_VALUES_MAX) d.values[i++] = {v.value.c_str(), v.label.c_str()};
+    d.values[i] = {nullptr, nullptr};
+    d.default_value = o.default_value.c_str();
+}
+
+// The newest interface the front end has: the second version of core
+// options, the first, or the plain variables of old front ends.
+void declare_options() {
+    OptionInterfaces& oi = option_interfaces;
+    oi = OptionInterfaces{};
+    unsigned version = 0;
+    if (!environment(RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION, &version)) version = 0;
+    if (version >= 2) {
+        for (const OptionDefinition& o : option_table()) {
+            retro_core_option_v2_definition d{};
+            d.key = o.key;
+            d.desc = o.desc;
+            d.info = o.info;
+            fill_values(d, o);
+            oi.v2.push_back(d);
+        }
+        oi.v2.push_back(retro_core_option_v2_definition{});
+        oi.v2_options = {oi.no_categories, oi.v2.data()};
+        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &oi.v2_options)) return;
+    }
+    if (version >= 1) {
+        for (const OptionDefinition& o : option_table()) {
+            retro_core_option_definition d{};
+            d.key = o.key;
+            d.desc = o.desc;
+            d.info = o.info;
+            fill_values(d, o);
+            oi.v1.push_back(d);
+        }
+        oi.v1.push_back(retro_core_option_definition{});
+        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS, oi.v1.data())) return;
+    }
+    // "Description; default|other|...": the first value is the default.
+    for (const OptionDefinition& o : option_table()) {
+        std::string text = std::string(o.desc) + "; " + o.default_value;
+        for (const OptionValue& v : o.values)
+            if (v.value != o.default_value) text += "|" + v.value;
+        oi.legacy_text.push_back(text);
+    }
+    for (size_t i = 0; i < option_table().size(); i++)
+        oi.legacy.push_back({option_table()[i].key, oi.legacy_text[i].c_str()});
+    oi.legacy.push_back({nullptr, nullptr});
+    environment(RETRO_ENVIRONMENT_SET_VARIABLES, oi.legacy.data());
+}
+
+// Program side: the options into the settings record and the keyboard, as
+// the settings menu's "Save settings" and the mapping menu's skin choice do.
+void take_up_options() {
+    if (!core.options_changed) return;
+    core.options_changed = false;
+    settings.ti92_render_mode = options.render_mode;
+    settings.psp_skip_max_frame = options.skip_frames;
+    settings.ti92_view_fps = options.fps;
+    settings.psp_reverse_analog = options.swap_analog;
+    settings.skip_countdown = 0;
+    load_skin();
+    const std::string wanted = options.skin + "/";
+    for (int i = 0; i < skin_count(); i++)
+        if (wanted == skin_name(i) && i != current_skin()) {
+            if (switch_skin(i) != 0)
+                core_report(ReportKind::ERROR, ("the keyboard skin " + wanted + " could not be loaded").c_str());
+            break;
+        }
+}
+
+// --- The keyboard -------------------------------------------------------------
+
+// Keys typed on the front end's keyboard, in the order typed, taken up at the
+// frames of emulation. A key stays down for at least a few frames, however
+// quickly it was let go, so the calculator's keyboard scan sees it.
+constexpr uint64_t TYPED_KEY_FRAMES = 3;
+constexpr size_t TYPED_QUEUE_MAX = 256;
+struct TypedKey {
+    int key;
+    bool down;
+};
+struct Typing {
+    std::mutex lock;  // the front end may call from a thread of its own
+    std::deque<TypedKey> queue;
+    PcTyping held{};
+    uint64_t pressed_at[TI_KEY_COUNT] = {};
+};
+Typing typing;
+
+void typing_reset() {
+    std::lock_guard<std::mutex> hold(typing.lock);
+    typing.queue.clear();
+    pc_typing_reset(typing.held);
+}
+
+void queue_typed(int key, bool down) {
+    if (key < 0 || typing.queue.size() >= TYPED_QUEUE_MAX) return;
+    typing.queue.push_back({key, down});
+}
+
+// libretro's key codes are SDL 1.2's, which the calculator key table uses.
+constexpr bool same_key(retro_key r, SDLKey k) { return static_cast<int>(r) == static_cast<int>(k); }
+static_assert(same_key(RETROK_RETURN, SDLK_RETURN) && same_key(RETROK_BACKSPACE, SDLK_BACKSPACE) &&
+              same_key(RETROK_DELETE, SDLK_DELETE) && same_key(RETROK_a, SDLK_a) && same_key(RETROK_UP, SDLK_UP) &&
+              same_key(RETROK_LEFT, SDLK_LEFT) && same_key(RETROK_KP0, SDLK_KP0) &&
+              same_key(RETROK_KP_ENTER, SDLK_KP_ENTER) && same_key(RETROK_F1, SDLK_F1) &&
+              same_key(RETROK_ESCAPE, SDLK_ESCAPE) && same_key(RETROK_INSERT, SDLK_INSERT) &&
+              RETROK_LAST <= PC_KEY_CODES);
+
+void RETRO_CALLCONV keyboard_event(bool down, unsigned keycode, uint32_t character, uint16_t) {
+    if (!options.keyboard) return;
+    std::lock_guard<std::mutex> hold(typing.lock);
+    const int code = keycode < PC_KEY_CODES ? static_cast<int>(keycode) : 0;
+    if (code == RETROK_UNKNOWN) {
+        // A character without a key: typed as a tap.
+        if (!down || character == 0) return;
+        const int key = calculator_key_for_pc(0, character);
+        queue_typed(key, true);
+        queue_typed(key, false);
+        return;
+    }
+    if (down)
+        queue_typed(pc_typing_press(typing.held, code, character), true);
+    else
+        queue_typed(pc_typing_release(typing.held, code), false);
+}
+
+// Program side, at a frame of emulation: the typed keys into the key matrix,
+// a release only once its key has been down long enough.
+void take_up_typing() {
+    std::lock_guard<std::mutex> hold(typing.lock);
+    while (!typing.queue.empty()) {
+        const TypedKey t = typing.queue.front();
+        if (t.down) {
+            set_key(t.key, 1);
+            typing.pressed_at[t.key] = core.frames;
+        } else {
+            if (core.frames - typing.pressed_at[t.key] < TYPED_KEY_FRAMES) break;
+            set_key(t.key, 0);
+        }
+        typing.queue.pop_front();
+    }
+}
+
+// Program side, in a menu or a pause: keys typed there are not the
+// calculator's; those it holds are let go.
+void drop_typing() {
+    std::lock_guard<std::mutex> hold(typing.lock);
+    while (!typing.queue.empty()) {
+        const TypedKey t = typing.queue.front();
+        if (!t.down) set_key(t.key, 0);
+        typing.queue.pop_front();
+    }
+}
 
 void pass_turn_to(bool program) {
     core.program_turn = program;
@@ -204,10 +495,14 @@ void hand_back() {
     if (stop) end_program_thread();
     core.polls = 0;
     take_up_input();
+    if (core.booted) take_up_options();
 }
 
-// Front end side: runs the program until it hands back (or ends).
+// Front end side: runs the program until it hands back (or ends). Without
+// a program (no content loaded, a load that failed, content closed) there is
+// no one to hand the turn to, and nothing happens.
 void run_program_turn() {
+    if (!core.thread_started) return;
     pthread_mutex_lock(&core.lock);
     if (!core.program_ended) {
         pass_turn_to(true);
@@ -228,6 +523,7 @@ uint32_t frame_clock_ms() { return static_cast<uint32_t>(core.frames * 1000 / FR
 uint8_t frame_pointer(int* x, int* y) {
     if (++core.polls > 1) {
         hand_back();
+        drop_typing();
         core.polls = 1;
     }
     *x = core.input.touching ? core.input.x : 0;
@@ -242,6 +538,7 @@ void frame_sleep(uint32_t us) {
     while (core.sleep_us >= FRAME_US) {
         core.sleep_us -= FRAME_US;
         hand_back();
+        drop_typing();
     }
 }
 
@@ -285,6 +582,7 @@ void give_back_screen() {
 void emulation_frame() {
     lcd_frame();
     hand_back();
+    take_up_typing();
 }
 
 int core_input() { return input_tick(); }
@@ -326,7 +624,7 @@ void take_up_pending_state() {
     core.pending_state.clear();
     std::string why;
     if (load_save_state(state.data(), state.size(), &why) != 0) {
-        log_line(RETRO_LOG_ERROR, "the save state loaded at start was refused: %s", why.c_str());
+        core_report(ReportKind::ERROR, ("the save state loaded at start was refused: " + why).c_str());
         return;
     }
     input_skip_start_menu();
@@ -346,8 +644,12 @@ void* program_main(void*) {
     wiring.exit = program_exit;
     wiring.shown = frame_shown;
     wire_front_end(wiring);
+    report_hook = core_report;
     hw_set_pacing(false);  // the front end paces
-    set_asset_folders(core.system_assets.c_str(), core.shipped_assets.c_str());
+    // The system folder's graphite/ overrides the core's own copies file by
+    // file.
+    set_asset_folders(core.system_assets.empty() ? nullptr : core.system_assets.c_str(), nullptr);
+    set_embedded_assets(packed_asset_source());
     display_scale = 1;
 
     settings_init(core.base_dir.c_str());
@@ -357,14 +659,15 @@ void* program_main(void*) {
     boot.rom = core.rom.c_str();
     const BootResult booted = machine_boot(boot);
     if (!booted.ok()) {
-        if (!booted.message.empty()) log_line(RETRO_LOG_ERROR, "%s", without_newline(booted.message).c_str());
-        else log_line(RETRO_LOG_ERROR, "the ROM %s cannot be read", core.rom.c_str());
+        if (!booted.message.empty()) core_report(ReportKind::ERROR, booted.message.c_str());
+        else core_report(ReportKind::ERROR, ("the ROM " + core.rom + " cannot be read").c_str());
         program_exit(booted.code);
     }
     if (!start_sdl() || !screen_init()) startup_error("**Error: Could not initialize video.\n", 10);
     screen_boot();
     if (!core.pending_state.empty()) take_up_pending_state();
     core.booted = true;
+    take_up_options();
     for (;;) machine_run(0);
 }
 
@@ -382,15 +685,6 @@ std::string front_end_folder(unsigned which) {
     return "";
 }
 
-// The folder the core was loaded from: its shipped pictures lie beside it.
-std::string core_folder() {
-    Dl_info info{};
-    if (!dladdr(reinterpret_cast<void*>(&retro_init), &info) || !info.dli_fname) return ".";
-    std::string path = info.dli_fname;
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 std::string folder_of(const std::string& file) {
     const size_t slash = file.rfind('/');
     return slash == std::string::npos ? "." : file.substr(0, slash);
@@ -404,12 +698,12 @@ bool prepare_base_dir(const std::string& rom) {
     if (saves.empty()) saves = folder_of(rom);
     core.base_dir = saves + "/" + CORE_FOLDER;
     if (core.base_dir.size() + LONGEST_SUFFIX >= sizeof settings.base_dir) {
-        log_line(RETRO_LOG_ERROR, "the save folder's path is too long: %s", core.base_dir.c_str());
+        core_report(ReportKind::ERROR, ("the save folder's path is too long: " + core.base_dir).c_str());
         return false;
     }
     for (const char* sub : {"", "/save", "/scr", "/kbd", "/92"}) {
         if (!make_folder(core.base_dir + sub)) {
-            log_line(RETRO_LOG_ERROR, "cannot make the folder %s%s", core.base_dir.c_str(), sub);
+            core_report(ReportKind::ERROR, ("cannot make the folder " + core.base_dir + sub).c_str());
             return false;
         }
     }
@@ -446,6 +740,76 @@ void forget_program() {
     core = Core();
 }
 
+// --- What the front end is told of the content -----------------------------------
+
+// Each RetroPad button named by what it does: the calculator key of the
+// mapping in force, with what it types while L or R is held.
+std::string mapping_text(int32_t value) {
+    if (value == -2) return "L layer (hold)";
+    if (value == -3) return "R layer (hold)";
+    if (value < 0 || value >= TI_KEY_COUNT) return "nothing";
+    std::string name = ti_keys[value].name;
+    if (name == "ENTER1" || name == "ENTER2") name = "ENTER";
+    return name;
+}
+
+struct Descriptors {
+    std::vector<std::string> text;
+    std::vector<retro_input_descriptor> list;
+};
+Descriptors descriptors;
+
+void describe_buttons() {
+    // RetroPad button -> the mapping's entry of the handheld button it is.
+    struct Entry {
+        unsigned retro_id;
+        int entry;
+    };
+    constexpr Entry entries[] = {
+        {RETRO_DEVICE_ID_JOYPAD_UP, 0}, {RETRO_DEVICE_ID_JOYPAD_RIGHT, 1}, {RETRO_DEVICE_ID_JOYPAD_DOWN, 2},
+        {RETRO_DEVICE_ID_JOYPAD_LEFT, 3}, {RETRO_DEVICE_ID_JOYPAD_Y, 4},   {RETRO_DEVICE_ID_JOYPAD_B, 5},
+        {RETRO_DEVICE_ID_JOYPAD_X, 6},  {RETRO_DEVICE_ID_JOYPAD_A, 7},     {RETRO_DEVICE_ID_JOYPAD_SELECT, 8},
+        {RETRO_DEVICE_ID_JOYPAD_START, 9}, {RETRO_DEVICE_ID_JOYPAD_L, 10}, {RETRO_DEVICE_ID_JOYPAD_R, 11},
+        {RETRO_DEVICE_ID_JOYPAD_L3, 12},
+    };
+    descriptors = Descriptors{};
+    for (const Entry& e : entries) {
+        std::string text;
+        if (e.entry == 8)
+            text = "Main menu";
+        else if (e.entry == 9)
+            text = "On-screen keyboard";
+        else {
+            text = mapping_text(button_mapping.normal[e.entry]);
+            const std::string l = mapping_text(button_mapping.l[e.entry]);
+            const std::string r = mapping_text(button_mapping.r[e.entry]);
+            if (e.entry < 10 && (l != text || r != text)) text += " (with L: " + l + ", with R: " + r + ")";
+        }
+        descriptors.text.push_back(text);
+    }
+    for (size_t i = 0; i < std::size(entries); i++)
+        descriptors.list.push_back({0, RETRO_DEVICE_JOYPAD, 0, entries[i].retro_id, descriptors.text[i].c_str()});
+    descriptors.list.push_back({0, RETRO_DEVICE_POINTER, 0, RETRO_DEVICE_ID_POINTER_PRESSED, "Touch"});
+    descriptors.list.push_back({0, 0, 0, 0, nullptr});
+    environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.list.data());
+}
+
+// The calculator's RAM from address 0 up, for cheats and achievements; the
+// 68000 keeps its words big-endian, as the RAM holds them.
+retro_memory_descriptor ram_descriptor;
+retro_memory_map ram_map;
+
+void describe_memory() {
+    ram_descriptor = retro_memory_descriptor{};
+    ram_descriptor.flags = RETRO_MEMDESC_SYSTEM_RAM | RETRO_MEMDESC_BIGENDIAN;
+    ram_descriptor.ptr = ram;
+    ram_descriptor.start = 0;
+    ram_descriptor.len = ram_size;
+    ram_descriptor.addrspace = "RAM";
+    ram_map = {&ram_descriptor, 1};
+    environment(RETRO_ENVIRONMENT_SET_MEMORY_MAPS, &ram_map);
+}
+
 }  // namespace
 
 // --- The libretro interface -----------------------------------------------------
@@ -458,6 +822,7 @@ void retro_set_environment(retro_environment_t cb) {
     cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
     retro_log_callback logging{};
     front_end_log = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) ? logging.log : nullptr;
+    declare_options();
 }
 void retro_set_video_refresh(retro_video_refresh_t cb) { video_out = cb; }
 void retro_set_audio_sample(retro_audio_sample_t) {}
@@ -511,9 +876,12 @@ bool retro_load_game(const retro_game_info* game) {
     }
     if (!prepare_base_dir(rom)) return false;
     core.rom = rom;
+    read_options();
+    typing_reset();
+    retro_keyboard_callback keyboard{keyboard_event};
+    environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
     const std::string system = front_end_folder(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY);
     core.system_assets = system.empty() ? "" : system + "/" + CORE_FOLDER;
-    core.shipped_assets = core_folder() + "/" + CORE_FOLDER;
 
     pthread_attr_t attr;
     pthread_attr_init(&attr);
@@ -536,6 +904,8 @@ bool retro_load_game(const retro_game_info* game) {
         retro_unload_game();
         return false;
     }
+    describe_buttons();
+    describe_memory();
     return true;
 }
 
@@ -548,11 +918,13 @@ void retro_unload_game() {
     // The memory file, as "save and exit" writes it; not after the program
     // ended by itself (its exit dialog has already saved, or chose not to).
     if (core.booted && !ended_itself && !memory_file_save_reporting())
-        log_line(RETRO_LOG_ERROR, "could not save the calculator's memory: %s", mem_path);
+        core_report(ReportKind::ERROR, (std::string("could not save the calculator's memory: ") + mem_path).c_str());
     forget_program();
 }
 
 void retro_run() {
+    bool updated = false;
+    if (environment && environment(RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE, &updated) && updated) read_options();
     FrontEndInput in;
     read_front_end_input(in);
     core.input = in;
@@ -605,14 +977,14 @@ bool retro_unserialize(const void* data, size_t size) {
         // Kept for the machine to take up as it starts, once checked for the
         // machine it will be.
         if (check_save_state(bytes, size, MACHINE_RAM_BYTES, &why) != 0) {
-            log_line(RETRO_LOG_ERROR, "the save state was refused: %s", why.c_str());
+            core_report(ReportKind::ERROR, ("the save state was refused: " + why).c_str());
             return false;
         }
         core.pending_state.assign(bytes, bytes + size);
         return true;
     }
     if (load_save_state(bytes, size, &why) != 0) {
-        log_line(RETRO_LOG_ERROR, "the save state was refused: %s", why.c_str());
+        core_report(ReportKind::ERROR, ("the save state was refused: " + why).c_str());
         return false;
     }
     return true;

@@ -37,7 +37,7 @@ void store_line(const char* text) {
 
 void load_help() {
     help_top = 0;
-    FILE* f = fopen_regular(asset_path("help.txt").c_str());
+    FILE* f = open_asset("help.txt");
     if (!f) {
         line_count = 0;
         store_line("no help file found !");

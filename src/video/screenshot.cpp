@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/platform.h"
 #include "gfx/draw.h"
 #include "base/settings.h"
 
@@ -90,13 +91,11 @@ int png_write_screen(const char* path) {
     const SDL_Surface* s = screen_surface;
     std::vector<uint8_t> png;
     if (!png_encode_surface(s, SHOT_WIDTH, SHOT_HEIGHT, png)) {
-        std::printf("**Error: Could not save \"%s\": no picture of the screen\n", path);
-        std::fflush(stdout);
+        report(ReportKind::ERROR, "**Error: Could not save \"%s\": no picture of the screen", path);
         return 1;
     }
     if (write_file_replacing(path, png.data(), png.size(), false) != 0) {
-        std::printf("**Error: Could not save \"%s\": %s\n", path, std::strerror(errno));
-        std::fflush(stdout);
+        report(ReportKind::ERROR, "**Error: Could not save \"%s\": %s", path, std::strerror(errno));
         return 1;
     }
     return 0;

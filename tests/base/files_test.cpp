@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "base/files.h"
 #include "base/paths.h"
@@ -228,4 +231,97 @@ TEST(AssetPaths, FirstFolderHoldingTheNameElseTheLast) {
     EXPECT_EQ(asset_path("menu.png"), shipped + "/menu.png");
     paths_reset();
     EXPECT_EQ(asset_path("menu.png"), "./menu.png");
+}
+
+namespace {
+
+// A front end's embedded assets: two skins and a help text.
+struct Embedded {
+    const char* name;
+    const char* text;
+};
+constexpr Embedded embedded_table[] = {
+    {"help.txt", "embedded help"},
+    {"graphics/default/keys1.png", "embedded default"},
+    {"graphics/default/keys2.png", "embedded default 2"},
+    {"graphics/Sunlight/keys1.png", "embedded sunlight"},
+};
+bool find_embedded(const char* name, const uint8_t** data, size_t* size) {
+    for (const Embedded& e : embedded_table)
+        if (std::strcmp(e.name, name) == 0) {
+            *data = reinterpret_cast<const uint8_t*>(e.text);
+            *size = std::strlen(e.text);
+            return true;
+        }
+    return false;
+}
+const char* embedded_name(int i) {
+    return i >= 0 && i < static_cast<int>(std::size(embedded_table)) ? embedded_table[i].name : nullptr;
+}
+
+std::string read_asset(const char* name) {
+    FILE* f = open_asset(name);
+    if (!f) return "(none)";
+    std::string out;
+    char buffer[64];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
+    std::fclose(f);
+    return out;
+}
+
+std::vector<std::string> asset_subfolders(const char* folder) {
+    char* names[16];
+    const int n = list_asset_subfolders(folder, 16, names);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; i++) {
+        out.emplace_back(names[i]);
+        std::free(names[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The folders override the embedded assets file by file: a regular file
+// there is read, anything else (no file, a folder, a FIFO) leaves the
+// embedded copy; skins are the folders' and the embedded ones together.
+TEST(EmbeddedAssets, FoldersOverrideFileByFileAndSkinsAreMerged) {
+    const std::string dir = enter_test_dir();
+    const std::string own = dir + "/system";
+    std::filesystem::create_directories(own + "/graphics/default");
+    std::filesystem::create_directories(own + "/graphics/mine");
+    std::filesystem::create_directories(own + "/splash.png");  // a folder, not a picture
+    write_file_text(own + "/graphics/default/keys1.png", "own default");
+    ASSERT_EQ(mkfifo((own + "/graphics/default/keys2.png").c_str(), 0600), 0);
+    write_file_text("./help.txt", "working directory's help");
+
+    // Nothing embedded, no folders: the working directory, as before.
+    EXPECT_EQ(read_asset("help.txt"), "working directory's help");
+    EmbeddedAssets assets;
+    assets.find = find_embedded;
+    assets.name_at = embedded_name;
+    set_embedded_assets(assets);
+    set_asset_folders(own.c_str(), nullptr);
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"help.txt", "embedded help"},                          // not in the folder
+        {"graphics/default/keys1.png", "own default"},          // the folder's file wins
+        {"graphics/default/keys2.png", "embedded default 2"},  // a FIFO there is no file
+        {"graphics/Sunlight/keys1.png", "embedded sunlight"},
+        {"splash.png", "(none)"},                               // a folder there, nothing embedded
+        {"graphics/mine/keys1.png", "(none)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_asset(c.name), c.expected) << c.name;
+    EXPECT_EQ(asset_subfolders("graphics"), (std::vector<std::string>{"default/", "mine/", "Sunlight/"}));
+
+    // Embedded alone: the working directory is not looked at.
+    set_asset_folders(nullptr, nullptr);
+    EXPECT_EQ(read_asset("help.txt"), "embedded help");
+    EXPECT_EQ(asset_subfolders("graphics"), (std::vector<std::string>{"default/", "Sunlight/"}));
+    paths_reset();
+    EXPECT_EQ(read_asset("help.txt"), "working directory's help");
+    EXPECT_TRUE(asset_subfolders("graphics").empty());
 }

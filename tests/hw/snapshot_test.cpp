@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -630,6 +631,79 @@ TEST_F(MemoryFile, RefusedFileIsMovedAsideBeforeTheFirstSave) {
         EXPECT_FALSE(fs::exists(path + ".bad.1"));
     }
     alarm(0);
+}
+
+// A memory file that is a symbolic link is the user's name for it: what is
+// moved aside is the link, in the program's folder, never what it points
+// to, and the new file is written at the link's name. The targets are made
+// in the test's own folder: a folder with a file in it, a FIFO, a device
+// node (only root can make one), and a snapshot saved under another ROM.
+TEST_F(MemoryFile, LinkIsMovedAsideNeverItsTarget) {
+    set_machine(41);
+    const fs::path folder = dir;
+    const std::string other_rom_snapshot = (folder / "stored.mem").string();
+    ASSERT_EQ(memory_file_save(), 0);
+    fs::rename(mem, other_rom_snapshot);  // its record stays ti92.mem's
+    struct Case {
+        const char* what;
+        const char* target;
+        bool (*make)(const std::string& target);  // false: cannot be made here
+        const char* aside;  // the suffix the link is moved to
+    } cases[] = {
+        // First, while the record beside the link is still the snapshot's.
+        {"a link to a snapshot of another ROM", "stored.mem", [](const std::string&) { return true; }, nullptr},
+        {"a link to a folder", "docs",
+         [](const std::string& t) {
+             fs::create_directories(t);
+             write_bytes(t + "/notes", {'k', 'e', 'e', 'p'});
+             return true;
+         },
+         ".bad"},
+        {"a link to a FIFO", "pipe", [](const std::string& t) { return mkfifo(t.c_str(), 0600) == 0; }, ".bad"},
+        // The same device as /dev/full, which fails every write.
+        {"a link to a device node", "full",
+         [](const std::string& t) { return geteuid() == 0 && mknod(t.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0; },
+         ".bad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = (folder / c.target).string();
+        if (!c.make(target)) {
+            std::printf("SKIPPED: %s: cannot be made here (a device node needs root)\n", c.what);
+            continue;
+        }
+        fs::remove(mem);
+        fs::create_symlink(c.target, mem);
+        const auto target_type = fs::symlink_status(target).type();
+        set_machine(42);
+        std::string aside = mem + (c.aside ? c.aside : "");
+        if (!c.aside) {
+            char crc[9];
+            std::snprintf(crc, sizeof crc, "%08lx", crc32(0L, rom, rom_size));
+            aside += std::string(".") + crc;
+            rom[0] ^= 0x80;  // the snapshot's ROM is another one now
+        }
+        stdout_of([] { EXPECT_EQ(memory_file_load(), 1); });
+        if (!c.aside) rom[0] ^= 0x80;
+        set_machine(43);
+        stdout_of([] { EXPECT_EQ(memory_file_save(), 0); });
+
+        EXPECT_TRUE(fs::is_symlink(aside)) << "the link itself, moved aside";
+        if (fs::is_symlink(aside)) {
+            EXPECT_EQ(fs::read_symlink(aside), c.target);
+        }
+        EXPECT_EQ(fs::symlink_status(target).type(), target_type) << "the target, where it was";
+        EXPECT_FALSE(fs::exists(target + ".bad"));
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(mem))) << "the new file at the link's name";
+        EXPECT_EQ(state_load(mem.c_str()), 0);
+        EXPECT_EQ(cpu.sfc, 43u);
+        if (fs::is_directory(target)) {
+            EXPECT_EQ(read_bytes(target + "/notes").size(), 4u);
+        }
+        fs::remove(aside);
+        fs::remove(aside + ".rom");
+    }
+    EXPECT_EQ(read_bytes(other_rom_snapshot).empty(), false);
 }
 
 // A later refused file never replaces an earlier one: .bad, .bad.1, ...

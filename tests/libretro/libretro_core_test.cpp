@@ -16,18 +16,23 @@ TEST(LibretroCore, NotBuilt) { GTEST_SKIP() << "the libretro core is not built h
 #include <libretro.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gfx/draw.h"
 #include "hw/machine.h"
 #include "hw/snapshot.h"
 #include "input/keys.h"
+#include "support/demo_machine.h"
 #include "support/menu_script.h"
 #include "desktop/app.h"
 #include "support/test_support.h"
@@ -60,12 +65,35 @@ struct CoreApi {
 struct FrontEnd {
     std::string save_dir, system_dir;
     std::string log;
+    std::string messages;  // the on-screen messages, one a line
     int video_calls = 0;
     int pictures = 0;
     std::vector<uint16_t> picture = std::vector<uint16_t>(320 * 240);
     uint32_t held = 0;  // RetroPad buttons, bit = RETRO_DEVICE_ID_JOYPAD_*
+
+    // Core options: the interface version offered, what the core declared
+    // (key -> default and values), the values set and whether they changed.
+    unsigned options_version = 2;
+    std::string options_interface;  // "v2", "v1" or "variables"
+    std::map<std::string, std::pair<std::string, std::vector<std::string>>> declared;
+    std::map<std::string, std::string> values;
+    bool values_changed = false;
+    retro_keyboard_event_t keyboard = nullptr;
+    std::map<unsigned, std::string> buttons;  // RetroPad id -> description
+    std::vector<retro_memory_descriptor> memory;
 };
 FrontEnd fe;
+
+template <typename Definition>
+void take_definitions(const Definition* d, const char* interface) {
+    fe.options_interface = interface;
+    fe.declared.clear();
+    for (; d->key; d++) {
+        std::vector<std::string> values;
+        for (const auto* v = d->values; v->value; v++) values.emplace_back(v->value);
+        fe.declared[d->key] = {d->default_value ? d->default_value : "", values};
+    }
+}
 
 void front_end_log(retro_log_level, const char* format, ...) {
     char text[1024];
@@ -88,6 +116,61 @@ bool environment(unsigned cmd, void* data) {
             return true;
         case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
             *static_cast<const char**>(data) = fe.system_dir.c_str();
+            return true;
+        case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION:
+            *static_cast<unsigned*>(data) = fe.options_version;
+            return true;
+        case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2:
+            if (fe.options_version < 2) return false;
+            take_definitions(static_cast<const retro_core_options_v2*>(data)->definitions, "v2");
+            return true;
+        case RETRO_ENVIRONMENT_SET_CORE_OPTIONS:
+            if (fe.options_version < 1) return false;
+            take_definitions(static_cast<const retro_core_option_definition*>(data), "v1");
+            return true;
+        case RETRO_ENVIRONMENT_SET_VARIABLES: {
+            // "Description; default|other|..."
+            fe.options_interface = "variables";
+            fe.declared.clear();
+            for (const auto* v = static_cast<const retro_variable*>(data); v->key; v++) {
+                std::string text = v->value;
+                text = text.substr(text.find("; ") + 2);
+                std::vector<std::string> values;
+                for (size_t at = 0; at <= text.size();) {
+                    const size_t bar = std::min(text.find('|', at), text.size());
+                    values.push_back(text.substr(at, bar - at));
+                    at = bar + 1;
+                }
+                fe.declared[v->key] = {values.front(), values};
+            }
+            return true;
+        }
+        case RETRO_ENVIRONMENT_GET_VARIABLE: {
+            auto* var = static_cast<retro_variable*>(data);
+            const auto it = fe.values.find(var->key);
+            var->value = it == fe.values.end() ? nullptr : it->second.c_str();
+            return it != fe.values.end();
+        }
+        case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+            *static_cast<bool*>(data) = fe.values_changed;
+            fe.values_changed = false;
+            return true;
+        case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
+            fe.keyboard = static_cast<const retro_keyboard_callback*>(data)->callback;
+            return true;
+        case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
+            fe.buttons.clear();
+            for (const auto* d = static_cast<const retro_input_descriptor*>(data); d->description; d++)
+                if (d->device == RETRO_DEVICE_JOYPAD) fe.buttons[d->id] = d->description;
+            return true;
+        case RETRO_ENVIRONMENT_SET_MEMORY_MAPS: {
+            const auto* map = static_cast<const retro_memory_map*>(data);
+            fe.memory.assign(map->descriptors, map->descriptors + map->num_descriptors);
+            return true;
+        }
+        case RETRO_ENVIRONMENT_SET_MESSAGE:
+            fe.messages += static_cast<const retro_message*>(data)->msg;
+            fe.messages += '\n';
             return true;
         default:
             return false;
@@ -257,6 +340,28 @@ TEST_F(LibretroCore, PicturesEqualTheProgramsScreen) {
     EXPECT_NE(core_splash, core_menu);
 }
 
+// The core carries its pictures inside itself (the test above shows them
+// equal to the run folder's); a file of the same name in the system folder's
+// graphite/ replaces one of them, and only that one.
+TEST_F(LibretroCore, SystemFolderOverridesThePackedPicturesFileByFile) {
+    auto splash_and_menu = [] {
+        EXPECT_TRUE(load(rom_path())) << fe.log;
+        run(1);
+        const std::vector<uint16_t> splash = fe.picture;
+        run(100);
+        const std::vector<uint16_t> menu = fe.picture;
+        api.unload_game();
+        return std::pair{splash, menu};
+    };
+    const auto packed = splash_and_menu();
+    const fs::path own = fs::path(fe.system_dir) / "graphite";
+    fs::create_directories(own);
+    fs::copy_file(fs::path(GRAPHITE_RUN_DIR) / "help.png", own / "menu.png");
+    const auto overridden = splash_and_menu();
+    EXPECT_EQ(overridden.first, packed.first) << "the splash is still the packed one";
+    EXPECT_NE(overridden.second, packed.second) << "the menu shows the system folder's picture";
+}
+
 TEST_F(LibretroCore, SaveStatesContinueExactly) {
     const size_t size = api.serialize_size();
     EXPECT_EQ(size, save_state_size_for(MACHINE_RAM_BYTES));
@@ -413,11 +518,219 @@ TEST_F(LibretroCore, RefusesRomsTheProgramRefuses) {
             out << std::string(static_cast<size_t>(c.size), '\0');
         }
         fe.log.clear();
+        fe.messages.clear();
+        testing::internal::CaptureStdout();
         EXPECT_FALSE(load(path));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the front end's standard output";
         EXPECT_NE(fe.log.find(c.message), std::string::npos) << fe.log;
+        EXPECT_NE(fe.messages.find(c.message), std::string::npos) << "on screen: " << fe.messages;
     }
     // The core is still usable afterwards.
     EXPECT_TRUE(load(rom_path())) << fe.log;
+}
+
+// A front end may call retro_run with no content running: before the first
+// load, after a load that failed, after the content was closed. Each such
+// call returns at once and shows nothing new.
+TEST_F(LibretroCore, RunWithoutContentReturnsAtOnce) {
+    const std::string bad = (fs::current_path() / "empty.rom").string();
+    { std::ofstream(bad, std::ios::binary); }
+    struct Case {
+        const char* when;
+        void (*before)(const std::string& bad);
+    } cases[] = {
+        {"before any load", [](const std::string&) {}},
+        {"after a failed load", [](const std::string& bad) { EXPECT_FALSE(load(bad)); }},
+        {"after an unload", [](const std::string&) {
+             ASSERT_TRUE(load(rom_path())) << fe.log;
+             run(3);
+             api.unload_game();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        c.before(bad);
+        fe.pictures = 0;
+        // A call that never returns would hold the test forever: it is
+        // waited for on a thread of its own, and a hang ends the program.
+        auto ran = std::async(std::launch::async, [] { run(3); });
+        if (ran.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "retro_run did not return " << c.when;
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+        EXPECT_EQ(fe.pictures, 0) << "a picture with no content running";
+    }
+    // The core still loads and runs afterwards.
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    run(2);
+    EXPECT_GT(fe.pictures, 0);
+}
+
+// A memory file that cannot be written when the content closes (here a
+// folder has taken its name) is the user's to know: in the front end's log
+// and on its screen, never on the front end's standard output.
+TEST_F(LibretroCore, FailedSaveIsReportedToTheFrontEnd) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    leave_main_menu();
+    const fs::path mem = fs::path(fe.save_dir) / "graphite" / "ti92.mem";
+    fs::remove(mem);
+    fs::create_directories(mem / "inside");
+    fe.log.clear();
+    fe.messages.clear();
+    testing::internal::CaptureStdout();
+    api.unload_game();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "the front end's standard output";
+    EXPECT_NE(fe.log.find("Could not save"), std::string::npos) << fe.log;
+    EXPECT_NE(fe.messages.find("Could not save"), std::string::npos) << "on screen: " << fe.messages;
+    EXPECT_TRUE(fs::is_directory(mem / "inside"));
+}
+
+// The demo's text in the core's picture, in video mode "normal": the LCD at
+// one to one, in the middle of the screen.
+std::string picture_text(int line, int col, int len) {
+    static std::vector<uint8_t> font;
+    if (font.empty()) {
+        std::ifstream rom((fs::path(GRAPHITE_RUN_DIR) / "ti92.rom").string(), std::ios::binary);
+        rom.seekg(DEMO_FONT_OFFSET);
+        font.resize(64 * 8);
+        rom.read(reinterpret_cast<char*>(font.data()), static_cast<std::streamsize>(font.size()));
+    }
+    constexpr int LEFT = (320 - 240) / 2, TOP = (240 - 128) / 2;
+    std::vector<uint8_t> plane(240 * 128);
+    for (int y = 0; y < 128; y++)
+        for (int x = 0; x < 240; x++) {
+            const uint16_t p = fe.picture[(TOP + y) * 320 + LEFT + x];
+            const int light = (p >> 11) * 2 + ((p >> 5) & 63) + (p & 31) * 2;  // 0..250
+            plane[y * 240 + x] = light < 125;
+        }
+    return demo_text(plane.data(), font, line, col, len);
+}
+
+TEST_F(LibretroCore, OptionsAreDeclaredInTheNewestInterfaceTheFrontEndHas) {
+    for (unsigned version : {2u, 1u, 0u}) {
+        SCOPED_TRACE(version);
+        fe.options_version = version;
+        api.set_environment(environment);
+        EXPECT_EQ(fe.options_interface, version == 2 ? "v2" : version == 1 ? "v1" : "variables");
+        struct Case {
+            const char* key;
+            const char* default_value;
+            std::vector<std::string> some_values;
+        } cases[] = {
+            {"graphite_video_mode", "max", {"normal", "width", "x125", "max"}},
+            {"graphite_skip_frames", "0", {"0", "1", "25"}},
+            {"graphite_fps", "off", {"off", "on"}},
+            {"graphite_swap_analog", "no", {"no", "yes"}},
+            {"graphite_skin", "default", {"default", "sunlight"}},
+            {"graphite_keyboard", "on", {"on", "off"}},
+        };
+        EXPECT_EQ(fe.declared.size(), std::size(cases));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.key);
+            ASSERT_EQ(fe.declared.count(c.key), 1u);
+            const auto& [default_value, values] = fe.declared[c.key];
+            EXPECT_EQ(default_value, c.default_value);
+            for (const std::string& v : c.some_values)
+                EXPECT_NE(std::find(values.begin(), values.end(), v), values.end()) << v;
+        }
+    }
+    fe.options_version = 2;
+    api.set_environment(environment);
+}
+
+// An option set in the front end's menu acts at the next frame: the video
+// mode moves the LCD, the skin changes the open on-screen keyboard, the
+// frames-per-second figure shows; the RetroPad and the RAM are described.
+TEST_F(LibretroCore, OptionsActAtOnceAndTheContentIsDescribed) {
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    EXPECT_EQ(fe.buttons[RETRO_DEVICE_ID_JOYPAD_A].rfind("BACKSPACE", 0), 0u) << fe.buttons[RETRO_DEVICE_ID_JOYPAD_A];
+    EXPECT_EQ(fe.buttons[RETRO_DEVICE_ID_JOYPAD_X].rfind("ENTER", 0), 0u) << fe.buttons[RETRO_DEVICE_ID_JOYPAD_X];
+    EXPECT_EQ(fe.buttons[RETRO_DEVICE_ID_JOYPAD_SELECT], "Main menu");
+    EXPECT_EQ(fe.buttons[RETRO_DEVICE_ID_JOYPAD_START], "On-screen keyboard");
+    EXPECT_EQ(fe.buttons[RETRO_DEVICE_ID_JOYPAD_L], "L layer (hold)");
+    ASSERT_EQ(fe.memory.size(), 1u);
+    EXPECT_EQ(fe.memory[0].start, 0u);
+    EXPECT_EQ(fe.memory[0].len, 256u * 1024);
+    EXPECT_EQ(fe.memory[0].flags, uint64_t{RETRO_MEMDESC_SYSTEM_RAM | RETRO_MEMDESC_BIGENDIAN});
+    leave_main_menu();
+    EXPECT_EQ(fe.memory[0].ptr, api.memory_data(RETRO_MEMORY_SYSTEM_RAM));
+
+    run(8);
+    EXPECT_EQ(picture_text(LINE_TITLE, 0, 30).find("GRAPHITE DEMO"), std::string::npos) << "max: not one to one";
+    fe.values["graphite_video_mode"] = "normal";
+    fe.values_changed = true;
+    run(8);
+    EXPECT_NE(picture_text(LINE_TITLE, 0, 30).find("GRAPHITE DEMO"), std::string::npos) << "normal: one to one";
+
+    auto corner_differs = [](const std::vector<uint16_t>& a, const std::vector<uint16_t>& b) {
+        int n = 0;
+        for (int y = 0; y < 20; y++)
+            for (int x = 0; x < 60; x++) n += a[y * 320 + x] != b[y * 320 + x];
+        return n;
+    };
+    const std::vector<uint16_t> without_fps = fe.picture;
+    fe.values["graphite_fps"] = "on";
+    fe.values_changed = true;
+    run(70);
+    EXPECT_GT(corner_differs(without_fps, fe.picture), 0) << "no frames-per-second figure";
+
+    // The keyboard open over the LCD, then another skin.
+    run(4, 1u << RETRO_DEVICE_ID_JOYPAD_START);
+    run(8);
+    const std::vector<uint16_t> default_skin = fe.picture;
+    fe.values["graphite_skin"] = "sunlight";
+    fe.values_changed = true;
+    run(8);
+    int differing = 0;
+    for (size_t i = 0; i < fe.picture.size(); i++) differing += fe.picture[i] != default_skin[i];
+    EXPECT_GT(differing, 2000) << "the keyboard keeps its skin";
+}
+
+// Keys typed on the front end's keyboard press the calculator's: the demo
+// shows the key held, and the last one pressed once it is let go, even when
+// both came between two frames.
+TEST_F(LibretroCore, KeyboardTypesCalculatorKeys) {
+    fe.values["graphite_video_mode"] = "normal";
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    ASSERT_NE(fe.keyboard, nullptr);
+    leave_main_menu();
+    struct Case {
+        unsigned keycode;
+        uint32_t character;
+        const char* shown;
+    } cases[] = {
+        {RETROK_2, '2', "2"},           {RETROK_EQUALS, '+', "+"},        {RETROK_9, '(', "("},
+        {RETROK_0, ')', ")"},           {RETROK_z, 'z', "Z"},             {RETROK_RETURN, '\r', "ENTER1"},
+        {RETROK_BACKSPACE, 8, "BACKSPACE"}, {RETROK_LEFT, 0, "LEFT"},     {RETROK_ESCAPE, 27, "ESCAPE"},
+        {RETROK_KP_MULTIPLY, '*', "*"}, {RETROK_UNKNOWN, '/', "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        fe.keyboard(true, c.keycode, c.character, 0);
+        if (c.keycode != RETROK_UNKNOWN) {
+            run(4);
+            EXPECT_EQ(picture_text(LINE_KEY, COL_VALUE, 16).substr(4), c.shown);
+            fe.keyboard(false, c.keycode, 0, 0);
+        }
+        run(8);
+        EXPECT_EQ(picture_text(LINE_KEY, COL_VALUE, 16), "NONE") << "let go";
+        EXPECT_EQ(picture_text(LINE_LAST, COL_VALUE, 16).substr(4), c.shown);
+    }
+    // A tap between two frames still reaches the calculator.
+    fe.keyboard(true, RETROK_3, '3', 0);
+    fe.keyboard(false, RETROK_3, 0, 0);
+    run(8);
+    EXPECT_EQ(picture_text(LINE_LAST, COL_VALUE, 16).substr(4), "3");
+    EXPECT_EQ(picture_text(LINE_KEY, COL_VALUE, 16), "NONE");
+    // Switched off, the keyboard types nothing.
+    fe.values["graphite_keyboard"] = "off";
+    fe.values_changed = true;
+    run(8);
+    fe.keyboard(true, RETROK_5, '5', 0);
+    run(6);
+    EXPECT_EQ(picture_text(LINE_KEY, COL_VALUE, 16), "NONE");
+    fe.keyboard(false, RETROK_5, 0, 0);
 }
 
 }  // namespace
