@@ -14,11 +14,32 @@ constexpr int LOGICAL_BUTTONS = 13;
 bool first_tick = true;
 bool release_pending;
 
+// Calculator keys typed on the PC and let go at the last step: released
+// now, so each stays in the matrix for at least one step, as a button's
+// key does.
+constexpr int TYPED_BATCH = 8;
+int typed_releases[TYPED_BATCH];
+int typed_releases_pending;
+
+void step_typed_keys() {
+    for (int i = 0; i < typed_releases_pending; i++) set_key(typed_releases[i], 0);
+    typed_releases_pending = 0;
+    TypedKeyEvent events[TYPED_BATCH];
+    const int n = take_typed_keys(events, TYPED_BATCH);
+    for (int i = 0; i < n; i++) {
+        if (events[i].down)
+            set_key(events[i].key, 1);
+        else
+            typed_releases[typed_releases_pending++] = events[i].key;
+    }
+}
+
 }  // namespace
 
 void input_reset() {
     first_tick = true;
     release_pending = false;
+    typed_releases_pending = 0;
     pad_reset();
     key_layers_reset();
     osk_reset();
@@ -53,6 +74,7 @@ int input_tick() {
         }
     }
     update_button_edges();
+    step_typed_keys();
     for (int i = 0; i < LOGICAL_BUTTONS; ++i) {
         if (!button_edges.pressed[i]) continue;
         button_edges.pressed[i] = 0;

@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/exit.h"
 #include "base/files.h"
 #include "base/platform.h"
+#include "input/pc_keys.h"
 #include "video/lcd.h"
 #include "gfx/scale.h"
 
@@ -81,6 +83,68 @@ struct Buttons {
 };
 Buttons buttons;
 
+// The PC keyboard typing calculator keys (F11 switches): PC keys held as
+// calculator keys, and the presses and releases not yet taken by the
+// calculator's input step. Off at start-up: the keys are the handheld's
+// buttons.
+constexpr SDLKey TYPING_SWITCH_KEY = SDLK_F11;
+constexpr int TYPED_QUEUE_MAX = 32;
+struct Typing {
+    bool on;
+    bool polling_for_calculator;  // the poll is the calculator's input step's
+    PcTyping keys;
+    int held;  // PC keys holding a calculator key
+    TypedKeyEvent queue[TYPED_QUEUE_MAX];
+    int queued;
+};
+Typing fresh_typing() {
+    Typing t{};
+    pc_typing_reset(t.keys);
+    return t;
+}
+Typing typing = fresh_typing();
+
+void queue_typed(int key, bool down) {
+    if (typing.queued < TYPED_QUEUE_MAX) typing.queue[typing.queued++] = {key, down};
+}
+
+// Every calculator key the PC keyboard holds is let go.
+void release_typed_keys() {
+    for (int pc_key = 0; pc_key < PC_KEY_CODES; pc_key++) {
+        const int key = pc_typing_release(typing.keys, pc_key);
+        if (key >= 0) queue_typed(key, false);
+    }
+    typing.held = 0;
+}
+
+// Shown in the window's title, and in a corner of the screen while typing.
+void show_typing_mode() {
+    if (SDL_GetVideoSurface())
+        SDL_WM_SetCaption(typing.on ? "Graphite - typing calculator keys (F11: handheld buttons)" : "Graphite",
+                          "Graphite");
+    lcd_set_corner_note(typing.on ? "KEYS F11" : nullptr);
+}
+
+// A key of the PC while typing: true when it was taken as a calculator key.
+// A release lets go of what its press took, whatever the mode and the
+// screen are now.
+bool take_typed_key(const SDL_keysym& k, bool down) {
+    if (!down) {
+        if (typing.held == 0) return false;
+        const int key = pc_typing_release(typing.keys, k.sym);
+        if (key < 0) return false;
+        typing.held--;
+        queue_typed(key, false);
+        return true;
+    }
+    if (!typing.on || !typing.polling_for_calculator) return false;
+    const int key = pc_typing_press(typing.keys, k.sym, k.unicode);
+    if (key < 0) return false;
+    typing.held++;
+    queue_typed(key, true);
+    return true;
+}
+
 // The pointer's gesture, from its touching down to the poll after it lifts;
 // all clear at start-up.
 struct Pointer {
@@ -140,6 +204,13 @@ void take_event(const SDL_Event& ev) {
             // menu's "Save Screenshot :", so the shot shows the calculator.
             if (down && (ev.key.keysym.sym == SDLK_F12 || ev.key.keysym.sym == SDLK_PRINT))
                 screenshot_countdown = 10;
+            if (down && ev.key.keysym.sym == TYPING_SWITCH_KEY) {
+                typing.on = !typing.on;
+                if (!typing.on) release_typed_keys();
+                show_typing_mode();
+                break;
+            }
+            if (take_typed_key(ev.key.keysym, down)) break;
             set_raw(joy_button_for_key(ev.key.keysym.sym), down);
             break;
         }
@@ -266,6 +337,9 @@ void pad_init_events() {
     for (int type = SDL_NOEVENT + 1; type < SDL_NUMEVENTS; type++)
         if (!used_event(static_cast<Uint8>(type)) && type != SDL_MOUSEBUTTONDOWN)
             SDL_EventState(static_cast<Uint8>(type), SDL_IGNORE);
+    // The characters keys type, for typing calculator keys: the keyboard
+    // layout's own, shift included.
+    SDL_EnableUNICODE(1);
 }
 
 int wait_for_button(PadState* state) {
@@ -284,7 +358,9 @@ void wait_for_release() {
 
 void update_button_edges() {
     PadState now;
+    typing.polling_for_calculator = true;
     poll_pad(&now);
+    typing.polling_for_calculator = false;
     for (int i = 0; i < 13; ++i) {
         const uint32_t b = 1u << i;
         const bool held = now.buttons & b;
@@ -300,11 +376,22 @@ void update_button_edges() {
 
 bool pad_fast_forward() { return buttons.fast_forward_held; }
 
+bool pad_typing() { return typing.on; }
+
+int take_typed_keys(TypedKeyEvent* out, int max) {
+    const int n = typing.queued < max ? typing.queued : max;
+    for (int i = 0; i < n; i++) out[i] = typing.queue[i];
+    std::memmove(typing.queue, typing.queue + n, sizeof typing.queue[0] * static_cast<size_t>(typing.queued - n));
+    typing.queued -= n;
+    return n;
+}
+
 bool pad_quit_signalled() { return quit_signalled != 0; }
 
 void pad_reset() {
     button_edges = ButtonEdges{};
     buttons = Buttons{};
     pointer = Pointer{};
+    typing = fresh_typing();
     quit_signalled = 0;
 }

@@ -68,6 +68,21 @@ void wait_for_release();
 void update_button_edges();
 // Fast-forward: held on the desktop to lift the real-time limit.
 bool pad_fast_forward();
+
+// F11 switches the desktop keyboard between the handheld's buttons (the
+// start) and typing calculator keys (input/typing.h): then, while the
+// calculator runs, a PC key that types a calculator key presses it instead
+// of a button, and its release lets it go; the menus and the on-screen
+// keyboard still read the keys as buttons. The window's title and a corner
+// of the screen show the mode.
+bool pad_typing();
+struct TypedKeyEvent {
+    int key;  // index of ti_keys
+    bool down;
+};
+// The calculator keys typed since the last call, in order (at most `max`;
+// the rest wait for the next call).
+int take_typed_keys(TypedKeyEvent* out, int max);
 // SIGTERM or SIGINT arrived; the next poll_pad leaves saving, as a closed
 // window does.
 bool pad_quit_signalled();

@@ -61,6 +61,13 @@ static int shown_buffers;  // display buffers holding that picture
 static bool overlay_was_shown;
 
 static bool no_overlay() { return false; }
+
+static const char* corner_note;
+
+void lcd_set_corner_note(const char* text) {
+    corner_note = text;
+    shown_buffers = 0;
+}
 static void draw_no_overlay() {}
 LcdOverlay lcd_overlay = {no_overlay, draw_no_overlay};
 
@@ -318,6 +325,8 @@ void lcd_frame() {
             std::snprintf(text, sizeof text, "%3d", settings.fps_value);
             draw_text_bg(0, 0, text, 0, lcd_off_colour);
         }
+        if (corner_note)
+            draw_text_bg(SCREEN_WIDTH - 6 * static_cast<int>(std::strlen(corner_note)), 0, corner_note, lcd_off_colour, 0);
         flip_screen();
         lcd_frames_drawn++;
         if (screenshot_countdown != 0 && --screenshot_countdown == 0) screenshot_save();
@@ -360,5 +369,6 @@ void video_reset() {
     shown_mode = -1;
     shown_buffers = 0;
     overlay_was_shown = false;
+    corner_note = nullptr;
     scale_reset();
 }

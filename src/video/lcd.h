@@ -46,6 +46,10 @@ void lcd_frame();
 void lcd_plane_to_surface();
 void lcd_clear_screen();
 void fps_count();
+// A short text drawn in the screen's top-right corner of every frame (null:
+// none), over the LCD picture as the fps figure is; changing it redraws the
+// picture, so a note taken away leaves nothing behind.
+void lcd_set_corner_note(const char* text);
 
 // The display back to its start-up value: no frame counted or sampled, no
 // fps tally, no screenshot pending, no picture remembered as shown (the

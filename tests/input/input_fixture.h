@@ -70,11 +70,13 @@ inline void push_joy(int button, bool down) {
     ASSERT_EQ(SDL_PushEvent(&ev), 0);
 }
 
-inline void push_key(SDLKey sym, bool down) {
+// `character`: what the keyboard layout typed (SDL reports it on presses).
+inline void push_key(SDLKey sym, bool down, uint16_t character = 0) {
     SDL_Event ev{};
     ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
     ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
     ev.key.keysym.sym = sym;
+    ev.key.keysym.unicode = down ? character : 0;
     ASSERT_EQ(SDL_PushEvent(&ev), 0);
 }
 

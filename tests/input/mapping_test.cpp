@@ -147,6 +147,93 @@ TEST_F(Tick, ReleaseAppliedOneTickLater) {
     EXPECT_EQ(pressed_positions(), std::vector<int>{});
 }
 
+// F11 switches the PC keyboard to typing calculator keys: while the
+// calculator runs, a key types the calculator key of the character the
+// layout gave it (shift included), stays in the matrix a tick after its
+// release, and presses no button; Escape is the calculator's. F11 again
+// gives the handheld's buttons back.
+TEST_F(Tick, F11SwitchesThePcKeyboardToTypingCalculatorKeys) {
+    input_tick();  // the first tick's menu
+    const int menus = menu_openings;
+    push_key(SDLK_F11, true);
+    push_key(SDLK_F11, false);
+    input_tick();
+    input_tick();
+    EXPECT_TRUE(pad_typing());
+    const struct {
+        SDLKey sym;
+        uint16_t character;
+        std::vector<int> positions;
+    } cases[] = {
+        {SDLK_2, '2', {9}},           {SDLK_9, '(', {32}},        {SDLK_a, 'A', {5, 75}},
+        {SDLK_x, 'x', {21}},          {SDLK_RETURN, '\r', {76}},  {SDLK_ESCAPE, 27, {63}},
+        {SDLK_BACKSPACE, 8, {69}},    {SDLK_UP, 0, {2}},          {SDLK_F1, 0, {49}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sym);
+        push_key(c.sym, true, c.character);
+        input_tick();
+        EXPECT_EQ(pressed_positions(), c.positions);
+        EXPECT_EQ(button_edges.previous.buttons, 0u);
+        push_key(c.sym, false);
+        input_tick();  // the release seen
+        EXPECT_EQ(pressed_positions(), c.positions);
+        input_tick();  // and applied
+        EXPECT_EQ(pressed_positions(), std::vector<int>{});
+    }
+    EXPECT_EQ(menu_openings, menus) << "Escape went to the calculator";
+    // The menus read the keys as buttons all the same.
+    push_key(SDLK_x, true, 'x');
+    EXPECT_EQ(poll().buttons, BTN_X);
+    push_key(SDLK_x, false);
+    EXPECT_EQ(poll().buttons, 0u);
+
+    // A key held across the switch back is let go.
+    push_key(SDLK_2, true, '2');
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{9});
+    push_key(SDLK_F11, true);
+    input_tick();
+    EXPECT_FALSE(pad_typing());
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{});
+    push_key(SDLK_2, false);
+    push_key(SDLK_F11, false);
+    input_tick();
+    input_tick();
+    // Handheld buttons again: x is X (ENTER1 by default), Escape the menu.
+    push_key(SDLK_x, true, 'x');
+    input_tick();
+    EXPECT_EQ(pressed_positions(), std::vector<int>{76});
+    push_key(SDLK_x, false);
+    input_tick();
+    input_tick();
+    push_key(SDLK_ESCAPE, true, 27);
+    input_tick();
+    EXPECT_EQ(menu_openings, menus + 1);
+    push_key(SDLK_ESCAPE, false);
+}
+
+// The window's title says which the PC keyboard is; the handheld's own
+// title stays as it was.
+TEST_F(Tick, TheWindowTitleShowsTheKeyboardsMode) {
+    auto title = [] {
+        char* t = nullptr;
+        char* icon = nullptr;
+        SDL_WM_GetCaption(&t, &icon);
+        return std::string(t ? t : "");
+    };
+    SDL_WM_SetCaption("Graphite", "Graphite");
+    push_key(SDLK_F11, true);
+    poll();
+    EXPECT_EQ(title(), "Graphite - typing calculator keys (F11: handheld buttons)");
+    push_key(SDLK_F11, false);
+    push_key(SDLK_F11, true);
+    poll();
+    poll();
+    EXPECT_EQ(title(), "Graphite");
+}
+
 TEST_F(Tick, PressAndReleaseBurstStillLastsATick) {
     input_tick();
     push_joy(13, true);
