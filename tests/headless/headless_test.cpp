@@ -129,6 +129,35 @@ TEST(HeadlessArguments, BadArgumentsGiveUsageAndCode2) {
     }
 }
 
+// The README's table of --press names holds every name of the key table,
+// each once, and nothing else.
+TEST(HeadlessArguments, TheReadmeTablesEveryKeyName) {
+    std::ifstream f(std::string(GRAPHITE_SOURCE_DIR) + "/README.md");
+    ASSERT_TRUE(f);
+    std::string line;
+    bool in_table = false;
+    std::map<std::string, int> listed;
+    while (std::getline(f, line)) {
+        if (line == "| keys | names |") in_table = true;
+        else if (in_table && line.empty()) break;
+        else if (in_table && line.rfind("| ", 0) == 0) {
+            // `name` `name` ...; a listed "|" is written `\|`.
+            const size_t cell = line.find(" | ");
+            for (size_t at = line.find('`', cell); at != std::string::npos; at = line.find('`', at)) {
+                const size_t end = line.find('`', at + 1);
+                ASSERT_NE(end, std::string::npos) << line;
+                std::string name = line.substr(at + 1, end - at - 1);
+                if (name == "\\|") name = "|";
+                listed[name]++;
+                at = end + 1;
+            }
+        }
+    }
+    ASSERT_TRUE(in_table) << "no key table in the README";
+    for (int k = 0; k < TI_KEY_COUNT; k++) EXPECT_EQ(listed[ti_keys[k].name], 1) << ti_keys[k].name;
+    EXPECT_EQ(listed.size(), static_cast<size_t>(TI_KEY_COUNT));
+}
+
 TEST(HeadlessArguments, OptionsBecomeTheRecord) {
     std::vector<std::string> all = {"graphite",  "--send",  "a.92p", "--headless", "--press", " 2  + 3\tENTER1 ",
                                     "--send",    "b.92b",   "--press", "F1",       "--ticks", "0",

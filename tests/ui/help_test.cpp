@@ -227,7 +227,7 @@ TEST_F(HelpTest, ShippedHelpFitsTheViewerAndCoversTheBasics) {
     }
     EXPECT_GT(n, 24);
     EXPECT_LT(n, 4096);
-    for (const char* topic : {"ti92.rom", "save/", "scr/", "ti92.mem", "ti92.cfg", "Tab", "F12", "--scale", "Escape"})
+    for (const char* topic : {"ti92.rom", "save/", "scr/", "ti92.mem", "ti92.cfg", "Tab", "F12", "F11", "--scale", "Escape"})
         EXPECT_NE(text.find(topic), std::string::npos) << topic;
 
     // A section is a heading underlined with dashes. Every entry of the main
