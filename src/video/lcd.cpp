@@ -325,8 +325,11 @@ void lcd_frame() {
             std::snprintf(text, sizeof text, "%3d", settings.fps_value);
             draw_text_bg(0, 0, text, 0, lcd_off_colour);
         }
+        // Two pixels short of the edge: text reaching the last column would
+        // wrap to the next line.
         if (corner_note)
-            draw_text_bg(SCREEN_WIDTH - 6 * static_cast<int>(std::strlen(corner_note)), 0, corner_note, lcd_off_colour, 0);
+            draw_text_bg(SCREEN_WIDTH - 2 - 6 * static_cast<int>(std::strlen(corner_note)), 0, corner_note,
+                         lcd_off_colour, 0);
         flip_screen();
         lcd_frames_drawn++;
         if (screenshot_countdown != 0 && --screenshot_countdown == 0) screenshot_save();

@@ -133,6 +133,38 @@ TEST_F(VideoTest, UnchangedPictureIsConvertedIntoBothBuffersThenOnlyFlipped) {
     EXPECT_TRUE(frame_repaints()) << "another render mode";
 }
 
+// A corner note stands at the top right of every frame, on one line inside
+// the screen; taking it away repaints the picture, so nothing of it stays.
+TEST_F(VideoTest, CornerNoteStandsInTheTopRightUntilTakenAway) {
+    settings.ti92_render_mode = 0;
+    const char* note = "KEYS F11";
+    const int x0 = 320 - 2 - 6 * 8;
+    auto note_pixels = [&](int y0, int y1) {
+        int dark_bg = 0;
+        for (int y = y0; y < y1; y++)
+            for (int x = 0; x < 320; x++) dark_bg += screen_px(x, y) == 0;
+        return dark_bg;
+    };
+    display_frame();
+    display_frame();
+    EXPECT_EQ(note_pixels(0, 10), 0);
+    lcd_set_corner_note(note);
+    for (int i = 0; i < 3; i++) {
+        display_frame();
+        EXPECT_GT(note_pixels(0, 10), 100) << "frame " << i;
+        EXPECT_EQ(note_pixels(10, 20), 0) << "on one line, frame " << i;
+        for (int y = 0; y < 10; y++) {
+            EXPECT_EQ(screen_px(x0 - 1, y), lcd_off_colour);
+            EXPECT_EQ(screen_px(319, y), lcd_off_colour);
+        }
+    }
+    lcd_set_corner_note(nullptr);
+    display_frame();
+    EXPECT_EQ(note_pixels(0, 10), 0);
+    display_frame();
+    EXPECT_EQ(note_pixels(0, 10), 0) << "the second buffer";
+}
+
 TEST_F(VideoTest, NormalModePlacesTheLcdAtItsSizeInTheMiddle) {
     settings.ti92_render_mode = 0;
     // Dark border one pixel wide around the image, and one dark pixel inside.

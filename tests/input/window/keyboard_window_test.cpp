@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/child_process.h"
@@ -170,10 +171,17 @@ protected:
         return cyan * 20 >= 72 * 10;
     }
 
-    // The calculator has run on: its TIMER count (which the keyboard's
+    // The calculator has run on: its TIMER count (which the sunlight skin's
     // translucent cells let through) has changed twice since `since`, so
-    // the keys sent before `since` have been taken.
+    // the keys sent before `since` have been taken. The default skin's caps
+    // hide the calculator's screen: there a pause of half a second stands in,
+    // and the last-key line read once the keyboard is closed shows that the
+    // key was taken (the keyboard takes its events in the order sent).
     void calculator_runs_on(const Shot& since, const std::string& name) {
+        if (std::string(GetParam()) == "default") {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            return;
+        }
         Shot a, b;
         const auto timer_changed = [](const Shot& from) {
             return [&from](const Shot& s) { return s.difference(from, 100, 60, 80, 15) > 0.5; };
@@ -227,7 +235,7 @@ TEST_P(KeyboardWindow, ReturnOpensItTheDpadMovesItAndPicksPressKeys) {
         << "Return opened the keyboard again";
     // L turns to the letters page; the keys are taken in the order sent, so
     // the pick below shows whether it did. The top-left cell is watched
-    // above the TIMER line, which shows through it.
+    // above the TIMER line.
     keys("key l");
     keys("keydown Up keydown Left");
     Shot letters;
