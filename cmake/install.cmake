@@ -69,9 +69,10 @@ set(CPACK_PACKAGE_NAME graphite-ti92)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${GRAPHITE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emulator of the TI-92 graphing calculator")
+# (CPack indents the lines after the first itself.)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Graphite runs the system ROM of a TI-92 (a 68000 with a 240x128 LCD) in an
- SDL window, with an on-screen keyboard, save states, a link port for
- calculator files and a GDB server. It comes with its own demo ROM.")
+SDL window, with an on-screen keyboard, save states, a link port for
+calculator files and a GDB server. It comes with its own demo ROM.")
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
