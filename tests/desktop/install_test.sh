@@ -4,9 +4,13 @@
 # validated, the program started from the staged place making the user's
 # own folder (once), and the Debian package cpack builds, its dependencies
 # and contents listed (and checked by lintian where installed).
-#   install_test.sh BUILD_DIR
+#   install_test.sh BUILD_DIR [CROSS]
+# A cross build (CROSS true) checks the install's files only: this machine
+# cannot start the target's program from a script, nor find the target's
+# libraries for the package's dependencies.
 set -uo pipefail
 build=$1
+cross=${2:-}
 work=$(mktemp -d /tmp/graphite-install.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -37,6 +41,14 @@ fi
 if command -v man >/dev/null; then
     MANWIDTH=80 man -l "$stage/usr/share/man/man1/graphite.1.gz" 2>&1 | grep -q "F11" || fail "the manual page"
 fi
+
+case "${cross^^}" in
+    TRUE | ON | YES | 1)
+        echo "a cross build: the staged program is not started and no package is built"
+        echo "install test passed"
+        exit 0
+        ;;
+esac
 
 # Started from the staged place: the user's folder is made with the
 # defaults, said in one line, and used (the settings and memory written

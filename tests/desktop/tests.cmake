@@ -31,5 +31,6 @@ set_tests_properties(window_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 30
 
 # The desktop install into a staging folder, the program started from
 # there, and the Debian package (tests/desktop/install_test.sh).
-add_test(NAME desktop_install COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR})
+add_test(NAME desktop_install
+  COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/install_test.sh ${CMAKE_BINARY_DIR} "${CMAKE_CROSSCOMPILING}")
 set_tests_properties(desktop_install PROPERTIES TIMEOUT 300)
