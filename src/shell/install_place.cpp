@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -52,10 +53,10 @@ bool enter_user_folder(const std::string& folder, const std::string& share, std:
         return false;
     }
     if (!fs::exists(folder, ec)) {
-        // Made under a temporary name and renamed whole, so an interrupted
-        // first start leaves no half-made folder to be taken as the user's.
-        const fs::path made = folder + ".new";
-        fs::remove_all(made, ec);
+        // Made under a name of this process's own and renamed whole, so an
+        // interrupted first start leaves no half-made folder to be taken as
+        // the user's.
+        const fs::path made = folder + ".new-" + std::to_string(getpid());
         fs::create_directories(made, ec);
         for (const char* sub : {"92", "kbd", "save", "scr", "dev"})
             if (!ec) fs::create_directory(made / sub, ec);
