@@ -94,8 +94,9 @@ arm_skip_reasons() {
 # bench/README.md), the layer probes (their tests build them, and one must
 # fail) and CMake's own.
 arm_test_targets() {
-    cmake --build "$arm_dir" --target help | awk '$1 == "..." && $2 !~ /\./ && $2 !~ /^layer_probe_/ &&
-        $2 !~ /^(all|clean|depend|edit_cache|rebuild_cache|test|install|libretro-bench|startup-bench)$/ { print $2 }'
+    # (Neither the install's targets nor the package's are builds.)
+    cmake --build "$arm_dir" --target help | awk '$1 == "..." && $2 !~ /\./ && $2 !~ /\// && $2 !~ /^layer_probe_/ &&
+        $2 !~ /^(all|clean|depend|edit_cache|rebuild_cache|test|install|package|package_source|list_install_components|libretro-bench|startup-bench)$/ { print $2 }'
 }
 
 arm_main() {
