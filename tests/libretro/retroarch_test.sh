@@ -199,6 +199,10 @@ wait_window --name RetroArch
 line_reads() {  # line_reads LINE TEXT: the demo's text line LINE ends in TEXT
     capture "$typing/window.png" && [[ "$("$lcd_text" "$typing/window.png" "$rom" "$1" 10 16)" == *"$2" ]]
 }
+let_go() {  # let_go TEXT: no key held, TEXT the last one pressed
+    capture "$typing/window.png" && [[ "$("$lcd_text" "$typing/window.png" "$rom" 6 10 16)" == NONE ]] &&
+        [[ "$("$lcd_text" "$typing/window.png" "$rom" 7 10 16)" == *"$1" ]]
+}
 poll "$E2E_DEADLINE" line_reads 6 NONE || fail "the demo did not come back from the state with no key held"
 # xdotool's key names, and what the demo names the calculator key.
 for typed in 2:2 plus:+ parenleft:\( Return:ENTER1 BackSpace:BACKSPACE Left:LEFT a:A; do
@@ -207,7 +211,7 @@ for typed in 2:2 plus:+ parenleft:\( Return:ENTER1 BackSpace:BACKSPACE Left:LEFT
     poll "$E2E_DEADLINE" line_reads 6 " $shown" || fail "the typed $key did not show on the KEY line"
     [ "$key" = plus ] && cp "$typing/window.png" "$review/retroarch-typed-held.png"
     xdotool keyup "$key"
-    poll "$E2E_DEADLINE" line_reads 7 " $shown" || fail "the typed $key did not show on the LAST line"
+    poll "$E2E_DEADLINE" let_go " $shown" || fail "the typed $key was not let go, or is not the LAST key"
     echo "typed $key: the calculator's $shown"
 done
 grep -q "Game Focus => ON" "$typing/retroarch.log" || fail "RetroArch did not hand its keyboard to the core"
