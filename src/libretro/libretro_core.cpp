@@ -783,7 +783,7 @@ void describe_buttons() {
             text = mapping_text(button_mapping.normal[e.entry]);
             const std::string l = mapping_text(button_mapping.l[e.entry]);
             const std::string r = mapping_text(button_mapping.r[e.entry]);
-            if (e.entry < 10 && (l != text || r != text)) text += " (with L: " + l + ", with R: " + r + ")";
+            if (e.entry < 10 && (l != text || r != text)) text += " (L: " + l + ", R: " + r + ")";
         }
         descriptors.text.push_back(text);
     }
