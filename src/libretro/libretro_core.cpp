@@ -291,7 +291,6 @@ struct OptionInterfaces {
     std::vector<retro_core_option_definition> v1;
     std::vector<retro_variable> legacy;
     std::vector<std::string> legacy_text;
-    retro_core_option_v2_category no_categories[1] = {{nullptr, nullptr, nullptr}};
     retro_core_options_v2 v2_options{};
 };
 OptionInterfaces option_interfaces;
@@ -322,8 +321,12 @@ void declare_options() {
             oi.v2.push_back(d);
         }
         oi.v2.push_back(retro_core_option_v2_definition{});
-        oi.v2_options = {oi.no_categories, oi.v2.data()};
-        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &oi.v2_options)) return;
+        // No categories: every option at the top of the front end's list.
+        // Its answer says whether it has categories, not whether it took
+        // the options (it always does at this version).
+        oi.v2_options = {nullptr, oi.v2.data()};
+        environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &oi.v2_options);
+        return;
     }
     if (version >= 1) {
         for (const OptionDefinition& o : option_table()) {
@@ -335,7 +338,8 @@ void declare_options() {
             oi.v1.push_back(d);
         }
         oi.v1.push_back(retro_core_option_definition{});
-        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS, oi.v1.data())) return;
+        environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS, oi.v1.data());
+        return;
     }
     // "Description; default|other|...": the first value is the default.
     for (const OptionDefinition& o : option_table()) {

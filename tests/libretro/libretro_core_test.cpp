@@ -123,7 +123,7 @@ bool environment(unsigned cmd, void* data) {
         case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2:
             if (fe.options_version < 2) return false;
             take_definitions(static_cast<const retro_core_options_v2*>(data)->definitions, "v2");
-            return true;
+            return false;  // no categories here; the options are taken all the same
         case RETRO_ENVIRONMENT_SET_CORE_OPTIONS:
             if (fe.options_version < 1) return false;
             take_definitions(static_cast<const retro_core_option_definition*>(data), "v1");
