@@ -418,9 +418,11 @@ TEST_F(LibretroCore, RefusedStatesLeaveTheRunningMachineAndItsMemoryFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fe.log.clear();
+        fe.messages.clear();
         const std::vector<uint8_t> before = core_ram();
         EXPECT_FALSE(api.unserialize(c.state.data(), c.state.size()));
         EXPECT_NE(fe.log.find("the save state was refused: "), std::string::npos) << fe.log;
+        EXPECT_NE(fe.messages.find("the save state was refused: "), std::string::npos) << "on screen: " << fe.messages;
         EXPECT_EQ(core_ram(), before);
         run(5);
     }
