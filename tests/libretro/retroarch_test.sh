@@ -135,6 +135,9 @@ echo "title: '$title', KEY: '$key'"
 [[ "$key" == *BACKSPACE* ]] || fail "the held button does not show on the KEY line (read '$key')"
 [ -f "$work/saves/graphite/ti92.mem" ] || fail "no memory file saved when RetroArch closed the core"
 grep -q "does not support save states" "$work/retroarch.log" && fail "RetroArch offers no save states for the installed core"
+for told in SET_CORE_OPTIONS_V2 SET_INPUT_DESCRIPTORS SET_KEYBOARD_CALLBACK SET_MEMORY_MAPS; do
+    grep -q "$told" "$work/retroarch.log" || fail "RetroArch's log does not show the core's $told"
+done
 # The core's options, each with its default, as RetroArch lists them.
 for option in 'graphite_video_mode = "max"' 'graphite_skip_frames = "0"' 'graphite_fps = "off"' \
     'graphite_swap_analog = "no"' 'graphite_skin = "default"' 'graphite_keyboard = "on"'; do
