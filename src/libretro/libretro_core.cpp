@@ -399,9 +399,12 @@ void typing_reset() {
     pc_typing_reset(typing.held);
 }
 
-void queue_typed(int key, bool down) {
-    if (key < 0 || typing.queue.size() >= TYPED_QUEUE_MAX) return;
+// A full queue takes no more presses, but every release: a key let go is
+// never left held.
+bool queue_typed(int key, bool down) {
+    if (key < 0 || (down && typing.queue.size() >= TYPED_QUEUE_MAX)) return false;
     typing.queue.push_back({key, down});
+    return true;
 }
 
 // libretro's key codes are SDL 1.2's, which the calculator key table uses.
@@ -421,8 +424,7 @@ void RETRO_CALLCONV keyboard_event(bool down, unsigned keycode, uint32_t charact
         // A character without a key: typed as a tap.
         if (!down || character == 0) return;
         const int key = calculator_key_for_pc(0, character);
-        queue_typed(key, true);
-        queue_typed(key, false);
+        if (queue_typed(key, true)) queue_typed(key, false);
         return;
     }
     if (down)
