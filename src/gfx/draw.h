@@ -49,7 +49,8 @@ void show_splash_background();
 void select_text_font();
 void load_pictures();
 // IMG_Load of a regular file only (null for a missing file, a FIFO, a
-// directory or a device); every picture of the program is read through it.
+// directory or a device); every picture of the program is read through it
+// or through load_asset_picture below, with the same checks.
 // A picture wider or higher than MAX_PICTURE_SIDE is refused too, a PNG
 // before it is decoded.
 constexpr int MAX_PICTURE_SIDE = 4096;

@@ -291,7 +291,6 @@ struct OptionInterfaces {
     std::vector<retro_core_option_definition> v1;
     std::vector<retro_variable> legacy;
     std::vector<std::string> legacy_text;
-    retro_core_option_v2_category no_categories[1] = {{nullptr, nullptr, nullptr}};
     retro_core_options_v2 v2_options{};
 };
 OptionInterfaces option_interfaces;
@@ -322,8 +321,12 @@ void declare_options() {
             oi.v2.push_back(d);
         }
         oi.v2.push_back(retro_core_option_v2_definition{});
-        oi.v2_options = {oi.no_categories, oi.v2.data()};
-        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &oi.v2_options)) return;
+        // No categories: every option at the top of the front end's list.
+        // Its answer says whether it has categories, not whether it took
+        // the options (it always does at this version).
+        oi.v2_options = {nullptr, oi.v2.data()};
+        environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2, &oi.v2_options);
+        return;
     }
     if (version >= 1) {
         for (const OptionDefinition& o : option_table()) {
@@ -335,7 +338,8 @@ void declare_options() {
             oi.v1.push_back(d);
         }
         oi.v1.push_back(retro_core_option_definition{});
-        if (environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS, oi.v1.data())) return;
+        environment(RETRO_ENVIRONMENT_SET_CORE_OPTIONS, oi.v1.data());
+        return;
     }
     // "Description; default|other|...": the first value is the default.
     for (const OptionDefinition& o : option_table()) {
@@ -395,9 +399,12 @@ void typing_reset() {
     pc_typing_reset(typing.held);
 }
 
-void queue_typed(int key, bool down) {
-    if (key < 0 || typing.queue.size() >= TYPED_QUEUE_MAX) return;
+// A full queue takes no more presses, but every release: a key let go is
+// never left held.
+bool queue_typed(int key, bool down) {
+    if (key < 0 || (down && typing.queue.size() >= TYPED_QUEUE_MAX)) return false;
     typing.queue.push_back({key, down});
+    return true;
 }
 
 // libretro's key codes are SDL 1.2's, which the calculator key table uses.
@@ -417,8 +424,7 @@ void RETRO_CALLCONV keyboard_event(bool down, unsigned keycode, uint32_t charact
         // A character without a key: typed as a tap.
         if (!down || character == 0) return;
         const int key = calculator_key_for_pc(0, character);
-        queue_typed(key, true);
-        queue_typed(key, false);
+        if (queue_typed(key, true)) queue_typed(key, false);
         return;
     }
     if (down)
@@ -783,7 +789,7 @@ void describe_buttons() {
             text = mapping_text(button_mapping.normal[e.entry]);
             const std::string l = mapping_text(button_mapping.l[e.entry]);
             const std::string r = mapping_text(button_mapping.r[e.entry]);
-            if (e.entry < 10 && (l != text || r != text)) text += " (with L: " + l + ", with R: " + r + ")";
+            if (e.entry < 10 && (l != text || r != text)) text += " (L: " + l + ", R: " + r + ")";
         }
         descriptors.text.push_back(text);
     }

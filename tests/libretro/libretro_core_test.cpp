@@ -123,7 +123,7 @@ bool environment(unsigned cmd, void* data) {
         case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2:
             if (fe.options_version < 2) return false;
             take_definitions(static_cast<const retro_core_options_v2*>(data)->definitions, "v2");
-            return true;
+            return false;  // no categories here; the options are taken all the same
         case RETRO_ENVIRONMENT_SET_CORE_OPTIONS:
             if (fe.options_version < 1) return false;
             take_definitions(static_cast<const retro_core_option_definition*>(data), "v1");
@@ -418,9 +418,11 @@ TEST_F(LibretroCore, RefusedStatesLeaveTheRunningMachineAndItsMemoryFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fe.log.clear();
+        fe.messages.clear();
         const std::vector<uint8_t> before = core_ram();
         EXPECT_FALSE(api.unserialize(c.state.data(), c.state.size()));
         EXPECT_NE(fe.log.find("the save state was refused: "), std::string::npos) << fe.log;
+        EXPECT_NE(fe.messages.find("the save state was refused: "), std::string::npos) << "on screen: " << fe.messages;
         EXPECT_EQ(core_ram(), before);
         run(5);
     }

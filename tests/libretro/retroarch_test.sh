@@ -1,23 +1,35 @@
 #!/usr/bin/env bash
-# The libretro core in the real RetroArch on a virtual display (Xvfb), until
-# the check has seen what it needs (RetroArch's own keys then take its
-# screenshot and close it):
-#   retroarch_test.sh CORE ROM LCD_TEXT REVIEW_DIR [PRELOAD]
+# The libretro core in the real RetroArch on a virtual display (Xvfb),
+# installed as a user installs it: the core and its info file copied into a
+# fresh RetroArch's cores and info folders, nothing else.
+#   retroarch_test.sh CORE INFO ROM LCD_TEXT REVIEW_DIR [PRELOAD]
 # PRELOAD: the sanitizer runtime a sanitized core needs loaded first, which
 # RetroArch itself does not link.
 # RetroPad A comes through the front end's keyboard mapping (the key x):
 # tapped, it closes the main menu that the first frame opens; held, it shows
 # on the demo's KEY line. The screenshot must show the demo's
-# title and that key. Then save states through the front end: the state
+# title and that key. RetroArch writes the core's options into its options
+# file as it closes. Then save states through the front end: the state
 # RetroArch saved as that run closed is loaded at the start of further runs
 # (its automatic save and load), and a run cut in two by a state goes on
 # exactly as the run that was not: the memory files saved at the end match.
+# Last, keys typed on RetroArch's keyboard in its game focus mode reach the
+# calculator: the demo's KEY line shows each one held, LAST once let go.
 # Skipped where RetroArch, a session bus, Xvfb, xdotool or ImageMagick is
 # missing. (bench/retroarch-fps.sh times a paced run like the first one.)
 set -uo pipefail
-core=$1 rom=$2 lcd_text=$3 review=$4 preload=${5:-}
+built_core=$1 built_info=$2 rom=$3 lcd_text=$4 review=$5 preload=${6:-}
 source "$(dirname "$0")/../support/window_session.sh"
 need retroarch dbus-run-session Xvfb xdotool import
+
+# The whole install: two files.
+install=$session_dir/retroarch-install
+mkdir -p "$install/cores" "$install/info"
+cp "$built_core" "$install/cores/graphite_libretro.so" || fail "cannot copy the core"
+cp "$built_info" "$install/info/graphite_libretro.info" || fail "cannot copy the info file"
+core=$install/cores/graphite_libretro.so
+installed=$(find "$install" -type f | wc -l)
+[ "$installed" -eq 2 ] || fail "the install holds $installed files, not the core and its info file"
 
 work=$session_dir/ra
 mkdir -p "$review"
@@ -27,8 +39,9 @@ cp "$rom" "$session_dir/ti92.rom"
 # screenshot of the core's raw frame came out blank at the exit under ctest,
 # though the window showed the demo until then.
 # Its save state written as the content closes and read as it opens, which
-# it does only for a core its info file says can save states (found beside
-# the core); the core's log lines (info and up) in RetroArch's.
+# it does only for a core its info file says can save states; the core's
+# options in a file of the run's own; the core's log lines (info and up) in
+# RetroArch's. The system folder is empty: the core brings its pictures.
 write_config() {  # write_config DIR PACED: DIR/retroarch.cfg, with DIR's folders
     local work=$1 paced=$2
     mkdir -p "$work"/{saves,system,states,shots}
@@ -53,9 +66,11 @@ input_player1_a = "x"
 savestate_auto_save = "true"
 savestate_auto_load = "true"
 savestate_file_compression = "false"
-libretro_directory = "$(dirname "$core")"
-libretro_info_path = "$(dirname "$core")"
+libretro_directory = "$install/cores"
+libretro_info_path = "$install/info"
 core_info_cache_enable = "false"
+global_core_options = "true"
+core_options_path = "$work/options.cfg"
 libretro_log_level = "1"
 CFG
 }
@@ -119,6 +134,18 @@ echo "title: '$title', KEY: '$key'"
 # A's key in the default mapping.
 [[ "$key" == *BACKSPACE* ]] || fail "the held button does not show on the KEY line (read '$key')"
 [ -f "$work/saves/graphite/ti92.mem" ] || fail "no memory file saved when RetroArch closed the core"
+grep -q "does not support save states" "$work/retroarch.log" && fail "RetroArch offers no save states for the installed core"
+for told in SET_CORE_OPTIONS_V2 SET_INPUT_DESCRIPTORS SET_KEYBOARD_CALLBACK SET_MEMORY_MAPS; do
+    grep -q "$told" "$work/retroarch.log" || fail "RetroArch's log does not show the core's $told"
+done
+# The core's options, each with its default, as RetroArch lists them.
+for option in 'graphite_video_mode = "max"' 'graphite_skip_frames = "0"' 'graphite_fps = "off"' \
+    'graphite_swap_analog = "no"' 'graphite_skin = "default"' 'graphite_keyboard = "on"'; do
+    grep -qxF "$option" "$work/options.cfg" 2>/dev/null ||
+        fail "RetroArch's options file lacks $option: $(cat "$work/options.cfg" 2>&1)"
+done
+cp "$work/options.cfg" "$review/retroarch-options.cfg"
+echo "core options: $(tr '\n' ' ' <"$work/options.cfg")"
 
 # run_from_state NAME FRAMES STATE: RetroArch for FRAMES frames in a folder of
 # its own, loading STATE at the start; the state it saves at the end in
@@ -155,5 +182,44 @@ run_from_state whole "$whole" "$first_state"
 [ "$taken_at" -eq "$cut_at" ] || fail "the splash lasted $cut_at frames, then $taken_at"
 cmp "$mem_out" "$split_mem" || fail "the run cut by a save state did not continue as the whole run ($whole frames)"
 echo "save state: 150 + 150 frames (the machine up at frame $taken_at of each) equal $whole at once"
+
+# Typing: RetroArch in game focus mode from the start (its keyboard goes to
+# the core alone), the calculator going on from the first run's state (no
+# main menu to leave), the frames-per-second option on.
+typing=$session_dir/typing
+write_config "$typing" true
+cp "$first_state" "$typing/states/$state_name"
+cat >>"$typing/retroarch.cfg" <<CFG
+input_auto_game_focus = "1"
+video_font_enable = "false"
+menu_enable_widgets = "false"
+CFG
+echo 'graphite_fps = "on"' >"$typing/options.cfg"
+start_process "$typing" "$typing/retroarch.log" "${runtime[@]}" -- dbus-run-session -- retroarch \
+    -c "$typing/retroarch.cfg" -L "$core" -v "$session_dir/ti92.rom"
+ra=$started
+wait_window --name RetroArch
+line_reads() {  # line_reads LINE TEXT: the demo's text line LINE ends in TEXT
+    capture "$typing/window.png" && [[ "$("$lcd_text" "$typing/window.png" "$rom" "$1" 10 16)" == *"$2" ]]
+}
+let_go() {  # let_go TEXT: no key held, TEXT the last one pressed
+    capture "$typing/window.png" && [[ "$("$lcd_text" "$typing/window.png" "$rom" 6 10 16)" == NONE ]] &&
+        [[ "$("$lcd_text" "$typing/window.png" "$rom" 7 10 16)" == *"$1" ]]
+}
+poll "$E2E_DEADLINE" line_reads 6 NONE || fail "the demo did not come back from the state with no key held"
+# xdotool's key names, and what the demo names the calculator key.
+for typed in 2:2 plus:+ parenleft:\( Return:ENTER1 BackSpace:BACKSPACE Left:LEFT a:A; do
+    key=${typed%%:*} shown=${typed#*:}
+    xdotool keydown "$key" || fail "xdotool could not hold $key"
+    poll "$E2E_DEADLINE" line_reads 6 " $shown" || fail "the typed $key did not show on the KEY line"
+    [ "$key" = plus ] && cp "$typing/window.png" "$review/retroarch-typed-held.png"
+    xdotool keyup "$key"
+    poll "$E2E_DEADLINE" let_go " $shown" || fail "the typed $key was not let go, or is not the LAST key"
+    echo "typed $key: the calculator's $shown"
+done
+grep -q "Game Focus => ON" "$typing/retroarch.log" || fail "RetroArch did not hand its keyboard to the core"
+cp "$typing/window.png" "$review/retroarch-typed.png"
+stop_process "$ra"
+wid=
 
 echo "PASSED"

@@ -23,7 +23,8 @@ elseif(TARGET graphite_libretro)
     list(JOIN core_preload ":" core_preload)
   endif()
   add_test(NAME retroarch_under_xvfb
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/retroarch_test.sh $<TARGET_FILE:graphite_libretro> ${RUN_DIR}/ti92.rom
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/retroarch_test.sh $<TARGET_FILE:graphite_libretro>
+            $<TARGET_FILE_DIR:graphite_libretro>/graphite_libretro.info ${RUN_DIR}/ti92.rom
             $<TARGET_FILE:window-lcd-text> ${CMAKE_BINARY_DIR}/review "${core_preload}")
   set_tests_properties(retroarch_under_xvfb PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 endif()
