@@ -669,6 +669,9 @@ void* program_main(void*) {
         else core_report(ReportKind::ERROR, ("the ROM " + core.rom + " cannot be read").c_str());
         program_exit(booted.code);
     }
+    // A ROM that is taken but does not look like a calculator's most likely
+    // shows nothing: the user is told why, on screen too.
+    if (!booted.notice.empty()) core_report(ReportKind::ERROR, booted.notice.c_str());
     if (!start_sdl() || !screen_init()) startup_error("**Error: Could not initialize video.\n", 10);
     screen_boot();
     if (!core.pending_state.empty()) take_up_pending_state();

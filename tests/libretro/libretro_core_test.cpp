@@ -531,6 +531,24 @@ TEST_F(LibretroCore, RefusesRomsTheProgramRefuses) {
     EXPECT_TRUE(load(rom_path())) << fe.log;
 }
 
+// A ROM of the right size whose reset vectors point nowhere useful is
+// loaded, and the user is told on screen that it does not look like one.
+TEST_F(LibretroCore, NamesARomThatDoesNotLookLikeOne) {
+    const std::string path = fs::current_path() / "blank.rom";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << std::string(1048576, '\xFF');
+    }
+    fe.log.clear();
+    fe.messages.clear();
+    ASSERT_TRUE(load(path)) << fe.log;
+    EXPECT_NE(fe.messages.find("does not look like a calculator ROM"), std::string::npos) << "on screen: " << fe.messages;
+    api.unload_game();
+    fe.messages.clear();
+    ASSERT_TRUE(load(rom_path())) << fe.log;
+    EXPECT_EQ(fe.messages.find("does not look like"), std::string::npos) << "on screen: " << fe.messages;
+}
+
 // A front end may call retro_run with no content running: before the first
 // load, after a load that failed, after the content was closed. Each such
 // call returns at once and shows nothing new.
