@@ -1197,13 +1197,17 @@ TEST_F(GdbRealDebugger, BreaksStepsWatchesWritesAndDetaches) {
     EXPECT_NE(out.find("(Remote target) detached"), std::string::npos) << out;
 
     // Detached, the calculator runs on: a second session finds the count
-    // further on, then kills it.
-    write_file_text(work + "/again.gdb", "set architecture m68k:68000\n" + target +
-                                             "printf \"@count %d\\n\", *(short*)0x5c00\nkill\n");
+    // further on, then kills it. This one has no ELF file, as the README
+    // gives it for a program of one's own: the byte order is set by hand.
+    write_file_text(work + "/again.gdb", "set architecture m68k:68000\nset endian big\n" + target +
+                                             "printf \"@count %d\\n\", *(short*)0x5c00\n"
+                                             "printf \"@pc %u\\n\", (unsigned)$pc\nkill\n");
     std::this_thread::sleep_for(300ms);
     std::string again;
-    run_child({{gdb, "-batch", "-nx", "-x", work + "/again.gdb", elf.string()}, work, {}, ""}, 120s, &again);
+    run_child({{gdb, "-batch", "-nx", "-x", work + "/again.gdb"}, work, {}, ""}, 120s, &again);
     EXPECT_GT(number_after(again, "@count "), 1001) << again;
+    const long pc = number_after(again, "@pc ");
+    EXPECT_TRUE(pc > 0 && pc <= 0xFFFFFF && pc % 2 == 0) << "a 24-bit even address: " << again;
     EXPECT_TRUE(program.wait_for(30s)) << "killed from gdb";
 }
 
