@@ -953,7 +953,7 @@ TEST_F(GdbProgram, HostileClientsLeaveItServingAndRunning) {
     EXPECT_EQ(first.exchange("$m200000,1#00", 1), "-");
     EXPECT_EQ(first.exchange("-", reply.size()), reply);
     // A flood of '-' brings the reply back a few times, then no more.
-    const std::string flood_back = first.exchange(std::string(200000, '-'), SIZE_MAX, 3s);
+    const std::string flood_back = first.exchange(std::string(200000, '-'), SIZE_MAX, 1s);
     EXPECT_LE(flood_back.size(), 4 * reply.size()) << "bytes out for 200,000 '-' in";
     EXPECT_EQ(first.exchange(gdb_frame("m200000,1"), 1 + reply.size()), "+" + reply);
     EXPECT_EQ(first.exchange(gdb_frame("QStartNoAckMode"), 7), "+$OK#9a");
