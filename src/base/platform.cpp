@@ -38,6 +38,7 @@ uint32_t platform_ticks_ms() { return platform.ticks_ms(); }
 void platform_sleep_us(uint32_t us) { platform.sleep_us(us); }
 uint8_t platform_mouse_state(int* x, int* y) { return platform.mouse_state(x, y); }
 
+void (*pad_poll_hook)();
 void (*report_hook)(ReportKind, const char*);
 
 void report(ReportKind kind, const char* format, ...) {
@@ -57,4 +58,5 @@ void report(ReportKind kind, const char* format, ...) {
 void platform_reset_hooks() {
     platform = platform_host_hooks();
     report_hook = nullptr;
+    pad_poll_hook = nullptr;
 }

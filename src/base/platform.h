@@ -22,6 +22,12 @@ PlatformHooks platform_host_hooks();
 // at program start.
 void platform_reset_hooks();
 
+// Called at every poll of the pad (input/pad.h), which every screen waiting
+// for input makes at least once a pause: what must go on while a screen
+// holds the program (the debugger's socket) is served from here. Null:
+// nothing.
+extern void (*pad_poll_hook)();
+
 // A message for the program's user (a failed save, a file kept aside, a
 // refused ROM): a line on standard output unless a front end that does not
 // own standard output (the libretro core) takes it. `line` has no newline.

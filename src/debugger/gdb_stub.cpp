@@ -17,6 +17,7 @@
 #include <deque>
 #include <vector>
 
+#include "base/platform.h"
 #include "cpu/cpu.h"
 #include "hw/machine.h"
 #include "hw/memory.h"
@@ -47,6 +48,11 @@ constexpr size_t MAX_QUEUED = 16;
 constexpr size_t OUTPUT_HIGH = 64 * 1024;
 constexpr size_t MAX_OUTPUT = 1 << 20;
 constexpr size_t MAX_READ_BYTES = (GDB_MAX_PACKET - 4) / 2;
+// A reply the client keeps refusing ('-') is sent again this often, then
+// dropped: a flood of '-' costs a few packets, not one per byte.
+constexpr int MAX_RESENDS = 4;
+// The whole 24-bit address space: a watched range longer wraps onto itself.
+constexpr uint64_t ADDRESS_SPACE = uint64_t{MEM_ADDRESS_MASK} + 1;
 
 // The target description: the 68000's registers under the feature gdb's
 // m68k support looks for, in the order of the g packet.
@@ -118,6 +124,7 @@ struct Stub {
     bool no_ack = false;
     std::string output;       // bytes not yet taken by the socket
     std::string last_packet;  // framed, for a '-' from the client
+    int resends = 0;          // of last_packet
     std::deque<std::string> queued;  // packets that arrived while running
 
     bool attached = false;    // the hooks are installed
@@ -128,12 +135,20 @@ struct Stub {
     bool watch_hit = false;
     Stop hit;
     bool awaiting_stop = false;  // the client resumed the machine and waits for its stop
+    // A screen (the main menu and what it opens) holds the program inside a
+    // frame: the pad's polls after the frame's own are the screen's.
+    bool in_frame = false;
+    int frame_polls = 0;
+    // A continue or step the client asked for while a screen was open, run
+    // once the screen has closed and the run has come back to the stub.
+    GdbResume screen_resume = GdbResume::NONE;
 
     std::vector<Breakpoint> breakpoints;
     std::vector<Watchpoint> watchpoints;
 
     int (*prev_input)() = nullptr;
     void (*prev_fault)(int) = nullptr;
+    void (*prev_poll)() = nullptr;
 };
 Stub stub;
 
@@ -232,10 +247,11 @@ void on_fault(int vector) {
     if (sig) request_halt({sig, Why::PLAIN, 0});
 }
 
+// Addresses wrap at 24 bits, as the processor's do: a range from near the
+// top of the space goes on at 0.
 bool watches(const Watchpoint& w, uint32_t addr, uint32_t bytes) {
-    const uint64_t end = static_cast<uint64_t>(addr) + bytes;
-    const uint64_t wend = static_cast<uint64_t>(w.addr) + w.length;
-    if (addr < wend && w.addr < end) return true;
+    for (uint32_t i = 0; i < bytes; i++)
+        if (((addr + i - w.addr) & MEM_ADDRESS_MASK) < w.length) return true;
     for (uint32_t i = 0; i < bytes; i++) {
         const uint8_t* p = mem_host_byte(addr + i);
         if (!p) continue;
@@ -247,14 +263,18 @@ bool watches(const Watchpoint& w, uint32_t addr, uint32_t bytes) {
 
 // The watched range below the registers as runs of host bytes, as the
 // memory map lays them out: each run ends where the address wraps within
-// its mirror or leaves its region.
+// its mirror or leaves its region. The registers reach up to the top of
+// the address space, where a range goes on at 0.
 std::vector<HostSpan> host_spans(uint32_t addr, uint32_t length) {
     std::vector<HostSpan> spans;
     const uint64_t end = static_cast<uint64_t>(addr) + length;
     for (uint64_t a = addr; a < end;) {
-        const uint32_t a24 = static_cast<uint32_t>(a);
+        const uint32_t a24 = static_cast<uint32_t>(a & MEM_ADDRESS_MASK);
         const uint64_t run = std::min<uint64_t>(end - a, mem_host_run(a24));
-        if (run == 0) break;  // the registers
+        if (run == 0) {
+            a = (a | MEM_ADDRESS_MASK) + 1;  // past the registers
+            continue;
+        }
         const uint8_t* p = mem_host_byte(a24);
         spans.push_back({p, p + run});
         a += run;
@@ -315,6 +335,7 @@ void close_client() {
     stub.no_ack = false;
     stub.output.clear();
     stub.last_packet.clear();
+    stub.resends = 0;
     stub.queued.clear();
 }
 
@@ -343,6 +364,7 @@ void send_raw(std::string_view bytes) {
 
 void send_packet(std::string_view payload) {
     stub.last_packet = gdb_frame(payload);
+    stub.resends = 0;
     send_raw(stub.last_packet);
 }
 
@@ -374,9 +396,13 @@ void read_client() {
                     if (!stub.no_ack) send_raw("-");
                     break;
                 case GdbInput::NACK:
-                    // Sent again once what is on its way has gone: a run
-                    // of '-' costs no more than one packet.
-                    if (!stub.no_ack && !stub.last_packet.empty() && stub.output.empty()) send_raw(stub.last_packet);
+                    // Sent again once what is on its way has gone, a few
+                    // times at most.
+                    if (stub.no_ack || stub.last_packet.empty() || !stub.output.empty()) break;
+                    if (stub.resends++ < MAX_RESENDS)
+                        send_raw(stub.last_packet);
+                    else
+                        stub.last_packet.clear();
                     break;
                 case GdbInput::INTERRUPT:
                     request_halt({SIG_INT, Why::PLAIN, 0});
@@ -392,14 +418,15 @@ void read_client() {
 void accept_clients() {
     if (stub.listen_fd < 0) return;
     for (;;) {
-        const int fd = accept(stub.listen_fd, nullptr, nullptr);
+        // Closed on exec: the launcher the program hands over to at its end
+        // must not hold the debugger's connection open.
+        const int fd = accept4(stub.listen_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         if (stub.client_fd >= 0) {
             // One debugger at a time: the one attached keeps the machine.
             close(fd);
             continue;
         }
-        set_nonblocking(fd);
         const int one = 1;
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         stub.client_fd = fd;
@@ -429,7 +456,19 @@ void service_socket(int timeout_ms) {
 
 int on_frame() {
     service_socket(0);
-    return stub.prev_input ? stub.prev_input() : 0;
+    stub.in_frame = true;
+    stub.frame_polls = 0;
+    const int result = stub.prev_input ? stub.prev_input() : 0;
+    stub.in_frame = false;
+    return result;
+}
+
+void serve_screen();
+
+// Every pad poll: those of a screen open inside a frame are served.
+void on_pad_poll() {
+    if (stub.prev_poll) stub.prev_poll();
+    if (stub.in_frame && ++stub.frame_polls > 1) serve_screen();
 }
 
 // --- Breakpoints and watchpoints --------------------------------------------
@@ -455,7 +494,8 @@ bool insert_point(const GdbCommand& c) {
     }
     if (c.length == 0) return false;
     if (stub.watchpoints.size() >= MAX_POINTS) return false;
-    stub.watchpoints.push_back({addr, c.length, c.type, host_spans(addr, c.length)});
+    const auto length = static_cast<uint32_t>(std::min<uint64_t>(c.length, ADDRESS_SPACE));
+    stub.watchpoints.push_back({addr, length, c.type, host_spans(addr, length)});
     return true;
 }
 
@@ -503,6 +543,7 @@ void lose_client() {
 void halt(const Stop& s) {
     stub.halted = true;
     stub.halt_requested = false;
+    stub.screen_resume = GdbResume::NONE;
     stub.stop = s;
     // A debugger that has just connected asks for the stop itself.
     if (client_attached() && stub.awaiting_stop) send_packet(stop_reply(s));
@@ -515,6 +556,8 @@ void halt(const Stop& s) {
 bool run_free(bool (*should_end)()) {
     for (;;) {
         machine_run(0);
+        // Halted, or resumed in another way, while a screen was open.
+        if (stub.halted || stub.screen_resume != GdbResume::NONE) return true;
         if (stub.halt_requested) {
             halt(stub.requested);
             return true;
@@ -541,6 +584,7 @@ bool run_passes(bool single, bool (*should_end)()) {
         if (!stub.watchpoints.empty()) mem_fast_off();
         stub.watch_hit = false;
         cpu_step();
+        if (stub.halted || stub.screen_resume != GdbResume::NONE) return true;
         if (stub.halt_requested) {
             // A fault or an interrupt: the fault wins over a watchpoint hit
             // in the same instruction, since it is what went wrong.
@@ -683,12 +727,23 @@ GdbAnswer gdb_answer(std::string_view body) {
 }
 
 bool gdb_resume(GdbResume how, bool (*should_end)()) {
-    stub.halted = false;
-    stub.halt_requested = false;
-    arm_watchpoints();
-    if (how == GdbResume::STEP) return run_passes(true, should_end);
-    if (stub.breakpoints.empty() && stub.watchpoints.empty()) return run_free(should_end);
-    return run_passes(false, should_end);
+    for (;;) {
+        stub.halted = false;
+        stub.halt_requested = false;
+        stub.screen_resume = GdbResume::NONE;
+        arm_watchpoints();
+        bool stopped;
+        if (how == GdbResume::STEP)
+            stopped = run_passes(true, should_end);
+        else if (stub.breakpoints.empty() && stub.watchpoints.empty())
+            stopped = run_free(should_end);
+        else
+            stopped = run_passes(false, should_end);
+        // A screen that was open when the machine stopped has closed: what
+        // the client asked for meanwhile runs now, from where it stands.
+        if (!stopped || stub.screen_resume == GdbResume::NONE) return stopped;
+        how = stub.screen_resume;
+    }
 }
 
 void gdb_request_interrupt() { request_halt({SIG_INT, Why::PLAIN, 0}); }
@@ -702,6 +757,8 @@ void gdb_attach_machine() {
         stub.prev_input = hw_frame_hooks.input;
         stub.prev_fault = cpu_fault_hook;
         hw_frame_hooks.input = on_frame;
+        stub.prev_poll = pad_poll_hook;
+        pad_poll_hook = on_pad_poll;
         stub.attached = true;
     }
     // Faults stop the machine while a debugger drives it: from here until a
@@ -715,13 +772,25 @@ void gdb_detach_machine() {
     if (!stub.attached) return;
     hw_frame_hooks.input = stub.prev_input;
     cpu_fault_hook = stub.prev_fault;
+    pad_poll_hook = stub.prev_poll;
     stub.attached = false;
+    stub.in_frame = false;
+    stub.screen_resume = GdbResume::NONE;
     stub.halted = false;
     stub.halt_requested = false;
     forget_points();
 }
 
 namespace {
+
+// The program ends as a SIGTERM ends it: the headless runner as at the end
+// of its ticks, the window with the save and exit of its next event poll.
+// The connection stays open for the exit reply the program's end sends
+// (gdb_exit_reply).
+void kill_program() {
+    flush();
+    std::raise(SIGTERM);
+}
 
 // Acts on one packet; a continue or step runs here until the machine stops
 // (or the caller's end comes: `ended`).
@@ -739,17 +808,48 @@ void answer_and_send(std::string_view body, bool (*should_end)(), bool& ended) {
             if (!gdb_resume(a.resume, should_end)) ended = true;
             break;
         case GdbResume::KILL:
-            flush();
-            close_client();
-            // The program ends as a SIGTERM ends it: with the window, the
-            // save and exit of the next event poll.
-            std::raise(SIGTERM);
+            kill_program();
             break;
         case GdbResume::DETACH:
             flush();
             lose_client();
             if (!gdb_resume(GdbResume::CONTINUE, should_end)) ended = true;
             break;
+    }
+}
+
+// While a screen holds the program inside a frame the calculator does not
+// run: a stop asked for is made at once, and the client's packets are
+// answered here, within one pause of the screen. The run is asked to end
+// (request_halt), so when the screen closes the machine comes back to the
+// stub still halted; a continue or step asked for meanwhile is run then.
+void serve_screen() {
+    service_socket(0);
+    if (stub.halt_requested && !stub.halted) halt(stub.requested);
+    while (stub.halted && !stub.queued.empty()) {
+        const std::string body = std::move(stub.queued.front());
+        stub.queued.pop_front();
+        const GdbCommand c = gdb_decode(body);
+        const GdbAnswer a = gdb_answer(body);
+        if (a.has_reply) send_packet(a.reply);
+        if (c.kind == GdbKind::NO_ACK) stub.no_ack = true;
+        switch (a.resume) {
+            case GdbResume::NONE:
+                break;
+            case GdbResume::CONTINUE:
+            case GdbResume::STEP:
+                stub.halted = false;
+                stub.awaiting_stop = true;
+                stub.screen_resume = a.resume;
+                break;
+            case GdbResume::KILL:
+                kill_program();
+                break;
+            case GdbResume::DETACH:
+                flush();
+                lose_client();
+                break;
+        }
     }
 }
 
@@ -803,6 +903,9 @@ bool gdb_parse_endpoint(const char* text, GdbEndpoint& out, std::string& error) 
     return true;
 }
 
+// 127.0.0.0/8: only this machine reaches it.
+static bool loopback(const in_addr& a) { return (ntohl(a.s_addr) >> 24) == 127; }
+
 bool gdb_listen(const GdbEndpoint& at, std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -834,8 +937,26 @@ bool gdb_listen(const GdbEndpoint& at, std::string& error) {
     if (stub.listen_fd >= 0) close(stub.listen_fd);
     stub.listen_fd = fd;
     std::printf("gdb: listening on %s:%d\n", ip, ntohs(addr.sin_port));
+    if (!loopback(addr.sin_addr))
+        std::printf("gdb: warning: %s is reachable from other machines: whoever connects controls the calculator\n",
+                    ip);
     std::fflush(stdout);
     return true;
+}
+
+void gdb_exit_reply(int code) {
+    if (stub.client_fd < 0) return;
+    char reply[4];
+    std::snprintf(reply, sizeof reply, "W%02x", code & 0xFF);
+    send_packet(reply);
+    // The program is ending: a client slow to take the reply is given a
+    // second, no more.
+    for (int i = 0; i < 100 && !stub.output.empty() && stub.client_fd >= 0; i++) {
+        pollfd p{stub.client_fd, POLLOUT, 0};
+        poll(&p, 1, 10);
+        flush();
+    }
+    close_client();
 }
 
 void gdb_reset() {

@@ -7,6 +7,11 @@
 // debugger continues it. One client at a time; a second connection is
 // closed at once. While the machine is halted the window keeps reading its
 // events (closing it saves and exits as always) and shows the last frame.
+// A screen open inside a frame (the main menu and what it opens) holds the
+// program without the machine running: the socket is served from the pad's
+// polls there, a stop asked for is made at once, and the machine stays
+// halted when the screen closes. `k` ends the program as SIGTERM does; its
+// end sends the exit reply (gdb_exit_reply).
 //
 // How the machine runs:
 //   - with no breakpoint and no watchpoint set, the machine runs at full
@@ -37,8 +42,8 @@ struct GdbEndpoint {
 bool gdb_parse_endpoint(const char* text, GdbEndpoint& out, std::string& error);
 
 // Opens the listening socket and prints where it listens on standard
-// output ("gdb: listening on 127.0.0.1:1234"). False, with the reason,
-// when it cannot.
+// output ("gdb: listening on 127.0.0.1:1234"), and a warning line when the
+// address is not a loopback one. False, with the reason, when it cannot.
 bool gdb_listen(const GdbEndpoint& at, std::string& error);
 
 // Drives the machine for the debugger until should_end (null: never)
@@ -73,6 +78,10 @@ void gdb_request_interrupt();
 // The reply that reports the last stop ("T05swbreak:;..." and the like).
 std::string gdb_stop_reply();
 bool gdb_halted();
+
+// The program ends with `code`: an attached debugger is sent the exit
+// reply ("W" and the code) and the connection is closed.
+void gdb_exit_reply(int code);
 
 // Closes the sockets and forgets every breakpoint, watchpoint and stop,
 // the hooks put back where they were installed.

@@ -1,6 +1,7 @@
 #include "headless/headless.h"
 
 #include <SDL.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -116,7 +117,34 @@ void stop_run(int result) {
     machine_stop();
 }
 
-bool run_should_end() { return script.stop; }
+// SIGTERM and SIGINT (the debugger's kill raises SIGTERM): the run ends at
+// the next frame, or at once while a debugger holds the machine halted.
+volatile sig_atomic_t end_signalled;
+void on_end_signal(int) { end_signalled = 1; }
+
+// The handlers for the run, the previous ones put back after it.
+struct EndSignals {
+    struct sigaction term, interrupt;
+    EndSignals() {
+        end_signalled = 0;
+        struct sigaction sa{};
+        sa.sa_handler = on_end_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &term);
+        sigaction(SIGINT, &sa, &interrupt);
+    }
+    ~EndSignals() {
+        sigaction(SIGTERM, &term, nullptr);
+        sigaction(SIGINT, &interrupt, nullptr);
+    }
+    EndSignals(const EndSignals&) = delete;
+    EndSignals& operator=(const EndSignals&) = delete;
+};
+
+bool run_should_end() {
+    if (end_signalled && !script.stop) stop_run(HEADLESS_ENDED);
+    return script.stop;
+}
 
 void step_pressing();
 
@@ -196,6 +224,7 @@ void step_pressing() {
 }
 
 int script_input() {
+    if (run_should_end()) return 0;
     switch (script.phase) {
         case Phase::SENDING:
             step_sending();
@@ -378,6 +407,7 @@ bool parse_headless(int argc, char** argv, HeadlessOptions& out, std::string& er
 }
 
 int run_headless(const HeadlessOptions& options) {
+    const EndSignals signals;
     script = Script{};
     script.options = &options;
     for (const std::string& name : options.keys) {
@@ -445,15 +475,19 @@ int run_headless(const HeadlessOptions& options) {
         while (!script.stop) machine_run(0);
     } else {
         gdb_run(run_should_end, nullptr);
-        gdb_reset();
     }
     result = script.result;
 
-    if (result == HEADLESS_OK && !options.lcd_shot.empty() && !write_lcd_shot(options.lcd_shot.c_str()))
-        result = HEADLESS_SHOT_FAILED;
-    if (result == HEADLESS_OK && options.save) {
+    // A run ended from outside ends as one that ran its ticks out.
+    const bool ran = result == HEADLESS_OK || result == HEADLESS_ENDED;
+    if (ran && !options.lcd_shot.empty() && !write_lcd_shot(options.lcd_shot.c_str())) result = HEADLESS_SHOT_FAILED;
+    if (ran && result != HEADLESS_SHOT_FAILED && options.save) {
         forget_save_failures();
         if (!memory_file_save_reporting()) result = HEADLESS_SAVE_FAILED;
+    }
+    if (!options.gdb.empty()) {
+        gdb_exit_reply(result);
+        gdb_reset();
     }
     restore(saved);
     return result;

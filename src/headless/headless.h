@@ -19,7 +19,10 @@
 // written, renamed or moved aside: a memory file that cannot be used is
 // only named on the output. With --gdb the script runs under a debugger
 // (debugger/gdb_stub.h), halted before the first instruction, and without
-// --ticks it has no end: the debugger's kill (or SIGTERM) ends it.
+// --ticks it has no end: the debugger's kill (or SIGTERM) ends it. SIGTERM,
+// SIGINT and the kill end a run as the end of its ticks does (the shot and
+// the save as asked), with HEADLESS_ENDED; an attached debugger is sent the
+// exit code before its connection closes.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -38,6 +41,7 @@ enum HeadlessExit {
     HEADLESS_SHOT_FAILED = 6,     // the --lcd-shot file could not be written
     HEADLESS_TRANSFER_STUCK = 7,  // a transfer made no progress for 10 emulated seconds
     HEADLESS_GDB_FAILED = 8,      // the --gdb address cannot be listened on
+    HEADLESS_ENDED = 9,           // SIGTERM, SIGINT or the debugger's kill ended the run early
 };
 
 constexpr uint64_t HEADLESS_DEFAULT_TICKS = 2048;

@@ -294,6 +294,9 @@ void update_pointer(uint32_t now) {
 }  // namespace
 
 int poll_pad(PadState* state) {
+    // First, so that a quit it brings about (the debugger's kill) is taken
+    // at this very poll.
+    if (pad_poll_hook) pad_poll_hook();
     if (quit_signalled) quit();
     *state = PadState{};
     const uint32_t now = platform_ticks_ms() * 1000u;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/platform.h"
 #include "link/transfer.h"
 
 int link_enabled;
@@ -141,8 +142,7 @@ void link_watch_device() {
     close_descriptors();
     open_descriptors();
     device.dead_file = same && hung_up(device.read_fd);
-    std::printf("Link device %s reopened\n", device.read_path);
-    std::fflush(stdout);
+    report(ReportKind::NOTE, "Link device %s reopened", device.read_path);
 }
 
 void link_reset() {

@@ -7,6 +7,7 @@
 
 #include "link/link.h"
 #include "base/files.h"
+#include "base/platform.h"
 
 namespace {
 
@@ -217,8 +218,7 @@ void collect_calc_byte(uint8_t byte) {
 
 void on_calc_packet(int command, int parameter, const uint8_t*) {
     if (command == CMD_ACK && parameter != 0) {
-        std::printf("Resending packet!\n");
-        std::fflush(stdout);
+        report(ReportKind::NOTE, "Resending packet!");
         transfer.read_pos = transfer.last_start;
         return;
     }

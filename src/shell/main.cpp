@@ -78,6 +78,14 @@ static void keep_window_alive() {
     poll_pad(&pad);
 }
 
+// The program's end, with a debugger attached: it is told the exit code
+// before its connection closes, then the program's own way out runs.
+static void (*program_exit)(int code);
+static void exit_telling_debugger(int code) {
+    gdb_exit_reply(code);
+    if (program_exit) program_exit(code);
+}
+
 int main(int argc, char** argv) {
     // A file-size limit would otherwise kill the program in the middle of a
     // save; ignored, the write fails with its reason like any other, the
@@ -105,6 +113,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     install_front_end();
+    if (gdb) {
+        program_exit = app_exit_hook;
+        app_exit_hook = exit_telling_debugger;
+    }
     // Installed on a PC, the program works in the user's own folder and
     // reads its pictures from the shared one; there is no launcher to hand
     // back to. Started the handheld's way, everything stays as it was.

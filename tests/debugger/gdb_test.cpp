@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +28,9 @@
 #include "hw/machine.h"
 #include "hw/memory.h"
 #include "hw/tick.h"
+#include "base/platform.h"
+#include "input/keys.h"
+#include "input/pad.h"
 #include "link/transfer.h"
 #include "debugger/gdb_packets.h"
 #include "debugger/gdb_stub.h"
@@ -597,6 +601,49 @@ TEST_F(GdbDemo, WatchpointsStopAfterTheInstructionThatAccessed) {
     EXPECT_EQ(mem_watch_hook, nullptr);
 }
 
+// Addresses wrap at 24 bits: a watched range from near the top of the
+// space goes on at 0, and stops where the same range from 0 stops.
+TEST_F(GdbDemo, WatchedRangesWrapAtTheTopOfTheAddressSpace) {
+    const uint32_t length = COUNTER + 2;  // from 0 up to the timer count
+    struct Case {
+        const char* what;
+        uint32_t addr, length;
+    } cases[] = {
+        {"from 0", 0, length},
+        {"from 0xfffff0, through the registers", 0xFFFFF0, 0x10 + length},
+        {"longer than the address space", 0x5C02, 0xFFFFFFFF},
+    };
+    struct Stopped {
+        std::string why;
+        uint32_t pc;
+        std::vector<uint8_t> ram;
+    };
+    std::vector<Stopped> stops;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reboot();
+        ask("Z0," + hex(demo_vector(29)) + ",2");
+        cont();
+        ask("z0," + hex(demo_vector(29)) + ",2");
+        const std::string z = "2," + hex(c.addr) + "," + hex(c.length);
+        ASSERT_EQ(ask("Z" + z), "OK");
+        // A watchpoint that never fires ends the run at a limit instead.
+        static uint64_t limit;
+        limit = hw_tick_total + 64 * 16 * 5;
+        ASSERT_TRUE(gdb_resume(GdbResume::CONTINUE, [] { return hw_tick_total > limit; })) << "never stopped";
+        const std::string reply = gdb_stop_reply();
+        EXPECT_EQ(reply.rfind("T05watch:" + hex(c.addr) + ";", 0), 0u) << reply;
+        stops.push_back({reply.substr(reply.find(';')), get_pc(), std::vector<uint8_t>(ram, ram + ram_size)});
+        EXPECT_EQ(ask("z" + z), "OK");
+    }
+    ASSERT_EQ(stops.size(), std::size(cases));
+    for (size_t i = 1; i < stops.size(); i++) {
+        EXPECT_EQ(stops[i].why, stops[0].why) << cases[i].what;
+        EXPECT_EQ(stops[i].pc, stops[0].pc) << cases[i].what;
+        EXPECT_TRUE(stops[i].ram == stops[0].ram) << cases[i].what;
+    }
+}
+
 // Program faults stop as the exception is taken, at the handler; the
 // calculator's own uses of exceptions (TRAP, line A and F) do not. The
 // code runs from RAM with interrupts masked.
@@ -739,6 +786,97 @@ private:
     std::string received_;
 };
 
+// The port a server said it listens on, in its captured output.
+int port_said(const std::string& out) { return static_cast<int>(number_after(out, "listening on 127.0.0.1:")); }
+
+// A server that other machines can reach says so, in one line of its own.
+TEST(GdbListen, WarnsWhenOtherMachinesCanConnect) {
+    struct Case {
+        const char* host;
+        bool warned;
+    } cases[] = {{"127.0.0.1", false}, {"127.0.0.2", false}, {"localhost", false}, {"0.0.0.0", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        GdbEndpoint at;
+        at.host = c.host;
+        std::string error;
+        testing::internal::CaptureStdout();
+        const bool listening = gdb_listen(at, error);
+        const std::string out = testing::internal::GetCapturedStdout();
+        gdb_reset();
+        ASSERT_TRUE(listening) << error;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), c.warned ? 2 : 1) << out;
+        EXPECT_EQ(out.find("gdb: warning: ") != std::string::npos, c.warned) << out;
+    }
+}
+
+// A screen opened inside a frame (the main menu at the first frame, here
+// one that waits on the pad as every screen does: a poll, then a pause)
+// holds the program. A debugger that connects meanwhile finds the
+// calculator halted, a stop asked for is made at once, every request is
+// answered by the screen's next poll or the one after, and the calculator
+// is still halted when the screen closes.
+struct ScreenVisit {
+    int port = 0;
+    std::unique_ptr<Client> client;
+    std::vector<std::string> answers;  // to each request, "" when none came
+    uint64_t ticks_at_close = 0;
+};
+ScreenVisit* visit;
+
+int debugged_screen() {
+    const struct {
+        std::string bytes;
+        bool answered;
+    } requests[] = {
+        {gdb_frame("?"), true}, {gdb_frame("m5c00,2"), true}, {gdb_frame("c"), false},
+        {"\x03", true},       {gdb_frame("?"), true},
+    };
+    visit->client = std::make_unique<Client>(visit->port);
+    for (const auto& r : requests) {
+        visit->client->send_bytes(r.bytes);
+        std::string answer;
+        for (int poll = 0; poll < 2 && answer.empty(); poll++) {
+            PadState pad;
+            poll_pad(&pad);
+            platform_sleep_us(PAD_IDLE_US);
+            if (r.answered) answer = visit->client->reply(100ms);
+        }
+        if (r.answered) visit->answers.push_back(answer);
+    }
+    visit->ticks_at_close = hw_tick_total;
+    return 1;
+}
+
+TEST_F(GdbDemo, ScreenHoldingTheProgramIsServedFromItsPolls) {
+    testing::internal::CaptureStdout();
+    GdbEndpoint at;
+    std::string error;
+    const bool listening = gdb_listen(at, error);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(listening) << error;
+    ScreenVisit v;
+    visit = &v;
+    v.port = port_said(out);
+    open_main_menu = debugged_screen;
+    // From start-up, continued with no debugger yet: the first frame opens
+    // the screen. Should the screen be left unserved, the run would go on
+    // for ever; a limit ends it.
+    static uint64_t limit;
+    limit = hw_tick_total + 64 * 16 * 5;
+    const bool stopped = gdb_resume(GdbResume::CONTINUE, [] { return hw_tick_total > limit; });
+    ASSERT_EQ(v.answers.size(), 4u);
+    EXPECT_EQ(v.answers[0].substr(0, 3), "T05") << "a debugger that connects finds it halted";
+    EXPECT_EQ(v.answers[1].size(), 4u) << "memory read: " << v.answers[1];
+    EXPECT_EQ(v.answers[2].substr(0, 3), "T02") << "stopped at once";
+    EXPECT_EQ(v.answers[3].substr(0, 3), "T02");
+    EXPECT_TRUE(stopped) << "the run went on after the screen closed";
+    EXPECT_TRUE(gdb_halted());
+    EXPECT_EQ(hw_tick_total, v.ticks_at_close) << "the calculator ran on after the screen";
+    EXPECT_EQ(gdb_stop_reply().substr(0, 3), "T02");
+    visit = nullptr;
+}
+
 // The program with --headless --gdb in a folder of its own, and the port
 // it said it listens on.
 class GdbProgram : public testing::Test {
@@ -754,7 +892,7 @@ protected:
         dir = make_temp_dir(std::string("gdb_") + info->name());
         fs::copy_file(RUN / "ti92.rom", fs::path(dir) / "ti92.rom");
         ChildLaunch l;
-        l.argv = {GRAPHITE_EXE, "--headless", "--fresh", "--gdb", "127.0.0.1:0"};
+        l.argv = {GRAPHITE_EXE, "--headless", "--fresh", "--gdb", "127.0.0.1:0", "--save", "--lcd-shot", "shot.png"};
         l.cwd = dir;
         l.env = {"SDL_VIDEODRIVER=dummy"};
         l.output = dir + "/output.txt";
@@ -814,6 +952,10 @@ TEST_F(GdbProgram, HostileClientsLeaveItServingAndRunning) {
     EXPECT_EQ(first.exchange(gdb_frame("m200000,1"), 1 + reply.size()), "+" + reply);
     EXPECT_EQ(first.exchange("$m200000,1#00", 1), "-");
     EXPECT_EQ(first.exchange("-", reply.size()), reply);
+    // A flood of '-' brings the reply back a few times, then no more.
+    const std::string flood_back = first.exchange(std::string(200000, '-'), SIZE_MAX, 1s);
+    EXPECT_LE(flood_back.size(), 4 * reply.size()) << "bytes out for 200,000 '-' in";
+    EXPECT_EQ(first.exchange(gdb_frame("m200000,1"), 1 + reply.size()), "+" + reply);
     EXPECT_EQ(first.exchange(gdb_frame("QStartNoAckMode"), 7), "+$OK#9a");
     EXPECT_EQ(first.exchange(gdb_frame("m200000,1"), reply.size()), reply);
 
@@ -826,6 +968,19 @@ TEST_F(GdbProgram, HostileClientsLeaveItServingAndRunning) {
     const std::string after = first.request("m5c00,2");
     EXPECT_NE(after, before) << "the timer count moved";
 
+    // A watched range that wraps past 0xffffff: from the top of the space,
+    // through the registers, on to the timer count at 0x5c00.
+    const std::string wrapped = "2,fffff0," + hex_of(0x10 + 0x5C02);
+    EXPECT_EQ(first.request("Z" + wrapped), "OK");
+    first.send_bytes(gdb_frame("c"));
+    const std::string watched = first.reply(10s);
+    EXPECT_EQ(watched.rfind("T05watch:fffff0;", 0), 0u) << watched;
+    if (watched.empty()) {
+        first.send_bytes("\x03");
+        first.reply();
+    }
+    EXPECT_EQ(first.request("z" + wrapped), "OK");
+
     // Detached, it runs on; the next debugger finds it further on.
     EXPECT_EQ(first.request("D"), "OK");
     EXPECT_TRUE(first.closed_by_server(10s));
@@ -835,10 +990,96 @@ TEST_F(GdbProgram, HostileClientsLeaveItServingAndRunning) {
     EXPECT_EQ(third.request("?").substr(0, 3), "T05") << "a debugger that connects finds it stopped";
     EXPECT_NE(third.request("m5c00,2"), after);
 
-    // k ends the program as SIGTERM does.
+    // k ends the run as the end of its ticks does: the LCD's picture and
+    // the memory file written, the exit code told to the debugger before
+    // its connection closes, and the same code for the process.
+    EXPECT_FALSE(fs::exists(fs::path(dir) / "ti92.mem"));
     third.send_bytes(gdb_frame("k"));
+    EXPECT_EQ(third.reply(30s), "W09");
+    EXPECT_TRUE(third.closed_by_server(10s));
     ASSERT_TRUE(program.wait_for(30s));
-    EXPECT_NE(program.describe_end().find("signal 15"), std::string::npos) << program.describe_end();
+    EXPECT_EQ(program.exit_code(), 9) << program.describe_end();
+    EXPECT_GT(fs::file_size(fs::path(dir) / "ti92.mem"), 0u);
+    EXPECT_EQ(read_file_text(dir + "/shot.png").substr(1, 3), "PNG");
+}
+
+// The program with its window (on SDL's dummy driver), where the first
+// continue opens the start-up main menu and nobody leaves it: the server
+// answers all the same, whoever connects. Its launcher lists the
+// descriptors it was handed: the debugger's connection is not among them,
+// whether the debugger's kill ends the program or a SIGTERM from outside
+// does while the debugger is attached; either way the debugger is told the
+// exit code first.
+class GdbWindow : public testing::Test {
+protected:
+    ChildProcess program;
+    std::string dir;
+    int port = 0;
+
+    void SetUp() override {
+        GRAPHITE_SKIP_UNLESS_EXEC();
+        if (!fs::exists(RUN / "ti92.rom")) GTEST_SKIP() << "no demo ROM (m68k cross tools missing)";
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir = make_temp_dir(std::string("gdb_") + info->name());
+        fs::copy(RUN, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        for (const char* f : {"ti92.mem", "ti92.mem.rom", "ti92.cfg", "default.kbd"}) fs::remove(fs::path(dir) / f);
+        ChildLaunch l;
+        // Started with nothing open past standard error, whatever this
+        // process holds: every descriptor its launcher is handed, the
+        // program opened.
+        l.argv = {"bash", "-c",
+                  "i=3; while [ $i -lt 1024 ]; do eval \"exec $i<&-\"; i=$((i+1)); done; exec \"$0\" \"$@\"",
+                  GRAPHITE_FDLIST_EXE, "--gdb", "127.0.0.1:0"};
+        l.cwd = dir;
+        l.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "GRAPHITE_LAUNCH_LOG=" + dir + "/launched.log"};
+        l.output = dir + "/output.txt";
+        ASSERT_TRUE(program.start(l)) << program.error();
+        ASSERT_TRUE(poll_until([&] { return listening_port(dir + "/output.txt", port); }, 60s))
+            << read_file_text(dir + "/output.txt");
+    }
+
+    // The end: the exit code of the save and exit told to the debugger,
+    // the memory file saved, and the launcher started with nothing of the
+    // program's.
+    void expect_the_end(Client& debugger) {
+        EXPECT_EQ(debugger.reply(30s), "W00");
+        EXPECT_TRUE(debugger.closed_by_server(10s));
+        ASSERT_TRUE(program.wait_for(30s));
+        EXPECT_EQ(program.exit_code(), 42) << "the launcher's code: " << program.describe_end();
+        EXPECT_TRUE(fs::exists(fs::path(dir) / "ti92.mem")) << "saved on the way out";
+        ASSERT_TRUE(fs::exists(fs::path(dir) / "launched.log")) << "the launcher never ran";
+        std::stringstream lines(read_file_text(dir + "/launched.log"));
+        std::string line;
+        while (std::getline(lines, line)) EXPECT_LT(std::stoi(line), 3) << "handed to the launcher: " << line;
+    }
+};
+
+TEST_F(GdbWindow, HostileClientsAreAnsweredWhileAMenuIsOpen) {
+    auto attached = attach(port);
+    Client& first = *attached;
+    first.send_bytes(gdb_frame("c"));
+    std::this_thread::sleep_for(500ms);  // the menu is up
+    first.send_bytes("\x03");
+    EXPECT_EQ(first.reply(2s).substr(0, 3), "T02") << "the stop, with the menu open";
+    EXPECT_EQ(first.request("?", 2s).substr(0, 3), "T02");
+    EXPECT_EQ(first.request("m5c00,2", 2s).size(), 4u);
+    EXPECT_EQ(first.request("D", 2s), "OK");
+    EXPECT_TRUE(first.closed_by_server(10s));
+
+    // A new debugger, the menu still open: halted as it connects.
+    const auto start = std::chrono::steady_clock::now();
+    auto next = attach(port);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    Client& second = *next;
+    EXPECT_EQ(second.request("?", 2s).substr(0, 3), "T05");
+    second.send_bytes(gdb_frame("k"));
+    expect_the_end(second);
+}
+
+TEST_F(GdbWindow, SigtermWithADebuggerAttachedLeavesItNothing) {
+    auto attached = attach(port);
+    ASSERT_EQ(kill(program.pid(), SIGTERM), 0);
+    expect_the_end(*attached);
 }
 
 std::string find_gdb() {
@@ -956,13 +1197,17 @@ TEST_F(GdbRealDebugger, BreaksStepsWatchesWritesAndDetaches) {
     EXPECT_NE(out.find("(Remote target) detached"), std::string::npos) << out;
 
     // Detached, the calculator runs on: a second session finds the count
-    // further on, then kills it.
-    write_file_text(work + "/again.gdb", "set architecture m68k:68000\n" + target +
-                                             "printf \"@count %d\\n\", *(short*)0x5c00\nkill\n");
+    // further on, then kills it. This one has no ELF file, as the README
+    // gives it for a program of one's own: the byte order is set by hand.
+    write_file_text(work + "/again.gdb", "set architecture m68k:68000\nset endian big\n" + target +
+                                             "printf \"@count %d\\n\", *(short*)0x5c00\n"
+                                             "printf \"@pc %u\\n\", (unsigned)$pc\nkill\n");
     std::this_thread::sleep_for(300ms);
     std::string again;
-    run_child({{gdb, "-batch", "-nx", "-x", work + "/again.gdb", elf.string()}, work, {}, ""}, 120s, &again);
+    run_child({{gdb, "-batch", "-nx", "-x", work + "/again.gdb"}, work, {}, ""}, 120s, &again);
     EXPECT_GT(number_after(again, "@count "), 1001) << again;
+    const long pc = number_after(again, "@pc ");
+    EXPECT_TRUE(pc > 0 && pc <= 0xFFFFFF && pc % 2 == 0) << "a 24-bit even address: " << again;
     EXPECT_TRUE(program.wait_for(30s)) << "killed from gdb";
 }
 

@@ -2,9 +2,17 @@
 // through it in this process (keys, calculator files, the LCD picture, the
 // memory file left alone or saved).
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -491,6 +499,86 @@ TEST_F(HeadlessDemo, FileSizeLimitFailsTheSaveWithItsReason) {
     EXPECT_NE(out.find("**Error: Could not save \"./ti92.mem\": File too large\n"), std::string::npos) << out;
     EXPECT_EQ(read_file_text("ti92.mem"), before);
     EXPECT_FALSE(fs::exists("ti92.mem.tmp"));
+}
+
+// Whether the process has its own handler for `sig` (its SigCgt mask).
+bool catches(pid_t pid, int sig) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (sig - 1)) & 1;
+    return false;
+}
+
+// SIGTERM and SIGINT end a run as the end of its ticks does: the picture
+// and the memory file are written, and the code says the run was ended
+// from outside. A debugger attached is told that code before its
+// connection closes.
+TEST_F(HeadlessDemo, EndSignalsEndTheRunAsItsTicksDo) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
+    struct Case {
+        const char* what;
+        int sig;
+        bool debugger;
+    } cases[] = {
+        {"SIGTERM", SIGTERM, false},
+        {"SIGINT", SIGINT, false},
+        {"SIGTERM with a debugger attached", SIGTERM, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove("ti92.mem");
+        fs::remove("shot.png");
+        ChildProcess program;
+        ChildLaunch l;
+        l.argv = {GRAPHITE_EXE, "--headless", "--fresh", "--save", "--lcd-shot", "shot.png"};
+        if (c.debugger)
+            l.argv.insert(l.argv.end(), {"--gdb", "127.0.0.1:0"});
+        else
+            l.argv.insert(l.argv.end(), {"--ticks", "1000000000000"});
+        l.cwd = dir;
+        l.output = dir + "/output.txt";
+        ASSERT_TRUE(program.start(l)) << program.error();
+        ASSERT_TRUE(poll_until([&] { return catches(program.pid(), c.sig); }, std::chrono::seconds(30)));
+        int client = -1;
+        if (c.debugger) {
+            long port = -1;
+            ASSERT_TRUE(poll_until(
+                [&] {
+                    const std::string out = read_file_text(dir + "/output.txt");
+                    const size_t at = out.find("127.0.0.1:");
+                    if (at != std::string::npos) port = std::atol(out.c_str() + at + 10);
+                    return port > 0;
+                },
+                std::chrono::seconds(30)));
+            client = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+            // Continued, so that the calculator writes its RAM.
+            ASSERT_EQ(send(client, "$c#63", 5, 0), 5);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_EQ(kill(program.pid(), c.sig), 0);
+        ASSERT_TRUE(program.wait_for(std::chrono::seconds(30)));
+        EXPECT_EQ(program.exit_code(), HEADLESS_ENDED) << program.describe_end();
+        EXPECT_GT(read_file_text("ti92.mem").size(), 512u);
+        EXPECT_EQ(read_png("shot.png").width, 240);
+        if (client >= 0) {
+            std::string heard;
+            char buf[256];
+            pollfd p{client, POLLIN, 0};
+            while (poll(&p, 1, 5000) > 0) {
+                const ssize_t n = recv(client, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                heard.append(buf, static_cast<size_t>(n));
+            }
+            close(client);
+            EXPECT_NE(heard.find("$W09#"), std::string::npos) << heard;
+        }
+    }
 }
 
 TEST_F(HeadlessDemo, SaveThatFailsEndsWithCode1) {
