@@ -596,10 +596,12 @@ int dec_acos(CalcCtx *c, Dec *r, const Dec *x)
     return err;
 }
 
-int dec_mod360(CalcCtx *c, Dec *r, const Dec *x)
+int dec_mod360(CalcCtx *c, Dec *r, const Dec *arg)
 {
     limb t[DEC_L + 1];
     int qn, i;
+    Dec in = *arg;
+    const Dec *x = &in;
     (void)c;
     if (x->n == 0) {
         dec_zero(r);
