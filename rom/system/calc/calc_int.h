@@ -19,7 +19,13 @@ typedef int32_t s32;
 /* Quotient and remainder of t / d where the quotient fits 16 bits (t < d *
    65536): the 68000's divu.w does this in one instruction, where the
    compiler would call a 32-bit division routine. */
-static inline u32 calc_divu16(u32 t, unsigned d, u32 *rem)
+#if defined(__GNUC__)
+#define CALC_INLINE static inline __attribute__((always_inline))
+#else
+#define CALC_INLINE static inline
+#endif
+
+CALC_INLINE u32 calc_divu16(u32 t, unsigned d, u32 *rem)
 {
 #if defined(__mc68000__) && !defined(CALC_PORTABLE_DIVIDE)
     u32 x = t;
@@ -34,7 +40,7 @@ static inline u32 calc_divu16(u32 t, unsigned d, u32 *rem)
 }
 
 /* Any 32-bit t by a 16-bit d, as two divu.w steps. */
-static inline u32 calc_divu32(u32 t, unsigned d, u32 *rem)
+CALC_INLINE u32 calc_divu32(u32 t, unsigned d, u32 *rem)
 {
 #if defined(__mc68000__) && !defined(CALC_PORTABLE_DIVIDE)
     u32 r1;
@@ -47,6 +53,20 @@ static inline u32 calc_divu32(u32 t, unsigned d, u32 *rem)
     return q;
 #endif
 }
+
+/* A 16 x 16 -> 32-bit product, both sides below 65536: the 68000's
+   mulu.w, where the compiler would call its 32-bit multiply routine. */
+CALC_INLINE u32 calc_mul16(unsigned a, unsigned b)
+{
+#if defined(__mc68000__) && !defined(CALC_PORTABLE_DIVIDE)
+    u32 r = (uint16_t)a;
+    __asm__("mulu.w %1,%0" : "+d"(r) : "dm"((uint16_t)b) : "cc");
+    return r;
+#else
+    return (u32)(uint16_t)a * (uint16_t)b;
+#endif
+}
+#define MUL16(a, b) calc_mul16((a), (b))
 
 extern const unsigned calc_pow10[4];
 

@@ -100,7 +100,7 @@ int lv_mul(limb *r, const limb *a, int na, const limb *b, int nb, u32 *acc)
         u32 *col = acc + i;
         if (ai)
             for (j = 0; j < nb; j++)
-                col[j] += ai * b[j];
+                col[j] += MUL16(ai, b[j]);
         acc[i + 1] += calc_divu32(acc[i], LBASE, &rem);
         r[i] = (limb)rem;
         if ((i & 31) == 31)
@@ -123,7 +123,7 @@ int lv_mul_small(limb *r, const limb *a, int na, unsigned m)
     int i;
     u32 c = 0, rem;
     for (i = 0; i < na; i++) {
-        c = calc_divu16((u32)a[i] * m + c, LBASE, &rem);
+        c = calc_divu16(MUL16(a[i], m) + c, LBASE, &rem);
         r[i] = (limb)rem;
     }
     if (c)
@@ -136,7 +136,7 @@ unsigned lv_div_small(limb *q, const limb *a, int na, unsigned d, int *qn)
     int i;
     u32 rem = 0;
     for (i = na - 1; i >= 0; i--)
-        q[i] = (limb)calc_divu16(rem * LBASE + a[i], d, &rem);
+        q[i] = (limb)calc_divu16(MUL16(rem, LBASE) + a[i], d, &rem);
     *qn = lv_trim(q, na);
     return (unsigned)rem;
 }
@@ -171,18 +171,18 @@ void lv_divmod(limb *q, int *qn, limb *r, int *rn, const limb *a, int na, const 
     lv_copy(v, b, nb);
     lv_mul_small(v, v, nb, f);
     for (j = na - nb; j >= 0; j--) {
-        u32 num = (u32)u[j + nb] * LBASE + u[j + nb - 1], rhat, carry = 0, lo;
+        u32 num = MUL16(u[j + nb], LBASE) + u[j + nb - 1], rhat, carry = 0, lo;
         u32 qhat = calc_divu32(num, v[nb - 1], &rhat);
         int borrow = 0;
         s32 t;
-        while (qhat >= LBASE || qhat * v[nb - 2] > rhat * LBASE + u[j + nb - 2]) {
+        while (qhat >= LBASE || MUL16(qhat, v[nb - 2]) > MUL16(rhat, LBASE) + u[j + nb - 2]) {
             qhat--;
             rhat += v[nb - 1];
             if (rhat >= LBASE)
                 break;
         }
         for (i = 0; i < nb; i++) {
-            carry = calc_divu16(qhat * v[i] + carry, LBASE, &lo);
+            carry = calc_divu16(MUL16(qhat, v[i]) + carry, LBASE, &lo);
             t = (s32)u[i + j] - (s32)lo - borrow;
             borrow = t < 0;
             u[i + j] = (limb)(borrow ? t + (s32)LBASE : t);
@@ -247,7 +247,7 @@ int lv_isqrt(limb *r, const limb *a, int na, limb *scratch)
         r[0] = (limb)isqrt32(a[0]);
         return 1;
     }
-    top = (u32)a[na - 1] * LBASE + a[na - 2];
+    top = MUL16(a[na - 1], LBASE) + a[na - 2];
     e = na - 2; /* a < (top + 1) * 10^(4e) */
     top = isqrt32(top) + 1;
     g[0] = (limb)(top % LBASE);
@@ -275,7 +275,7 @@ int lv_maybe_square(const limb *a, int na)
     u32 rr = 0;
     for (i = na - 1; i >= 0; i--) {
         u32 x;
-        calc_divu32(rr * LBASE + a[i], 45045u, &x);
+        calc_divu32(MUL16(rr, LBASE) + a[i], 45045u, &x);
         rr = x;
     }
     for (k = 0; k < 3; k++) {
