@@ -81,7 +81,8 @@ int lv_add(limb *r, const limb *a, int na, const limb *b, int nb);
 int lv_sub(limb *r, const limb *a, int na, const limb *b, int nb);
 /* r (na + nb limbs) is neither a nor b; acc holds na + nb words. */
 int lv_mul(limb *r, const limb *a, int na, const limb *b, int nb, u32 *acc);
-/* m <= 10000; r may be a; r has room for na + 1 limbs. */
+/* m < 65536; r may be a; r has room for na + 1 limbs (na + 2 when m is
+   above 10000). */
 int lv_mul_small(limb *r, const limb *a, int na, unsigned m);
 /* 0 < d < 65536; q may be a; returns the remainder. */
 unsigned lv_div_small(limb *q, const limb *a, int na, unsigned d, int *qn);
@@ -95,6 +96,9 @@ int lv_shift_digits(limb *r, const limb *a, int na, int s);
    lv_isqrt_scratch(na) limbs. */
 int lv_isqrt(limb *r, const limb *a, int na, limb *scratch);
 #define lv_isqrt_scratch(na) (4 * (na) + 16)
+/* A round of Lehmer's gcd on x >= y (see limbs.c); nx and ny have room
+   for xn limbs. */
+int lv_lehmer(limb *nx, int *nxn, limb *ny, int *nyn, const limb *x, int xn, const limb *y, int yn);
 /* Whether a could be a square: residues modulo 63, 65 and 11 reject most
    numbers that are not before a square root is taken. */
 int lv_maybe_square(const limb *a, int na);

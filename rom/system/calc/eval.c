@@ -166,12 +166,15 @@ static void big_divmod(Parser *P, Big a, Big b, Big *q, Big *r)
     P->c.ar.used = mark;
 }
 
-/* Euclid's algorithm on three buffers taken in turn. */
+/* Lehmer's method while the numbers span two limbs or more, Euclid's
+   divisions where a round decides nothing, and single words at the end;
+   four buffers taken in turn. */
 static Big big_gcd(Parser *P, Big a, Big b)
 {
-    int size = (a.n > b.n ? a.n : b.n) + 2, xn, yn, zn, qn;
+    int size = (a.n > b.n ? a.n : b.n) + 2, xn, yn, zn, wn, qn;
     limb *x = alloc_limbs(P, size), *y = alloc_limbs(P, size), *z = alloc_limbs(P, size);
-    limb *q = alloc_limbs(P, size), *u = alloc_limbs(P, size + 1), *v = alloc_limbs(P, size);
+    limb *w = alloc_limbs(P, size), *q = alloc_limbs(P, size), *u = alloc_limbs(P, size + 1);
+    limb *v = alloc_limbs(P, size);
     Big g;
     g.n = 0;
     g.d = x;
@@ -186,17 +189,50 @@ static Big big_gcd(Parser *P, Big a, Big b)
     xn = a.n;
     lv_copy(y, b.d, b.n);
     yn = b.n;
-    while (yn) {
+    while (yn > 2) {
         limb *t;
         if (calc_poll(&P->c))
             return g;
+        if (lv_lehmer(z, &zn, w, &wn, x, xn, y, yn)) {
+            t = x;
+            x = z;
+            z = t;
+            xn = zn;
+            t = y;
+            y = w;
+            w = t;
+            yn = wn;
+        } else {
+            lv_divmod(q, &qn, z, &zn, x, xn, y, yn, u, v);
+            t = x;
+            x = y;
+            xn = yn;
+            y = z;
+            yn = zn;
+            z = t;
+        }
+    }
+    if (yn) {
+        /* both below 10^8 once one division brings x down to y's size */
+        u32 s, r;
+        int i;
         lv_divmod(q, &qn, z, &zn, x, xn, y, yn, u, v);
-        t = x;
-        x = y;
-        xn = yn;
-        y = z;
-        yn = zn;
-        z = t;
+        s = 0;
+        r = 0;
+        for (i = yn - 1; i >= 0; i--)
+            s = s * LBASE + y[i];
+        for (i = zn - 1; i >= 0; i--)
+            r = r * LBASE + z[i];
+        while (r) {
+            u32 t = s % r;
+            s = r;
+            r = t;
+        }
+        xn = 0;
+        while (s) {
+            x[xn++] = (limb)(s % LBASE);
+            s /= LBASE;
+        }
     }
     g.d = x;
     g.n = xn;
@@ -743,10 +779,14 @@ static void val_factorial(Parser *P, Val *v, unsigned pos)
     if (!r)
         return;
     r[0] = 1;
-    for (i = 2; i <= n; i++) {
-        if ((i & 15) == 0 && calc_poll(&P->c))
+    /* factors gathered while their product fits 16 bits, one pass each */
+    for (i = 2; i <= n;) {
+        u32 m = (u32)i++;
+        while (i <= n && m * (u32)i < 65536u)
+            m *= (u32)i++;
+        if (calc_poll(&P->c))
             return;
-        rn = lv_mul_small(r, r, rn, (unsigned)i);
+        rn = lv_mul_small(r, r, rn, (unsigned)m);
     }
     val_zero(v);
     v->q.num.d = r;

@@ -126,8 +126,10 @@ int lv_mul_small(limb *r, const limb *a, int na, unsigned m)
         c = calc_divu16(MUL16(a[i], m) + c, LBASE, &rem);
         r[i] = (limb)rem;
     }
-    if (c)
-        r[na++] = (limb)c;
+    while (c) {
+        c = calc_divu16(c, LBASE, &rem);
+        r[na++] = (limb)rem;
+    }
     return lv_trim(r, na);
 }
 
@@ -286,5 +288,73 @@ int lv_maybe_square(const limb *a, int na)
         if (!found)
             return 0;
     }
+    return 1;
+}
+
+/* r = s1 |a| x + s2 |b| y (signs sa, sb), the result known to be >= 0;
+   |a|, |b| < 10000, so every column stays inside 32 signed bits. */
+static int lehmer_combine(limb *r, const limb *x, int xn, const limb *y, int yn, u32 a, int sa, u32 b, int sb)
+{
+    int i;
+    s32 carry = 0;
+    u32 rem;
+    for (i = 0; i < xn; i++) {
+        s32 px = (s32)MUL16(a, x[i]), py = i < yn ? (s32)MUL16(b, y[i]) : 0;
+        s32 t = (sa ? -px : px) + (sb ? -py : py) + carry;
+        if (t >= 0) {
+            carry = (s32)calc_divu16((u32)t, LBASE, &rem);
+        } else {
+            u32 q = calc_divu16((u32)-t, LBASE, &rem);
+            if (rem) {
+                q++;
+                rem = LBASE - rem;
+            }
+            carry = -(s32)q;
+        }
+        r[i] = (limb)rem;
+    }
+    return lv_trim(r, xn);
+}
+
+/* One round of Lehmer's method on x >= y: the Euclidean steps that the
+   leading eight digits of both decide for certain, gathered into
+   cofactors below 10000 and applied to the whole numbers at once. Returns
+   0 when the leading digits decide no step (then a full division step is
+   due), else writes the new pair. */
+int lv_lehmer(limb *nx, int *nxn, limb *ny, int *nyn, const limb *x, int xn, const limb *y, int yn)
+{
+    s32 xh, yh, A = 1, B = 0, C = 0, D = 1;
+    if (xn < 2 || yn < xn - 1)
+        return 0;
+    xh = (s32)(MUL16(x[xn - 1], LBASE) + x[xn - 2]);
+    yh = (s32)((yn == xn ? MUL16(y[xn - 1], LBASE) : 0) + y[xn - 2]);
+    for (;;) {
+        s32 q, q2, T;
+        if (yh + C == 0 || yh + D == 0)
+            break;
+        q = (xh + A) / (yh + C);
+        q2 = (xh + B) / (yh + D);
+        if (q != q2)
+            break;
+        T = A - q * C;
+        if (T >= 10000 || T <= -10000)
+            break;
+        T = B - q * D;
+        if (T >= 10000 || T <= -10000)
+            break;
+        T = A - q * C;
+        A = C;
+        C = T;
+        T = B - q * D;
+        B = D;
+        D = T;
+        T = xh - q * yh;
+        xh = yh;
+        yh = T;
+    }
+    if (B == 0)
+        return 0;
+    *nxn = lehmer_combine(nx, x, xn, y, yn, (u32)(A < 0 ? -A : A), A < 0, (u32)(B < 0 ? -B : B), B < 0);
+    *nyn = lehmer_combine(ny, x, xn, y, yn, (u32)(C < 0 ? -C : C), C < 0, (u32)(D < 0 ? -D : D), D < 0);
     return 1;
 }
