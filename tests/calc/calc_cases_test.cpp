@@ -138,6 +138,8 @@ TEST(CalcApprox, RoundingAndNotation)
         {"2^1000.", "1.07150860719ᴇ301"},
         {"100!*1.", "9.33262154439ᴇ157"},
         {"(1/3+0*1.)", "0.333333333333"},
+        // an exact answer past 1000 digits goes on approximately
+        {"(10^999-7)/(10^998+3)+(10^999-11)/(10^998+9)", "20."},
     };
     Calculator calc;
     expect_cases(calc, cases, std::size(cases));
@@ -256,7 +258,8 @@ TEST(CalcErrors, KindAndPlace)
     calc.degrees = true;
     EXPECT_EQ(calc.eval("tan(90)").error, CALC_ERR_DOMAIN);
     EXPECT_EQ(calc.eval("tan(⁻270.)").error, CALC_ERR_DOMAIN);
-    EXPECT_EQ(calc.eval(std::string(60, '(') + "1").error, CALC_ERR_MEMORY);
+    EXPECT_EQ(calc.eval(std::string(25, '(') + "1").error, CALC_ERR_MEMORY);
+    EXPECT_EQ(calc.eval(std::string(24, '(') + "1").text, "1");
 }
 
 TEST(CalcVariables, StoreRecallAndAns)

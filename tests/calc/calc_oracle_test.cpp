@@ -297,7 +297,7 @@ std::string exact_operand(Draw &draw, int max_digits, mpq_t q)
 TEST(CalcOracle, ExactAgainstGmp)
 {
     Draw draw(kStart);
-    Calculator calc(1 << 16);
+    Calculator calc(CALC_WORK_SIZE);
     int compared = 0;
     const char ops[] = {'+', '-', '*', '/'};
     for (int i = 0; i < 10000; i++) {
@@ -362,6 +362,25 @@ TEST(CalcOracle, ExactAgainstGmp)
                                                 mpz_ui_pow_ui(d.v, 2, 500); mpz_add_ui(d.v, d.v, 1);
                                                 mpq_set_num(q, n.v); mpq_set_den(q, d.v); mpq_canonicalize(q); }},
         {"√(7^400)", [](mpq_t q) { Z z; mpz_ui_pow_ui(z.v, 7, 200); mpq_set_z(q, z.v); }},
+        // the largest sizes at once, in the scratch memory the header names
+        {"(10^499-7)/(10^498+3)+(10^499-11)/(10^498+9)", [](mpq_t q) {
+             Z a, b, c, d;
+             mpz_ui_pow_ui(a.v, 10, 499); mpz_sub_ui(a.v, a.v, 7);
+             mpz_ui_pow_ui(b.v, 10, 498); mpz_add_ui(b.v, b.v, 3);
+             mpz_ui_pow_ui(c.v, 10, 499); mpz_sub_ui(c.v, c.v, 11);
+             mpz_ui_pow_ui(d.v, 10, 498); mpz_add_ui(d.v, d.v, 9);
+             Q x, y;
+             mpq_set_num(x.v, a.v); mpq_set_den(x.v, b.v); mpq_canonicalize(x.v);
+             mpq_set_num(y.v, c.v); mpq_set_den(y.v, d.v); mpq_canonicalize(y.v);
+             mpq_add(q, x.v, y.v); }},
+        {"(3^600+1)^1/(7^354+2)*(5^400-1)/(11^288)", [](mpq_t q) {
+             Z a, b, c, d;
+             mpz_ui_pow_ui(a.v, 3, 600); mpz_add_ui(a.v, a.v, 1);
+             mpz_ui_pow_ui(b.v, 7, 354); mpz_add_ui(b.v, b.v, 2);
+             mpz_ui_pow_ui(c.v, 5, 400); mpz_sub_ui(c.v, c.v, 1);
+             mpz_ui_pow_ui(d.v, 11, 288);
+             mpz_mul(a.v, a.v, c.v); mpz_mul(b.v, b.v, d.v);
+             mpq_set_num(q, a.v); mpq_set_den(q, b.v); mpq_canonicalize(q); }},
     };
     for (const Named &n : named) {
         Q r;
@@ -421,7 +440,7 @@ Approx binary_op(Draw &draw, mpq_t r, char op)
 TEST(CalcOracle, ApproximateAgainstMpfr)
 {
     Draw draw(kStart + 1);
-    Calculator rad(1 << 16), deg(1 << 16);
+    Calculator rad(CALC_WORK_SIZE), deg(CALC_WORK_SIZE);
     deg.degrees = true;
     struct Kind {
         const char *name;

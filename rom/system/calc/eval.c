@@ -6,11 +6,11 @@
 
 /* Exact numerators and denominators longer than this become approximate
    (and then overflow: 10^1000 is past the largest approximate number). */
-#define MAX_DIGITS 1000
+#define MAX_DIGITS CALC_MAX_DIGITS
 #define MAX_LIMBS (MAX_DIGITS / 4)
-#define MAX_DEPTH 40
+#define MAX_DEPTH CALC_MAX_NESTING
 /* The largest exact factorial: 450! has 1001 digits. */
-#define MAX_FACTORIAL 449
+#define MAX_FACTORIAL CALC_MAX_FACTORIAL
 
 typedef struct Big {
     limb *d;
