@@ -78,3 +78,31 @@ if(M68K_GCC AND M68K_NM AND M68K_SIZE)
 else()
   message(STATUS "m68k cross compiler not found: the arithmetic is not compiled for the 68000")
 endif()
+
+# Benchmark images of the arithmetic on the 68000, one per entry line of
+# bench/calc/calc_bench.c (built on demand: bench/calc/times.sh builds
+# them and prints each line's instructions and emulated seconds).
+find_program(M68K_OBJCOPY m68k-linux-gnu-objcopy)
+if(M68K_GCC AND M68K_OBJCOPY)
+  set(calc_bench_src ${CMAKE_SOURCE_DIR}/bench/calc/calc_bench.c)
+  set(workload_dir ${CMAKE_SOURCE_DIR}/bench/workload)
+  file(STRINGS ${calc_bench_src} calc_bench_rows REGEX "^    (LINE\\(|\\{[a-z_0-9]+, )")
+  list(LENGTH calc_bench_rows calc_bench_count)
+  math(EXPR calc_bench_last "${calc_bench_count} - 1")
+  set(calc_bench_roms)
+  foreach(n RANGE ${calc_bench_last})
+    set(out ${CMAKE_BINARY_DIR}/bench/calc/line-${n})
+    add_custom_command(OUTPUT ${out}.rom
+      COMMAND ${M68K_GCC} ${GRAPHITE_CALC_M68K_FLAGS} -nostdlib -fno-pic -fomit-frame-pointer -DCALC_BENCH_LINE=${n}
+              -I${GRAPHITE_CALC_DIR} -T ${workload_dir}/link.ld -Wl,-z,noexecstack -Wl,--build-id=none
+              ${workload_dir}/start.S ${calc_bench_src} ${GRAPHITE_CALC_SOURCES} ${workload_dir}/arith.S -o ${out}.elf
+      COMMAND ${M68K_OBJCOPY} -O binary --gap-fill=0 --pad-to=0x300000 ${out}.elf ${out}.rom
+      DEPENDS ${calc_bench_src} ${GRAPHITE_CALC_SOURCES} ${calc_headers} ${workload_dir}/start.S
+              ${workload_dir}/arith.S ${workload_dir}/link.ld
+      COMMENT "Building the arithmetic's benchmark image ${n}"
+      VERBATIM)
+    list(APPEND calc_bench_roms ${out}.rom)
+  endforeach()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/bench/calc)
+  add_custom_target(calc-bench DEPENDS ${calc_bench_roms})
+endif()

@@ -10,10 +10,13 @@ static const unsigned char e_exp[] = {CALC_CH_E, '^', '(', '1', '.', '5', ')'};
 static const unsigned char sqrt2[] = {CALC_CH_SQRT, '(', '2', ')'};
 static const unsigned char sin_large[] = {'s', 'i', 'n', '(', '1', CALC_CH_EE, '3', '0', '0', ')'};
 
-#define LINE(s) {(const unsigned char *)(s), sizeof(s) - 1}
+/* One row per line, each on its own source line: the build counts them
+   and times.sh takes their labels from here. */
+#define LINE(s) {(const unsigned char *)(s), sizeof(s) - 1, s}
 static const struct {
     const unsigned char *text;
     unsigned len;
+    const char *label;
 } lines[] = {
     LINE("2^1000"),
     LINE("100!"),
@@ -21,7 +24,7 @@ static const struct {
     LINE("2^100"),
     LINE("30!"),
     LINE("3(4+5)"),
-    {pi, 1},
+    {pi, 1, "pi"},
     LINE("sin(1)"),
     LINE("cos(1)"),
     LINE("tan(1)"),
@@ -29,10 +32,10 @@ static const struct {
     LINE("atan(2)"),
     LINE("ln(2)"),
     LINE("log(7)"),
-    {e_exp, sizeof e_exp},
-    {sqrt2, sizeof sqrt2},
+    {e_exp, sizeof e_exp, "e^(1.5)"},
+    {sqrt2, sizeof sqrt2, "sqrt(2)"},
     LINE("2^0.5"),
-    {sin_large, sizeof sin_large},
+    {sin_large, sizeof sin_large, "sin(1E300)"},
     LINE("449!"),
     LINE("acos(0.3)"),
     LINE("2^1000/3^500"),

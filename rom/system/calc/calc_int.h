@@ -125,7 +125,7 @@ typedef struct Dec {
    precision of functions (enough guard digits that rounding their result
    to 14 digits gives the correctly rounded value but in rare near-ties). */
 #define DEC_SHOWN 14
-#define DEC_WORK 30
+#define DEC_WORK 24
 
 void dec_zero(Dec *r);
 void dec_small(Dec *r, s32 v);

@@ -232,11 +232,30 @@ void dec_mul_small(Dec *r, const Dec *a, s32 v, int D)
     dec_mul(r, a, &t, D);
 }
 
+/* A divisor below 65536 takes one pass of short division. */
 void dec_div_small(Dec *r, const Dec *a, s32 v, int D)
 {
-    Dec t;
-    dec_small(&t, v);
-    dec_div(r, a, &t, D);
+    limb num[32];
+    u32 d = v < 0 ? (u32)0 - (u32)v : (u32)v;
+    int s, nn, dv = 1;
+    if (d >= 65536u) {
+        Dec t;
+        dec_small(&t, v);
+        dec_div(r, a, &t, D);
+        return;
+    }
+    if (a->n == 0) {
+        dec_zero(r);
+        return;
+    }
+    while (dv < 5 && d >= (dv < 4 ? calc_pow10[dv] : LBASE))
+        dv++;
+    s = D + 1 + dv - lv_digits(a->m, a->n);
+    if (s < 0)
+        s = 0;
+    nn = lv_shift_digits(num, a->m, a->n, s);
+    lv_div_small(num, num, nn, (unsigned)d, &nn);
+    dec_round_buf(r, num, nn, a->exp - s, a->neg ^ (v < 0), D);
 }
 
 /* |a| truncated to an integer below 2^31 (0 when it is larger); *frac
@@ -520,11 +539,11 @@ int dec_atan(CalcCtx *c, Dec *r, const Dec *x)
         inv = 1;
     }
     for (i = 0; i < 3; i++) {
-        dec_mul(&t, &y, &y, DEC_MAX_DIGITS);
-        dec_add(&t, &t, &one, DEC_MAX_DIGITS);
-        dec_sqrt(&t, &t, DEC_MAX_DIGITS);
-        dec_add(&t, &t, &one, DEC_MAX_DIGITS);
-        dec_div(&y, &y, &t, DEC_MAX_DIGITS);
+        dec_mul(&t, &y, &y, DEC_WORK + 2);
+        dec_add(&t, &t, &one, DEC_WORK + 2);
+        dec_sqrt(&t, &t, DEC_WORK + 2);
+        dec_add(&t, &t, &one, DEC_WORK + 2);
+        dec_div(&y, &y, &t, DEC_WORK + 2);
     }
     dec_mul(&y2, &y, &y, DEC_WORK);
     sum = y;
