@@ -62,7 +62,7 @@ struct Outcome {
 
 class Calculator {
 public:
-    explicit Calculator(size_t work_size = 32768) : work_(work_size) {}
+    explicit Calculator(size_t work_size = CALC_WORK_SIZE) : work_(work_size) {}
 
     bool degrees = false;
     bool approx = false;

@@ -24,9 +24,9 @@ using calc_test::Outcome;
 
 namespace {
 
-// Working precision of the oracle: an input of 14 digits up to 10^300 is
+// Working precision of the oracle: an input of 14 digits up to 10^999 is
 // exact in it, so the reduction of large angles loses nothing.
-constexpr mpfr_prec_t kBits = 1400;
+constexpr mpfr_prec_t kBits = 3600;
 
 struct Q {
     mpq_t v;
@@ -495,7 +495,8 @@ TEST(CalcOracle, ApproximateAgainstMpfr)
         {"sin", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "sin", -12, 20, true, mpfr_sin); }},
         {"cos", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "cos", -12, 20, true, mpfr_cos); }},
         {"tan", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "tan", -12, 20, true, mpfr_tan); }},
-        {"sin large", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "sin", 20, 300, true, mpfr_sin); }},
+        {"sin large", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "sin", 20, 999, true, mpfr_sin); }},
+        {"cos large", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "cos", 20, 999, true, mpfr_cos); }},
         {"asin", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "asin", -15, -1, true, mpfr_asin); }},
         {"acos", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "acos", -15, -1, true, mpfr_acos); }},
         {"atan", false, [](Draw &d, mpfr_t o, mpq_t) { return unary_fn(d, o, "atan", -30, 30, true, mpfr_atan); }},
