@@ -1530,7 +1530,6 @@ void calc_eval(const CalcEnv *env, const unsigned char *input, unsigned len, Cal
     P.c.env = env;
     P.c.ar.base = env->work;
     P.c.ar.size = env->work_size;
-    P.c.polls = 0;
     P.s = input;
     P.len = len;
     P.decimal = 0;
