@@ -3,6 +3,8 @@
 // the angle modes, variables, and the errors with where they are.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "calc_fixture.h"
 
 using calc_test::Calculator;
@@ -187,6 +189,8 @@ TEST(CalcAngles, DegreesGiveExactValuesWhereThereAreThem)
         {"asin(0.5)", "30."},
         {"acos(0.3)", "72.5423968763"},
         {"30°", "30"},
+        {"tan(⁻1ᴇ⁻30)", "⁻1.74532925199ᴇ⁻32"},
+        {"sin(⁻390.5)", "⁻0.507538362961"},
     };
     Calculator calc;
     calc.degrees = true;
@@ -330,6 +334,58 @@ TEST(CalcFormat, SizesAndBadValues)
     // a variable holding bytes that are no value is as good as undefined
     calc.vars["bad"] = {1, 0, 0, 9};
     EXPECT_EQ(calc.eval("bad").error, CALC_ERR_UNDEFINED);
+}
+
+// Lines of random pieces, mostly well formed: every one ends in an answer
+// the screen can show or in an error placed inside the line (and, built
+// with the sanitizers, without a stray memory access on the way).
+TEST(CalcRobustness, RandomLinesEndInAnAnswerOrAnError)
+{
+    static const char *const operands[] = {"0", "1", "7", "12", "999", "3.5", "0.25", "5.", "x", "ans", "π", "ℯ",
+                                           "2^1000", "1ᴇ300", "1ᴇ⁻300", "100!", "(1/3)", "(2/3.)",
+                                           "123456789012345678901234567890"};
+    static const char *const openers[] = {"sin(", "cos(", "tan(", "asin(", "acos(", "atan(", "ln(", "log(",
+                                          "abs(", "√(", "ℯ^(", "(", "⁻", "-"};
+    static const char *const operators[] = {"+", "-", "*", "/", "^", "!", "°", ")", "", "^⁻"};
+    static const char *const stray[] = {".", "ᴇ", "→", ",", "#", "ᴇ⁻", "→y", " "};
+    std::mt19937 gen(0x5EED);
+    auto pick = [&](auto &table) { return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(gen)]; };
+    Calculator calc;
+    calc.vars["x"] = calc.eval("⁻2/7").value;
+    int answers = 0, errors = 0;
+    for (int i = 0; i < 20000; i++) {
+        std::string line;
+        bool operand = true;
+        int pieces = std::uniform_int_distribution<int>(1, 12)(gen);
+        for (int k = 0; k < pieces; k++) {
+            if (gen() % 10 == 0)
+                line += pick(stray);
+            else if (operand && gen() % 3 == 0)
+                line += pick(openers);
+            else if (operand) {
+                line += pick(operands);
+                operand = false;
+            } else {
+                std::string op = pick(operators);
+                line += op;
+                operand = op != "!" && op != ")" && op != "°";
+            }
+        }
+        calc.degrees = gen() & 1;
+        calc.approx = gen() % 4 == 0;
+        Outcome out = calc.eval(line);
+        ASSERT_GE(out.error, CALC_OK) << line;
+        ASSERT_LE(out.error, CALC_ERR_UNDEFINED) << line;
+        if (out.error == CALC_OK) {
+            ASSERT_FALSE(out.text.empty()) << line;
+            answers++;
+        } else {
+            ASSERT_LE(out.error_pos, calc_test::entry(line).size()) << line;
+            errors++;
+        }
+    }
+    EXPECT_GT(answers, 2000);
+    EXPECT_GT(errors, 2000);
 }
 
 }  // namespace

@@ -157,7 +157,7 @@ int dec_sincos(CalcCtx *c, Dec *s, Dec *co, const Dec *x); /* x in radians */
 int dec_atan(CalcCtx *c, Dec *r, const Dec *x);
 int dec_asin(CalcCtx *c, Dec *r, const Dec *x);
 int dec_acos(CalcCtx *c, Dec *r, const Dec *x);
-/* x mod 360 exactly, into [0, 360). */
+/* x mod 360 exactly, with the sign of x: |r| < 360. */
 int dec_mod360(CalcCtx *c, Dec *r, const Dec *x);
 
 /* What the evaluation carries around: the environment, the scratch memory

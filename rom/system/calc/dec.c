@@ -714,10 +714,7 @@ int dec_mod360(CalcCtx *c, Dec *r, const Dec *arg)
             dec_round_buf(r, t, rn, x->exp, 0, DEC_MAX_DIGITS);
         }
     }
-    if (x->neg && r->n) {
-        Dec full;
-        dec_small(&full, 360);
-        dec_sub(r, &full, r, DEC_MAX_DIGITS);
-    }
+    /* the sign kept: 360 - r would lose a small r to rounding */
+    r->neg = r->n ? x->neg : 0;
     return CALC_OK;
 }

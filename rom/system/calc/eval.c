@@ -900,6 +900,8 @@ static void apply_trig(Parser *P, Val *v, int f, unsigned pos)
             return;
         dec_mod360(&P->c, &x, &x);
         if (dec_to_int(&x, &whole)) {
+            if (whole < 0)
+                whole += 360;
             int h = trig_table(f, whole);
             if (f == F_TAN && (whole == 90 || whole == 270)) {
                 fail(P, CALC_ERR_DOMAIN, pos);
