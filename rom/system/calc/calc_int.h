@@ -59,8 +59,9 @@ CALC_INLINE u32 calc_divu32(u32 t, unsigned d, u32 *rem)
 CALC_INLINE u32 calc_mul16(unsigned a, unsigned b)
 {
 #if defined(__mc68000__) && !defined(CALC_PORTABLE_DIVIDE)
-    u32 r = (uint16_t)a;
-    __asm__("mulu.w %1,%0" : "+d"(r) : "dm"((uint16_t)b) : "cc");
+    /* mulu.w reads only the low word of the register it multiplies */
+    u32 r;
+    __asm__("mulu.w %2,%0" : "=d"(r) : "0"((uint16_t)a), "dm"((uint16_t)b) : "cc");
     return r;
 #else
     return (u32)(uint16_t)a * (uint16_t)b;

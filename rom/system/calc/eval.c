@@ -798,11 +798,18 @@ static void val_pow(Parser *P, Val *r, Val *a, Val *b, unsigned pos)
     approx_pow(P, r, a, b, pos);
 }
 
+/* Limbs of a factorial's partial product multiplied in at once: the
+   factors are gathered into 16-bit multipliers, those into a chunk of a
+   few limbs by short multiplications, and each chunk into the product by
+   a long one, whose inner loop is the cheaper by far. */
+#define FACTORIAL_CHUNK 8
+
 static void val_factorial(Parser *P, Val *v, unsigned pos)
 {
     s32 n;
-    int i, rn = 1, approx = v->approx;
-    limb *r;
+    int i, rn = 1, cn, approx = v->approx, cap = MAX_LIMBS + FACTORIAL_CHUNK + 4;
+    limb *r, *t, chunk[FACTORIAL_CHUNK + 3];
+    u32 *acc;
     if (approx ? v->d.neg : (v->q.neg || !rat_is_int(&v->q))) {
         fail(P, CALC_ERR_DOMAIN, pos);
         return;
@@ -816,18 +823,28 @@ static void val_factorial(Parser *P, Val *v, unsigned pos)
         fail(P, CALC_ERR_OVERFLOW, pos);
         return;
     }
-    r = alloc_limbs(P, MAX_LIMBS + 2);
-    if (!r)
+    r = alloc_limbs(P, cap);
+    t = alloc_limbs(P, cap);
+    acc = calc_alloc(&P->c, 4u * (unsigned)cap);
+    if (!acc)
         return;
     r[0] = 1;
-    /* factors gathered while their product fits 16 bits, one pass each */
     for (i = 2; i <= n;) {
-        u32 m = (u32)i++;
-        while (i <= n && m * (u32)i < 65536u)
-            m *= (u32)i++;
+        limb *x;
+        chunk[0] = 1;
+        cn = 1;
+        while (i <= n && cn < FACTORIAL_CHUNK) {
+            u32 m = (u32)i++;
+            while (i <= n && m * (u32)i < 65536u)
+                m *= (u32)i++;
+            cn = lv_mul_small(chunk, chunk, cn, (unsigned)m);
+        }
         if (calc_poll(&P->c))
             return;
-        rn = lv_mul_small(r, r, rn, (unsigned)m);
+        rn = lv_mul(t, r, rn, chunk, cn, acc);
+        x = r;
+        r = t;
+        t = x;
     }
     val_zero(v);
     v->q.num.d = r;

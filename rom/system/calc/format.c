@@ -31,15 +31,22 @@ static void put_limbs(Out *o, const unsigned char *limbs, unsigned n)
         return;
     }
     for (i = n; i-- > 0;) {
-        unsigned x = get16(limbs + 2 * i);
+        /* four digits by short divisions (divu.w on the 68000) */
+        u32 hi, lo, d3, d2, d1, d0;
+        unsigned char dg[4];
         int started = i + 1 < n;
-        for (d = 3; d >= 0; d--) {
-            unsigned dgt = x / calc_pow10[d] % 10;
-            if (dgt || started || d == 0) {
-                put(o, (int)('0' + dgt));
+        hi = calc_divu16(get16(limbs + 2 * i), 100, &lo);
+        d3 = calc_divu16(hi, 10, &d2);
+        d1 = calc_divu16(lo, 10, &d0);
+        dg[0] = (unsigned char)d3;
+        dg[1] = (unsigned char)d2;
+        dg[2] = (unsigned char)d1;
+        dg[3] = (unsigned char)d0;
+        for (d = 0; d < 4; d++)
+            if (dg[d] || started || d == 3) {
+                put(o, '0' + dg[d]);
                 started = 1;
             }
-        }
     }
 }
 

@@ -96,11 +96,13 @@ int lv_mul(limb *r, const limb *a, int na, const limb *b, int nb, u32 *acc)
     for (i = 0; i < n; i++)
         acc[i] = 0;
     for (i = 0; i < na; i++) {
-        u32 ai = a[i];
-        u32 *col = acc + i;
-        if (ai)
-            for (j = 0; j < nb; j++)
-                col[j] += MUL16(ai, b[j]);
+        unsigned ai = a[i];
+        if (ai) {
+            u32 *col = acc + i;
+            const limb *bp = b;
+            for (j = nb; j > 0; j--)
+                *col++ += MUL16(*bp++, ai);
+        }
         acc[i + 1] += calc_divu32(acc[i], LBASE, &rem);
         r[i] = (limb)rem;
         if ((i & 31) == 31)
