@@ -328,6 +328,11 @@ TEST(CalcFormat, SizesAndBadValues)
     EXPECT_STREQ(buf, "");
     EXPECT_EQ(calc_format(out.value.data(), (unsigned)out.value.size(), buf, 5), 4u);
     EXPECT_EQ(calc_test::shown(buf), "⁻1/3");
+    // the longest text there is fits the size the header gives
+    Outcome widest = calc.eval("⁻(9*10^999-1)/(7*10^999+1)");
+    ASSERT_EQ(widest.error, CALC_OK);
+    EXPECT_LE(widest.value.size(), (size_t)CALC_MAX_VALUE_BYTES);
+    EXPECT_EQ(widest.text.size() - std::string("⁻").size() + 1, (size_t)CALC_MAX_TEXT);
     const unsigned char junk[3] = {7, 0, 0};
     EXPECT_EQ(calc_format(junk, 3, buf, sizeof buf), 0u);
     EXPECT_STREQ(buf, "");

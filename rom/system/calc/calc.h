@@ -91,6 +91,19 @@ typedef struct CalcResult {
 #define CALC_VALUE_EXACT 1
 #define CALC_VALUE_APPROX 2
 #define CALC_APPROX_VALUE_BYTES 11
+/* The longest value, and the longest text calc_format writes for one
+   (without its terminating 0): a fraction of two 1000-digit parts. */
+#define CALC_MAX_VALUE_BYTES (6 + 2 * 2 * (CALC_MAX_DIGITS / 4))
+#define CALC_MAX_TEXT (2 * CALC_MAX_DIGITS + 2)
+
+/* The entry line: + - * / ^ (right-associative, below the signs only in
+   that -2^2 is -4), CALC_CH_NEG or '-' as a sign, parentheses (those left
+   open at the end of the line close there), products written without
+   their sign (2pi, 3(4+5), 2x: a name followed by '(' that is no
+   function is such a product too), postfix ! and CALC_CH_DEGREE, the
+   functions sin cos tan asin acos atan ln log abs with '(' right after
+   the name, CALC_CH_SQRT '(', CALC_CH_E alone or as CALC_CH_E '^', names of
+   letters (upper case read as lower case), spaces anywhere between. */
 
 /* Evaluates input[0..len). On success the value may be kept with set_var
    (the system stores it as "ans" itself). */

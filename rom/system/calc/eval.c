@@ -1107,7 +1107,7 @@ static unsigned get16(const unsigned char *p)
 static int decode_val(Parser *P, const unsigned char *b, unsigned len, Val *v)
 {
     val_zero(v);
-    if (len == 11 && b[0] == 2) {
+    if (len == CALC_APPROX_VALUE_BYTES && b[0] == CALC_VALUE_APPROX) {
         int i, e = (int)(b[2] << 8 | b[3]);
         limb t[DEC_L + 1];
         if (e >= 0x8000)
@@ -1125,7 +1125,7 @@ static int decode_val(Parser *P, const unsigned char *b, unsigned len, Val *v)
         v->approx = 1;
         return 1;
     }
-    if (len >= 6 && b[0] == 1) {
+    if (len >= 6 && b[0] == CALC_VALUE_EXACT) {
         unsigned n = get16(b + 2), d = get16(b + 4), i;
         limb *num, *den;
         if (len != 6 + 2 * (n + d) || d == 0 || n > MAX_LIMBS + 1 || d > MAX_LIMBS + 1)
@@ -1167,26 +1167,26 @@ static unsigned char *encode_val(Parser *P, const Val *v, unsigned *len)
         unsigned char digits[14];
         const Dec *d = &v->d;
         int T = lv_digits(d->m, d->n), e = d->n ? dec_sci(d) : 0;
-        b = calc_alloc(&P->c, 11);
+        b = calc_alloc(&P->c, CALC_APPROX_VALUE_BYTES);
         if (!b)
             return 0;
         for (i = 0; i < 14; i++) {
             int place = T - 1 - i; /* digit place within m */
             digits[i] = place >= 0 ? (unsigned char)(d->m[place / 4] / calc_pow10[place % 4] % 10) : 0;
         }
-        b[0] = 2;
+        b[0] = CALC_VALUE_APPROX;
         b[1] = (unsigned char)(d->n ? d->neg : 0);
         put16(b + 2, (unsigned)e & 0xFFFFu);
         for (i = 0; i < 7; i++)
             b[4 + i] = (unsigned char)(digits[2 * i] << 4 | digits[2 * i + 1]);
-        *len = 11;
+        *len = CALC_APPROX_VALUE_BYTES;
         return b;
     }
     *len = 6 + 2u * (unsigned)(v->q.num.n + v->q.den.n);
     b = calc_alloc(&P->c, *len);
     if (!b)
         return 0;
-    b[0] = 1;
+    b[0] = CALC_VALUE_EXACT;
     b[1] = (unsigned char)v->q.neg;
     put16(b + 2, (unsigned)v->q.num.n);
     put16(b + 4, (unsigned)v->q.den.n);

@@ -123,9 +123,10 @@ unsigned calc_format(const unsigned char *value, unsigned len, char *out, unsign
     o.p = out;
     o.size = out_size;
     o.n = 0;
-    if (value && len == 11 && value[0] == 2)
+    if (value && len == CALC_APPROX_VALUE_BYTES && value[0] == CALC_VALUE_APPROX)
         put_approx(&o, value);
-    else if (value && len >= 6 && value[0] == 1 && len == 6 + 2 * (get16(value + 2) + get16(value + 4))) {
+    else if (value && len >= 6 && value[0] == CALC_VALUE_EXACT &&
+             len == 6 + 2 * (get16(value + 2) + get16(value + 4))) {
         unsigned n = get16(value + 2), dn = get16(value + 4);
         if (n && (value[1] & 1))
             put(&o, CALC_CH_NEG);
