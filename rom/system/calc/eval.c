@@ -739,6 +739,76 @@ static int rat_sqrt(Parser *P, const Rat *q, Rat *r)
     return 1;
 }
 
+/* An exact q-th root (q > 2) of a whole number n of up to 20 q digits:
+   the nearest whole number to its approximate root, if its q-th power is
+   n. */
+static int big_root(Parser *P, Big n, s32 q, Big *out)
+{
+    Dec x, l;
+    limb *t;
+    Big cand, power;
+    if (n.n == 0 || big_is_one(n)) {
+        *out = n;
+        return 1;
+    }
+    if (big_digits(n) > 18 * q)
+        return 0;
+    t = alloc_limbs(P, n.n + 1);
+    if (!t)
+        return 0;
+    lv_copy(t, n.d, n.n);
+    dec_round_buf(&x, t, n.n, 0, 0, DEC_WORK);
+    if (dec_ln(&P->c, &l, &x) != CALC_OK)
+        return 0;
+    dec_div_small(&l, &l, q, DEC_WORK);
+    if (dec_exp(&P->c, &x, &l) != CALC_OK)
+        return 0;
+    /* round to a whole number: the root has at most 18 digits */
+    {
+        Dec half;
+        half.neg = 0;
+        half.exp = -1;
+        half.n = 1;
+        half.m[0] = 5;
+        dec_add(&x, &x, &half, DEC_WORK);
+    }
+    cand.d = alloc_limbs(P, DEC_L + 1);
+    if (!cand.d)
+        return 0;
+    /* the integer part of x */
+    {
+        limb m[DEC_L + 1];
+        int mn = x.n, e = x.exp;
+        lv_copy(m, x.m, mn);
+        while (e < 0 && mn > 0) {
+            int step = -e > 4 ? 4 : -e;
+            lv_div_small(m, m, mn, step == 4 ? LBASE : calc_pow10[step], &mn);
+            e += step;
+        }
+        cand.n = e > 0 ? lv_shift_digits(cand.d, m, mn, e) : (lv_copy(cand.d, m, mn), mn);
+    }
+    if (!big_pow(P, cand, (u32)q, &power))
+        return 0;
+    if (lv_cmp(power.d, power.n, n.d, n.n) != 0)
+        return 0;
+    *out = cand;
+    return 1;
+}
+
+/* The exact q-th root of an exact value, when it has one; a negative
+   value has one only for odd q. */
+static int rat_root(Parser *P, const Rat *a, s32 q, Rat *r)
+{
+    if (q == 2)
+        return !a->neg && rat_sqrt(P, a, r);
+    if (q < 2 || q > 1000 || (a->neg && !(q & 1)))
+        return 0;
+    if (!big_root(P, a->num, q, &r->num) || !big_root(P, a->den, q, &r->den))
+        return 0;
+    r->neg = a->neg;
+    return 1;
+}
+
 static void val_pow(Parser *P, Val *r, Val *a, Val *b, unsigned pos)
 {
     s32 n;
@@ -775,11 +845,15 @@ static void val_pow(Parser *P, Val *r, Val *a, Val *b, unsigned pos)
                     return;
                 P->c.ar.used = mark;
             }
-        } else if (big_digits(b->q.den) == 1 && b->q.den.d[0] == 2 && !a->q.neg) {
-            /* a^(p/2): exact when a is a square */
-            Rat root;
+        } else {
+            /* a^(p/q): exact when a is a q-th power */
+            Rat root, den;
+            s32 q;
             unsigned mark = P->c.ar.used;
-            if (rat_sqrt(P, &a->q, &root)) {
+            den.neg = 0;
+            den.num = b->q.den;
+            den.den = big_one();
+            if (rat_to_small(&den, &q) && rat_root(P, &a->q, q, &root)) {
                 Val rv, e;
                 rv.approx = 0;
                 rv.q = root;
