@@ -346,7 +346,7 @@ TEST(CalcOracle, ExactAgainstGmp)
         ASSERT_EQ(out.text, q_text(r.v)) << line;
         compared++;
     }
-    // the sizes the issue names
+    // the largest sizes the calculator is meant for
     struct Named {
         const char *line;
         std::function<void(mpq_t)> value;
