@@ -20,9 +20,11 @@ packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev
 # the desktop link software's libraries with socat as peers on the link, and
 # the debugger that talks to --gdb. RetroArch (with its libretro.h and a
 # session bus) runs the libretro core. The desktop install's menu entry and
-# Debian package are checked with desktop-file-validate and lintian.
+# Debian package are checked with desktop-file-validate and lintian; GMP and
+# MPFR are the oracles of the system ROM's arithmetic, qemu-user runs its
+# 68000 build against the PC's.
 test_packages=(xvfb xauth xdotool imagemagick libtifiles-dev libticalcs-dev libticables-dev socat gdb-multiarch
-               retroarch retroarch-dev dbus desktop-file-utils lintian)
+               retroarch retroarch-dev dbus desktop-file-utils lintian libgmp-dev libmpfr-dev qemu-user)
 
 install_missing() {  # install_missing [extra packages...]
     local missing=()
