@@ -69,7 +69,10 @@ else()
   set(SYSTEM_ROM_DIR ${CMAKE_SOURCE_DIR}/rom/system)
   set(SYSTEM_ROM_OUT ${CMAKE_BINARY_DIR}/rom/system)
   file(MAKE_DIRECTORY ${SYSTEM_ROM_OUT})
-  set(system_cflags -std=c11 -m68000 -msoft-float -ffreestanding -fno-pic -fno-pie -O2 -g
+  # GCC merges byte loads and stores into word ones even for the 68000,
+  # where a word at an odd address is an address error: store merging and
+  # the load-merging (bswap) pass are switched off.
+  set(system_cflags -std=c11 -m68000 -mstrict-align -fno-store-merging -fdisable-tree-bswap -msoft-float -ffreestanding -fno-tree-loop-distribute-patterns -fno-pic -fno-pie -O2 -g
       -Wall -Wextra -I${SYSTEM_ROM_DIR})
   set(system_objects)
   foreach(src IN LISTS SYSTEM_ROM_SOURCES)

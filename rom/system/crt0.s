@@ -69,6 +69,12 @@ warm_start:
 | Anything unexpected (an illegal instruction, an address error): the
 | system starts again as after "Reset TI-92", keeping what it holds.
 fault:
+        movem.l %d0-%d7/%a0-%a7,0x300.w     | kept for a debugger: registers
+        move.l  (%sp),0x340.w               | and the exception's frame
+        move.l  4(%sp),0x344.w
+        move.l  8(%sp),0x348.w
+        move.l  12(%sp),0x34C.w
+        addq.w  #1,0x350.w                  | faults since the RAM was cleared
         bra     warm_start
 
 irq_ignore:

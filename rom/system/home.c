@@ -4,6 +4,7 @@
 #include "system.h"
 #include "font.h"
 #include "calc/calc.h"
+#include "keymap.h"
 
 /* Key codes of the key table (keymap.h) the home screen acts on. */
 enum {
@@ -154,13 +155,17 @@ static void draw_entry(void) {
         line_scroll = line_len + 1 - visible;
         if (line_scroll < 0) line_scroll = 0;
     }
-    screen_clear_row(ENTRY_ROW);
-    for (col = 0; col < TEXT_COLS; col++) {
-        int i = line_scroll + col;
-        char ch = i < line_len ? (char)line[i] : ' ';
-        if (col == 0 && line_scroll > 0) ch = (char)CH_MORE_LEFT;
-        else if (col == TEXT_COLS - 1 && i < line_len && i != cursor) ch = (char)CH_MORE_RIGHT;
-        screen_put(ENTRY_ROW, col, &ch, 1, show_cursor && i == cursor);
+    {
+        u8 *text = screen_text[ENTRY_ROW], *inv = screen_inv[ENTRY_ROW];
+        for (col = 0; col < TEXT_COLS; col++) {
+            int i = line_scroll + col;
+            u8 ch = i < line_len ? line[i] : ' ';
+            if (col == 0 && line_scroll > 0) ch = CH_MORE_LEFT;
+            else if (col == TEXT_COLS - 1 && i < line_len && i != cursor) ch = CH_MORE_RIGHT;
+            text[col] = ch;
+            inv[col] = (u8)(show_cursor && i == cursor);
+        }
+        screen_dirty(ENTRY_ROW);
     }
     cursor_shown = show_cursor;
 }
@@ -423,6 +428,7 @@ static void key(int event) {
     case K_STORE: insert_text("\x83"); break;
     case K_EE: insert_text("\x84"); break;
     case K_EXP: insert_text("\x85^("); break;
+    case KEYMAP_CONSTANT_E: insert_text("\x85"); break;
     case K_ANGLE: insert_text("\x86"); break;
     case K_LN: insert_text("ln("); break;
     case K_SIN: insert_text("sin("); break;

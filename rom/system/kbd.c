@@ -109,6 +109,7 @@ static u8 read_row(int r) {
 static void apply(int r, u8 raw, u8 columns) {
     u8 changed = (u8)((raw ^ stable[r]) & columns);
     int c;
+    if (!changed) return;
     for (c = 0; c < 8; c++) {
         u8 bit = (u8)(0x80 >> c);
         if (!(changed & bit)) continue;

@@ -4,14 +4,16 @@
    code the key gives alone, with SHIFT, with DIAMOND and with 2ND.
    The codes are those of the emulator's key table (the character code of
    each key name), so that a key pressed by name arrives here as that name;
-   0 is no key. One addition: DIAMOND with ENTER2 gives ENVIRON, the code
-   of DIAMOND with ENTER1, so that both ENTER keys have the approximate
-   ENTER. Position 78, ON, is read from its own register. */
+   0 is no key. Three additions, where the key table has no key: DIAMOND
+   with ENTER2 gives ENVIRON, the code of DIAMOND with ENTER1, so that both
+   ENTER keys give the approximate ENTER; 2ND with w gives '!' and 2ND with
+   e gives KEYMAP_CONSTANT_E, a code of the system's own past the table's.
+   Position 78, ON, is read from its own register. */
 #ifndef SYSTEM_KEYMAP_H
 #define SYSTEM_KEYMAP_H
 
 enum { KEYMAP_POSITIONS = 78, KEYMAP_NO_KEY = 62, KEYMAP_PLAIN = 0, KEYMAP_SHIFT = 1, KEYMAP_DIAMOND = 2,
-       KEYMAP_2ND = 3 };
+       KEYMAP_2ND = 3, KEYMAP_CONSTANT_E = 200 };
 
 static const unsigned char keyboard_rows[10][8] = {
     {0, 1, 2, 3, 4, 5, 6, 7},         {8, 9, 10, 11, 12, 13, 14, 62},
@@ -34,14 +36,14 @@ static const unsigned char keymap[KEYMAP_POSITIONS][4] = {
     {50, 0, 0, 150}, /* 9: 2 - - CATALOG */
     {49, 0, 0, 149}, /* 10: 1 - - EE */
     {198, 0, 0, 0}, /* 11: F8 - - - */
-    {119, 87, 165, 0}, /* 12: w W Y= - */
+    {119, 87, 165, 33}, /* 12: w W Y= (!) */
     {115, 83, 0, 0}, /* 13: s S - - */
     {122, 90, 0, 160}, /* 14: z Z - CAPS */
     {54, 0, 0, 147}, /* 15: 6 - - MEM */
     {53, 0, 0, 146}, /* 16: 5 - - MATH */
     {52, 0, 0, 145}, /* 17: 4 - - SUM */
     {193, 0, 0, 0}, /* 18: F3 - - - */
-    {101, 69, 166, 0}, /* 19: e E WINDOW - */
+    {101, 69, 166, 200}, /* 19: e E WINDOW (the constant e) */
     {100, 68, 0, 157}, /* 20: d D - BETA */
     {120, 88, 0, 0}, /* 21: x X - - */
     {57, 0, 0, 143}, /* 22: 9 - - INV_X */
@@ -69,7 +71,7 @@ static const unsigned char keymap[KEYMAP_POSITIONS][4] = {
     {98, 66, 0, 39}, /* 44: b B - ' */
     {47, 0, 0, 93}, /* 45: / - - } */
     {112, 80, 170, 95}, /* 46: p P UNITS _ */
-    {184, 0, 173, 154}, /* 47: ENTER2 - ENVIRON (also on ENTER2: the approximate ENTER) ENTRY */
+    {184, 0, 173, 154}, /* 47: ENTER2 - (ENVIRON: the approximate ENTER) ENTRY */
     {129, 0, 0, 134}, /* 48: LN - - EXP */
     {191, 0, 0, 0}, /* 49: F1 - - - */
     {117, 85, 0, 0}, /* 50: u U - - */

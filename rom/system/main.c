@@ -3,12 +3,12 @@
 #include "system.h"
 
 void system_main(int cold) {
+    screen_init();
     store_init(cold);
     /* The programmable timer is not used: its reload is set to the longest
        period, so that its interrupts (level 5, ignored) come rarely. */
     REG_TIMER = 1;
     kbd_init();
-    screen_init();
     __asm__ volatile("move.w #0x2000,%sr");
     home_main();
 }

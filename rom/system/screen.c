@@ -7,18 +7,22 @@
 
 extern u8 __lcd_image[];
 
-u8 screen_text[SCREEN_ROWS][STATUS_COLS];
-u8 screen_inv[SCREEN_ROWS][STATUS_COLS];
+u8 screen_text[SCREEN_ROWS][SCREEN_STRIDE];
+u8 screen_inv[SCREEN_ROWS][SCREEN_STRIDE];
 static u16 dirty_rows;
+static void build_glyphs(void);
 static u8 small_index[256];
 
 void screen_init(void) {
     unsigned i;
-    for (i = 0; i < 256; i++) small_index[i] = 0;  /* glyph 0 is the blank */
-    for (i = 0; font_small_chars[i]; i++) small_index[(u8)font_small_chars[i]] = (u8)i;
-    for (i = 0; i < SCREEN_ROWS; i++) screen_clear_row((int)i);
+    /* The LCD shows the blank image at once, while the tables are built. */
+    memset(__lcd_image, 0, SCREEN_H * (SCREEN_W / 8));
     REG_LCD_HI = (u8)(((u32)__lcd_image >> 3) >> 8);
     REG_LCD_LO = (u8)((u32)__lcd_image >> 3);
+    for (i = 0; i < 256; i++) small_index[i] = 0;  /* glyph 0 is the blank */
+    for (i = 0; font_small_chars[i]; i++) small_index[(u8)font_small_chars[i]] = (u8)i;
+    build_glyphs();
+    for (i = 0; i < SCREEN_ROWS; i++) screen_clear_row((int)i);
     screen_flush();
 }
 
@@ -40,58 +44,66 @@ void screen_put(int row, int col, const char *s, int n, int inverse) {
     screen_dirty(row);
 }
 
-static const u8 *large_glyph(u8 ch) {
-    if (ch < FONT_LARGE_FIRST || ch > FONT_LARGE_LAST) ch = '?';
-    return font_large[ch - FONT_LARGE_FIRST];
+/* The large font's inverse, built at start. */
+static u8 inverse_glyphs[FONT_LARGE_LAST - FONT_LARGE_FIRST + 1][FONT_LARGE_H];
+
+static void build_glyphs(void) {
+    const u8 *p = &font_large[0][0];
+    u8 *q = &inverse_glyphs[0][0];
+    unsigned n = sizeof inverse_glyphs;
+    while (n--) *q++ = (u8)(*p++ ^ 0x3F);
 }
 
+static const u8 *glyph_of(u8 ch, u8 inverse) {
+    if (ch < FONT_LARGE_FIRST || ch > FONT_LARGE_LAST) ch = '?';
+    return inverse ? inverse_glyphs[ch - FONT_LARGE_FIRST] : font_large[ch - FONT_LARGE_FIRST];
+}
+
+/* Two small cells make one LCD byte. */
 static void draw_status(void) {
+    const u8 *glyph[STATUS_COLS];
+    u8 mask[STATUS_COLS];
     u8 *out = __lcd_image;
     const u8 *text = screen_text[STATUS_ROW];
     const u8 *inv = screen_inv[STATUS_ROW];
     int y, c;
+    for (c = 0; c < STATUS_COLS; c++) {
+        glyph[c] = font_small[small_index[text[c]]];
+        mask[c] = inv[c] ? 0x0F : 0;
+    }
     memset(out, 0, SCREEN_W / 8);
     for (y = 0; y < FONT_SMALL_H; y++) {
         u8 *p = out + (STATUS_TOP + y) * (SCREEN_W / 8);
-        for (c = 0; c < STATUS_COLS; c += 2) {
-            u8 a = font_small[small_index[text[c]]][y];
-            u8 b = font_small[small_index[text[c + 1]]][y];
-            if (inv[c]) a ^= 0x0F;
-            if (inv[c + 1]) b ^= 0x0F;
-            *p++ = (u8)((a << 4) | b);
-        }
+        for (c = 0; c < STATUS_COLS; c += 2)
+            *p++ = (u8)((glyph[c][y] ^ mask[c]) << 4 | (glyph[c + 1][y] ^ mask[c + 1]));
     }
     memset(out + (ROW_PIXELS - 1) * (SCREEN_W / 8), 0xFF, SCREEN_W / 8);
 }
 
+/* Cells go in pairs of twelve pixels: two pairs make three LCD bytes. */
 static void draw_row(int row) {
     const u8 *glyph[TEXT_COLS];
-    u8 mask[TEXT_COLS];
-    u8 *out = __lcd_image + row * ROW_PIXELS * (SCREEN_W / 8);
+    const u8 *text = screen_text[row], *inv = screen_inv[row];
+    u8 *out = __lcd_image + (unsigned)row * (ROW_PIXELS * (SCREEN_W / 8));
     int c, y, blank = 1;
-    for (c = 0; c < TEXT_COLS && blank; c++) blank = screen_text[row][c] == ' ' && !screen_inv[row][c];
+    for (c = 0; c < TEXT_COLS && blank; c++) blank = text[c] == ' ' && !inv[c];
     if (blank) {
         memset(out, 0, ROW_PIXELS * (SCREEN_W / 8));
-        if (row == HISTORY_LAST) memset(out + (ROW_PIXELS - 1) * (SCREEN_W / 8), 0xFF, SCREEN_W / 8);
-        return;
-    }
-    for (c = 0; c < TEXT_COLS; c++) {
-        glyph[c] = large_glyph(screen_text[row][c]);
-        mask[c] = screen_inv[row][c] ? 0x3F : 0;
-    }
-    for (y = 0; y < ROW_PIXELS; y++) {
-        const u8 **g = glyph;
-        const u8 *m = mask;
-        for (c = 0; c < TEXT_COLS; c += 4, g += 4, m += 4) {
-            u32 v = (u32)(g[0][y] ^ m[0]) << 18 | (u32)(g[1][y] ^ m[1]) << 12 |
-                    (u32)(g[2][y] ^ m[2]) << 6 | (u32)(g[3][y] ^ m[3]);
-            out[0] = (u8)(v >> 16);
-            out[1] = (u8)(v >> 8);
-            out[2] = (u8)v;
-            out += 3;
+    } else {
+        for (c = 0; c < TEXT_COLS; c++) glyph[c] = glyph_of(text[c], inv[c]);
+        for (c = 0; c < TEXT_COLS; c += 4) {
+            const u8 *a = glyph[c], *b = glyph[c + 1], *d = glyph[c + 2], *e = glyph[c + 3];
+            u8 *o = out + (c >> 2) * 3;
+            for (y = 0; y < ROW_PIXELS; y++, o += SCREEN_W / 8) {
+                u16 hi = (u16)(a[y] << 6 | b[y]);
+                u16 lo = (u16)(d[y] << 6 | e[y]);
+                o[0] = (u8)(hi >> 4);
+                o[1] = (u8)(hi << 4 | lo >> 8);
+                o[2] = (u8)lo;
+            }
         }
     }
-    if (row == HISTORY_LAST) memset(out - SCREEN_W / 8, 0xFF, SCREEN_W / 8);
+    if (row == HISTORY_LAST) memset(out + (ROW_PIXELS - 1) * (SCREEN_W / 8), 0xFF, SCREEN_W / 8);
 }
 
 void screen_flush(void) {

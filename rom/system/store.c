@@ -53,12 +53,20 @@ static u32 kept_sum(void) {
     return s ^ 0x5A5A5A5A;
 }
 
-void store_commit(void) { kept->sum = kept_sum(); }
+static void index_history(void);
+
+void store_commit(void) {
+    kept->sum = kept_sum();
+    index_history();
+}
 
 void store_init(int cold) {
     if (!cold && kept->magic == KEPT_MAGIC && kept->version == KEPT_VERSION &&
-        kept->history_used <= HISTORY_BYTES && kept->vars_used <= VAR_BYTES && kept->sum == kept_sum())
+        kept->history_used <= HISTORY_BYTES && kept->vars_used <= VAR_BYTES && kept->history_count <= HISTORY_MAX &&
+        kept->sum == kept_sum()) {
+        index_history();
         return;
+    }
     /* Only the header: what lies beyond the lengths in use is never read
        (nor summed), and clearing all of it would hold the start up. */
     memset(kept, 0, (unsigned)(kept->history - (u8 *)kept));
@@ -77,11 +85,19 @@ void store_set_modes(int degrees, int approx) {
 
 int store_history_count(void) { return kept->history_count; }
 
-static u8 *history_record(int i) {
-    u8 *p = kept->history;
-    while (i-- > 0) p += 4 + get16(p) + get16(p + 2);
-    return p;
+/* Where each history record starts, found again after every change, so
+   that drawing the history does not walk it from the start for each item. */
+static u16 history_offset[HISTORY_MAX];
+
+static void index_history(void) {
+    unsigned i, at = 0;
+    for (i = 0; i < kept->history_count && i < HISTORY_MAX; i++) {
+        history_offset[i] = (u16)at;
+        at += 4 + get16(kept->history + at) + get16(kept->history + at + 2);
+    }
 }
+
+static u8 *history_record(int i) { return kept->history + history_offset[i]; }
 
 void store_history_item(int i, const u8 **entry, unsigned *entry_len, const u8 **result, unsigned *result_len) {
     u8 *p = history_record(i);

@@ -40,8 +40,10 @@ void kbd_interrupt(void);
 /* Screen (screen.c): a grid of 16 rows; row 0, the status line, in the
    small font, the others in the large one. */
 #include "layout.h"
-extern u8 screen_text[SCREEN_ROWS][STATUS_COLS];
-extern u8 screen_inv[SCREEN_ROWS][STATUS_COLS];
+/* Rows are 64 bytes apart, so that a row's place is a shift away. */
+enum { SCREEN_STRIDE = 64 };
+extern u8 screen_text[SCREEN_ROWS][SCREEN_STRIDE];
+extern u8 screen_inv[SCREEN_ROWS][SCREEN_STRIDE];
 void screen_init(void);
 void screen_clear_row(int row);
 void screen_put(int row, int col, const char *s, int n, int inverse);
