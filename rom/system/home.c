@@ -163,8 +163,9 @@ static void draw_entry(void) {
             if (col == 0 && line_scroll > 0) ch = CH_MORE_LEFT;
             else if (col == TEXT_COLS - 1 && i < line_len && i != cursor) ch = CH_MORE_RIGHT;
             text[col] = ch;
-            inv[col] = (u8)(show_cursor && i == cursor);
+            inv[col] = 0;
         }
+        screen_cursor = show_cursor ? cursor - line_scroll : -1;
         screen_dirty(ENTRY_ROW);
     }
     cursor_shown = show_cursor;
@@ -378,6 +379,7 @@ static void mode_key(int code) {
     case K_F2: case '2': case K_UP: case K_DOWN: mode_approx = !mode_approx; break;
     case K_ENTER1: case K_ENTER2:
         store_set_modes(mode_degrees, mode_approx);
+        draw_status();
         /* fall through */
     case K_ESC: case K_MODE:
         close_box();

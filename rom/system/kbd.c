@@ -113,8 +113,8 @@ static void apply(int r, u8 raw, u8 columns) {
     for (c = 0; c < 8; c++) {
         u8 bit = (u8)(0x80 >> c);
         if (!(changed & bit)) continue;
-        if (raw & bit) press(keyboard_rows[r][c]);
-        else release(keyboard_rows[r][c]);
+        if (raw & bit) press(keymap_rows[r][c]);
+        else release(keymap_rows[r][c]);
     }
     stable[r] = (u8)((stable[r] & ~columns) | (raw & columns));
 }

@@ -1,4 +1,4 @@
-/* The keyboard as the system reads it. keyboard_rows gives the key-matrix
+/* The keyboard as the system reads it. keymap_rows gives the key-matrix
    position of each bit of the ten rows the keyboard register reads (the
    first entry is bit 7; 62 is no key). keymap gives for each position the
    code the key gives alone, with SHIFT, with DIAMOND and with 2ND.
@@ -15,7 +15,7 @@
 enum { KEYMAP_POSITIONS = 78, KEYMAP_NO_KEY = 62, KEYMAP_PLAIN = 0, KEYMAP_SHIFT = 1, KEYMAP_DIAMOND = 2,
        KEYMAP_2ND = 3, KEYMAP_CONSTANT_E = 200 };
 
-static const unsigned char keyboard_rows[10][8] = {
+static const unsigned char keymap_rows[10][8] = {
     {0, 1, 2, 3, 4, 5, 6, 7},         {8, 9, 10, 11, 12, 13, 14, 62},
     {15, 16, 17, 18, 19, 20, 21, 62}, {22, 23, 24, 25, 26, 27, 28, 29},
     {30, 31, 32, 33, 34, 35, 36, 37}, {38, 39, 40, 41, 42, 43, 44, 45},

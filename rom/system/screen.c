@@ -10,6 +10,7 @@ extern u8 __lcd_image[];
 u8 screen_text[SCREEN_ROWS][SCREEN_STRIDE];
 u8 screen_inv[SCREEN_ROWS][SCREEN_STRIDE];
 static u16 dirty_rows;
+int screen_cursor = -1;
 static void build_glyphs(void);
 static u8 small_index[256];
 
@@ -104,6 +105,14 @@ static void draw_row(int row) {
         }
     }
     if (row == HISTORY_LAST) memset(out + (ROW_PIXELS - 1) * (SCREEN_W / 8), 0xFF, SCREEN_W / 8);
+    if (row == ENTRY_ROW && screen_cursor >= 0) {
+        /* The cursor underlines its cell in the spacing row, so that the
+           character above it stays as it is while the cursor blinks. */
+        u8 *p = out + (ROW_PIXELS - 1) * (SCREEN_W / 8);
+        int x;
+        for (x = screen_cursor * FONT_LARGE_W; x < screen_cursor * FONT_LARGE_W + FONT_LARGE_W - 1; x++)
+            p[x >> 3] |= (u8)(0x80 >> (x & 7));
+    }
 }
 
 void screen_flush(void) {

@@ -44,6 +44,7 @@ void kbd_interrupt(void);
 enum { SCREEN_STRIDE = 64 };
 extern u8 screen_text[SCREEN_ROWS][SCREEN_STRIDE];
 extern u8 screen_inv[SCREEN_ROWS][SCREEN_STRIDE];
+extern int screen_cursor;          /* column of the entry line's cursor, or -1 */
 void screen_init(void);
 void screen_clear_row(int row);
 void screen_put(int row, int col, const char *s, int n, int inverse);
