@@ -21,7 +21,7 @@ packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev
 # the debugger that talks to --gdb. RetroArch (with its libretro.h and a
 # session bus) runs the libretro core.
 test_packages=(xvfb xauth xdotool imagemagick libtifiles-dev libticalcs-dev libticables-dev socat gdb-multiarch
-               retroarch retroarch-dev dbus)
+               retroarch retroarch-dev dbus libgmp-dev libmpfr-dev)
 
 install_missing() {  # install_missing [extra packages...]
     local missing=()

@@ -60,6 +60,38 @@ typedef struct CalcResult {
     int stored;                  /* the line ended in a store to a variable */
 } CalcResult;
 
+/* What the system provides around the arithmetic. Beyond its own code the
+   68000 build calls only __mulsi3, __divsi3, __udivsi3, __modsi3,
+   __umodsi3 and memcpy (for copies of its records).
+
+   Scratch memory: CALC_WORK_SIZE bytes is enough for every computation of
+   the sizes below; with less, large ones end in CALC_ERR_MEMORY.
+   Stack: about 2 KB, plus about 0.55 KB for each of up to CALC_MAX_NESTING
+   nested parentheses or signs (deeper is CALC_ERR_MEMORY).
+
+   Sizes: exact integers, numerators and denominators of up to
+   CALC_MAX_DIGITS digits (longer ones become approximate, and an integer
+   that long is past the approximate range, so it overflows); factorials
+   up to CALC_MAX_FACTORIAL!; approximate numbers of 14 digits with
+   exponents from -999 to 999 (beyond: overflow, or 0 below). */
+#define CALC_WORK_SIZE 24576u
+#define CALC_MAX_NESTING 24
+#define CALC_MAX_DIGITS 1000
+#define CALC_MAX_FACTORIAL 449
+
+/* The value bytes (what calc_eval returns and the variables keep):
+   exact:       1, sign (1: negative), n (2 bytes), d (2 bytes), then n
+                limbs of the numerator and d of the denominator, each
+                limb 0..9999 in 2 bytes, least significant limb first;
+                every 2-byte field is big-endian; zero is n = 0, d = 1
+                with the limb 1; the fraction is reduced.
+   approximate: 2, sign, exponent (2 bytes, big-endian, signed), then 14
+                digits in 7 bytes of packed BCD, high digit first: the
+                value is d.ddddddddddddd x 10^exponent (all 0 for zero). */
+#define CALC_VALUE_EXACT 1
+#define CALC_VALUE_APPROX 2
+#define CALC_APPROX_VALUE_BYTES 11
+
 /* Evaluates input[0..len). On success the value may be kept with set_var
    (the system stores it as "ans" itself). */
 void calc_eval(const CalcEnv *env, const unsigned char *input, unsigned len, CalcResult *res);
