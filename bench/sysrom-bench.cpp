@@ -56,6 +56,7 @@ const Case cases[] = {
     {"1/0", "1 / 0 ENTER1"},
     {"2^1000", "2 POWER 1 0 0 0 ENTER1"},
     {"100!", "1 0 0 2ND w ENTER1"},
+    {"440!", "4 4 0 2ND w ENTER1"},
 };
 
 constexpr uint64_t HOLD = 32, RELEASE = 32, LIMIT = 20 * 1024;

@@ -94,6 +94,7 @@ inline LcdText lcd_text_read(const uint8_t* dark, bool marks) {
                 cell = it->second;
             if (marks && cell.inverse != in_inverse) {
                 line += cell.inverse ? "[" : "]";
+                if (!cell.inverse) kept = line.size();
                 in_inverse = cell.inverse;
             }
             line += cell.text;

@@ -208,6 +208,7 @@ enum { BOX_LEFT = 2, BOX_WIDTH = 36 };
 static void box_frame(int top, int rows) {
     char edge[BOX_WIDTH];
     int r;
+    for (r = 0; r < rows; r++) screen_clear_row(top + r);
     memset(edge, CH_BOX_H, BOX_WIDTH);
     edge[0] = (char)CH_BOX_TL;
     edge[BOX_WIDTH - 1] = (char)CH_BOX_TR;

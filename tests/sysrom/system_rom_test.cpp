@@ -271,10 +271,17 @@ TEST_F(SystemRom, ErrorsInABox) {
     EXPECT_EQ(screen("2 + ) ENTER1 ESCAPE 9")[ENTRY_ROW], "2+9)");
 }
 
-// ON breaks a long computation.
+// ON breaks a long computation (440!, close to a thousand digits, which
+// left alone ends with its answer).
 TEST_F(SystemRom, OnBreaks) {
-    std::vector<std::string> lines = screen("9 9 9 2ND w ENTER1 ON");
+    std::vector<std::string> lines = screen("4 4 0 2ND w ENTER1 ON");
     EXPECT_TRUE(has(lines[7], "Break")) << lines[7];
+    EXPECT_EQ(lines[ENTRY_ROW], "440!");
+    Run longer;
+    longer.ticks = 4096;
+    lines = screen("4 4 0 2ND w ENTER1", longer);
+    EXPECT_EQ(lines[LAST - 1], "440!");
+    EXPECT_EQ(lines[LAST].substr(0, 6), "562994") << lines[LAST];
 }
 
 // Editing the entry line; the composite keys type what their names say.
