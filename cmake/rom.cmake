@@ -46,7 +46,10 @@ if(M68K_AS AND M68K_LD AND M68K_OBJCOPY)
     COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_ROM_OUT}/demo.elf ${RUN_DIR}/demo.elf
     DEPENDS ${demo_objects} ${DEMO_ROM_DIR}/demo.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMENT "Linking the demo ROM into ${RUN_DIR}/ti92.rom")
-  add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom)
+  add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom
+    # tools/dev.sh run puts the system ROM in its place for a run: every
+    # build puts the demo back, for the tests that boot it.
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${DEMO_ROM_OUT}/demo.rom ${RUN_DIR}/ti92.rom)
   set(GRAPHITE_DEMO_ROM ${RUN_DIR}/ti92.rom)
 else()
   message(STATUS "m68k cross tools not found: the demo ROM is not built, and the tests that boot it are skipped")

@@ -1,6 +1,7 @@
 /* The keyboard, scanned on every level-1 interrupt (256 a second): each of
-   the ten rows is selected alone and its columns read. A change counts once
-   it has been read the same on two scans in a row (debouncing). Modifiers
+   the ten rows is selected alone and its columns read. A change of a row
+   counts at once, and the row is then left alone for the next two scans
+   (8 ms), so that a contact's bounce is not taken for more presses. Modifiers
    work held with a key or pressed and released alone before it, which
    latches them for the next key; the cursor keys and delete repeat while
    held. Events wait in a small queue for the home screen. */
@@ -22,8 +23,10 @@ volatile u8 kbd_latched;
 volatile u8 kbd_held;
 volatile u8 kbd_changed;
 
-static u8 last_raw[ROWS];
+enum { SETTLE_SCANS = 2 };
+
 static u8 stable[ROWS];
+static u8 settle[ROWS];         /* scans the row is still left alone for */
 static u8 mod_alone;            /* held modifiers no other key has come with */
 static u8 repeat_pos = 0xFF;    /* the key that repeats while held, or 0xFF */
 static u16 repeat_event;
@@ -121,14 +124,14 @@ static void apply(int r, u8 raw, u8 columns) {
 
 void kbd_interrupt(void) {
     u8 raw[ROWS];
-    int r, any = 0;
+    int r, any = 0, modifiers;
     ticks++;
     /* All rows at once first: with nothing held now or before, done. */
     REG_ROWS_HI = 0xFC;
     REG_ROWS_LO = 0x00;
     __asm__ volatile("nop\n\tnop");
     if (REG_COLUMNS == 0xFF) {
-        for (r = 0; r < ROWS; r++) any |= last_raw[r] | stable[r];
+        for (r = 0; r < ROWS; r++) any |= stable[r] | settle[r];
         if (!any) return;
     }
     for (r = 0; r < ROWS; r++) raw[r] = read_row(r);
@@ -136,10 +139,15 @@ void kbd_interrupt(void) {
     REG_ROWS_LO = 0xFF;
     /* Row 0 holds the modifiers (its last three columns): their changes
        come first, so that a key pressed together with one takes it. */
-    if (raw[0] == last_raw[0]) apply(0, raw[0], 0x07);
+    modifiers = !settle[0] && ((raw[0] ^ stable[0]) & 0x07);
+    if (modifiers) apply(0, raw[0], 0x07);
     for (r = 0; r < ROWS; r++) {
-        if (raw[r] == last_raw[r]) apply(r, raw[r], 0xFF);
-        last_raw[r] = raw[r];
+        if (settle[r]) {
+            settle[r]--;
+        } else if (raw[r] != stable[r] || (r == 0 && modifiers)) {
+            apply(r, raw[r], 0xFF);
+            settle[r] = SETTLE_SCANS;
+        }
     }
     if (repeat_pos != 0xFF) {
         repeat_count++;

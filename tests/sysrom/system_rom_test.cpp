@@ -161,6 +161,18 @@ protected:
 
     // The screen's rows after pressing `keys` (key names) and `ticks` more.
     std::vector<std::string> screen(const std::string& keys, Run run) {
+        shoot(keys, run);
+        const std::vector<uint8_t> dark = dark_pixels("shot.png");
+        if (dark.empty()) {
+            ADD_FAILURE() << "no LCD picture";
+            return std::vector<std::string>(SCREEN_ROWS);
+        }
+        return read(dark, run.marks);
+    }
+    std::vector<std::string> screen(const std::string& keys) { return screen(keys, Run{}); }
+
+    // The run alone, its picture in shot.png.
+    void shoot(const std::string& keys, Run run) {
         std::vector<std::string> args = {"graphite", "--headless"};
         if (run.fresh) args.push_back("--fresh");
         if (!keys.empty()) args.insert(args.end(), {"--press", keys});
@@ -173,14 +185,7 @@ protected:
         const int code = headless_main(static_cast<int>(args.size()), argv.data());
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, HEADLESS_OK) << out;
-        const std::vector<uint8_t> dark = dark_pixels("shot.png");
-        if (dark.empty()) {
-            ADD_FAILURE() << "no LCD picture";
-            return std::vector<std::string>(SCREEN_ROWS);
-        }
-        return read(dark, run.marks);
     }
-    std::vector<std::string> screen(const std::string& keys) { return screen(keys, Run{}); }
 
     static std::vector<std::string> read(const std::vector<uint8_t>& dark, bool marks) {
         const LcdText text = lcd_text_read(dark.data(), marks);
@@ -468,7 +473,7 @@ TEST_F(SystemRom, LcdTextTool) {
     EXPECT_EQ(run_child(lcd_text({}), std::chrono::seconds(20)), 2);
     if (fs::exists(DEMO_ROM)) {
         fs::copy_file(DEMO_ROM, "ti92.rom", fs::copy_options::overwrite_existing);
-        screen("");
+        shoot("", Run{});
         EXPECT_EQ(run_child(lcd_text({"shot.png"}), std::chrono::seconds(20)), 1);
     }
 }
