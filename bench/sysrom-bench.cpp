@@ -7,7 +7,7 @@
 // going down to the entry line changing. The screen is read from the LCD
 // image in the emulated RAM by the system's own fonts.
 //
-//   sysrom-bench SYSTEM.ROM
+//   sysrom-bench SYSTEM.ROM      (SYSROM_BENCH_SCREENS=1: each answer's screen too)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -12,6 +12,7 @@ enum {
     ROWS = 10,
     POS_SHIFT = 5, POS_DIAMOND = 6, POS_2ND = 7,
     POS_BACKSPACE = 69,
+    KEY_INS = 163,                             /* 2ND BACKSPACE: a toggle, not repeated */
     REPEAT_DELAY = TICKS_PER_SECOND * 2 / 5,   /* 0.4 s before the first repeat */
     REPEAT_EVERY = TICKS_PER_SECOND / 16,      /* then 16 a second */
     QUEUE = 16
@@ -81,7 +82,7 @@ static void press(int pos) {
     if (!code) code = keymap[pos][KEYMAP_PLAIN];  /* the key alone, its modifier passed on */
     if (!code) return;
     push((u16)(code | (unsigned)mods << 8));
-    if (pos <= 3 || pos == POS_BACKSPACE) {
+    if (pos <= 3 || (pos == POS_BACKSPACE && code != KEY_INS)) {
         repeat_pos = (u8)pos;
         repeat_event = (u16)(code | (unsigned)mods << 8);
         repeat_count = 0;

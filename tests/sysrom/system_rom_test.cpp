@@ -447,6 +447,79 @@ TEST_F(SystemRom, KeptInTheMemoryFileAndAcrossResets) {
     hw_set_pacing(true);
 }
 
+int key_named(const char* name) {
+    for (int k = 0; k < TI_KEY_COUNT; k++)
+        if (std::strcmp(ti_keys[k].name, name) == 0) return k;
+    ADD_FAILURE() << "no key " << name;
+    return -1;
+}
+
+// The machine booted fresh from the folder's ROM in this process, its keys
+// held for as long as a test likes; the screen read from its RAM.
+class SystemRomMachine : public SystemRom {
+protected:
+    HwFrameHooks hooks{};
+
+    void SetUp() override {
+        SystemRom::SetUp();
+        if (IsSkipped()) return;
+        BootOptions options;
+        options.rom = "ti92.rom";
+        options.link_device = false;
+        options.memory = MemoryFileUse::FRESH;
+        ASSERT_TRUE(machine_boot(options).ok());
+        hooks = hw_frame_hooks;
+        hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
+        hw_set_pacing(false);
+        machine_run(256);
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        clear_keys();
+        hw_frame_hooks = hooks;
+        hw_set_pacing(true);
+    }
+    void hold(const char* name, uint64_t ticks) {
+        const int key = key_named(name);
+        set_key(key, 1);
+        machine_run(ticks);
+        set_key(key, 0);
+        machine_run(32);
+    }
+    std::vector<std::string> lines() { return read(dark_pixels_in_ram(), false); }
+};
+
+// The cursor keys and delete repeat while held: after 0.4 s, 16 a second
+// (1,024 ticks a second); other keys, INS among them, do not.
+TEST_F(SystemRomMachine, HeldKeysRepeat) {
+    for (const char* digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) hold(digit, 32);
+    ASSERT_EQ(lines()[ENTRY_ROW], "123456789");
+    hold("BACKSPACE", 32);
+    EXPECT_EQ(lines()[ENTRY_ROW], "12345678") << "a short press deletes one";
+    hold("BACKSPACE", 640);  // 0.625 s: one at once, four in the 0.225 s after the first 0.4
+    EXPECT_EQ(lines()[ENTRY_ROW], "123") << "held, it repeats";
+    hold("LEFT", 576);  // 0.5625 s: one step at once, three more
+    hold("9", 32);
+    EXPECT_EQ(lines()[ENTRY_ROW], "9123") << "LEFT repeated to the start";
+    hold("7", 768);
+    EXPECT_EQ(lines()[ENTRY_ROW], "97123") << "a digit does not repeat";
+    hold("INS", 768);
+    EXPECT_TRUE(has(lines()[STATUS_ROW], "OVR")) << "INS toggled once";
+}
+
+// BUSY shows in the status line while an answer is being computed.
+TEST_F(SystemRomMachine, BusyWhileComputing) {
+    for (const char* name : {"4", "4", "0", "2ND", "w"}) hold(name, 32);
+    hold("ENTER1", 32);
+    std::vector<std::string> now = lines();
+    EXPECT_TRUE(has(now[STATUS_ROW], "BUSY")) << now[STATUS_ROW];
+    EXPECT_EQ(now[ENTRY_ROW], "440!");
+    machine_run(2048);
+    now = lines();
+    EXPECT_FALSE(has(now[STATUS_ROW], "BUSY")) << now[STATUS_ROW];
+    EXPECT_EQ(now[LAST - 1], "440!");
+}
+
 ChildLaunch lcd_text(std::vector<std::string> args) {
     ChildLaunch launch;
     launch.argv = {LCD_TEXT_EXE};
