@@ -9,6 +9,8 @@ static const unsigned char pi[] = {CALC_CH_PI};
 static const unsigned char e_exp[] = {CALC_CH_E, '^', '(', '1', '.', '5', ')'};
 static const unsigned char sqrt2[] = {CALC_CH_SQRT, '(', '2', ')'};
 static const unsigned char sin_large[] = {'s', 'i', 'n', '(', '1', CALC_CH_EE, '3', '0', '0', ')'};
+static const unsigned char sin_largest[] = {'s', 'i', 'n', '(', '9', '.', '8', '7', '6', '5', '4', '3', '2', '1',
+                                            '0', '9', '8', '7', '6', CALC_CH_EE, '9', '9', '9', ')'};
 
 /* One row per line, each on its own source line: the build counts them
    and times.sh takes their labels from here. */
@@ -36,10 +38,13 @@ static const struct {
     {sqrt2, sizeof sqrt2, "sqrt(2)"},
     LINE("2^0.5"),
     {sin_large, sizeof sin_large, "sin(1E300)"},
+    {sin_largest, sizeof sin_largest, "sin(9.8765432109876E999)"},
     LINE("449!"),
     LINE("acos(0.3)"),
     LINE("2^1000/3^500"),
     LINE("(2^300+1)/(3^200+1)"),
+    LINE("(10^499-7)/(10^498+3)+(10^499-11)/(10^498+9)"),
+    LINE("(3^300+1)/(7^170+2)*(5^200-1)/(11^144)"),
 };
 
 

@@ -301,6 +301,15 @@ TEST(CalcLimits, BreakAndMemory)
         calc.break_after = 0;
         EXPECT_EQ(calc.eval(line).error, CALC_ERR_BREAK) << line;
     }
+    // the scratch memory a finished term used is taken again by the next
+    Calculator calc;
+    std::string sum = "2^900";
+    for (int i = 1; i < 30; i++)
+        sum += "+2^900";
+    Outcome out = calc.eval(sum);
+    ASSERT_EQ(out.error, CALC_OK);
+    EXPECT_EQ(out.text, calc.eval("30*2^900").text);
+
     Calculator small(600);
     EXPECT_EQ(small.eval("2^1000").error, CALC_ERR_MEMORY);
     EXPECT_EQ(small.eval("1+2").text, "3");

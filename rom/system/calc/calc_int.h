@@ -166,7 +166,6 @@ struct CalcCtx {
     const CalcEnv *env;
     Arena ar;
     int err;
-    unsigned polls;
 };
 /* Nonzero (and the error set) when the system asks to stop. */
 int calc_poll(CalcCtx *c);

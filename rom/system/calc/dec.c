@@ -6,9 +6,8 @@
    and are rounded to the 14 kept digits by the caller. */
 #include "calc_int.h"
 
-/* Digits of pi, ln 10 and ln 2: the integer part, then the decimals in
-   groups of four. Pi carries 1100 decimals so that an angle in radians of
-   any size up to 10^999 reduces modulo pi/2 with 40 digits to spare. */
+/* Digits of pi, 2/pi, ln 10 and ln 2: the integer part, then the decimals
+   in groups of four. */
 static const limb calc_pi_digits[] = {
     3, 1415, 9265, 3589, 7932, 3846, 2643, 3832, 7950, 2884, 1971, 6939, 9375, 1058,
     2097, 4944, 5923, 781, 6406, 2862, 899, 8628, 348, 2534, 2117, 679, 8214, 8086,
@@ -30,6 +29,28 @@ static const limb calc_pi_digits[] = {
     7818, 5778, 532, 1712, 2680, 6613, 19, 2787, 6611, 1959, 921, 6420, 1989, 3809,
     5257, 2010, 6548, 5863, 2788, 6593, 6153, 3818, 2796, 8230, 3019, 5203, 5301, 8529,
     6899, 5773, 6225, 9941, 3891, 2497, 2177, 5283, 4791, 3151, 5574};
+/* 2/pi, for the reduction of large angles. */
+static const limb calc_two_over_pi_digits[] = {
+    0, 6366, 1977, 2367, 5813, 4307, 5535, 534, 9005, 7448, 1378, 3858, 2961, 8257,
+    9499, 669, 3762, 3558, 7190, 5369, 614, 360, 4552, 1106, 5012, 3438, 2429, 1370,
+    9070, 3183, 2147, 5716, 4738, 4458, 3146, 1151, 1869, 6429, 2679, 9356, 9169, 5986,
+    7749, 6363, 1029, 2310, 9855, 8770, 1230, 7548, 6957, 1584, 8695, 9064, 6773, 4495,
+    6096, 6894, 5160, 4732, 9520, 4568, 9079, 9022, 8637, 6184, 7560, 3476, 1069, 5824,
+    4819, 5764, 3747, 7513, 7634, 2114, 8923, 9978, 5773, 6009, 9468, 9390, 9578, 3844,
+    3593, 2923, 8713, 2299, 6246, 6794, 5851, 2187, 9779, 4608, 7515, 2629, 9146, 2678,
+    5696, 4155, 9834, 9655, 7394, 4399, 3547, 2396, 7998, 4977, 1502, 3406, 8471, 5433,
+    7244, 7007, 5068, 6421, 8619, 147, 9520, 3895, 7841, 4590, 3733, 5072, 2372, 997,
+    7986, 5412, 2130, 8627, 1020, 1288, 1299, 1112, 6558, 8664, 917, 8699, 2478, 3926,
+    6336, 2424, 672, 1214, 3992, 5356, 4794, 9995, 3311, 4661, 7741, 1190, 2028, 64,
+    9627, 1025, 7555, 3982, 8524, 3520, 4887, 9750, 4590, 7255, 1105, 8951, 5625, 3227,
+    2185, 8319, 1392, 7045, 2497, 925, 6279, 8431, 9, 8001, 1910, 3942, 8356, 2276,
+    1118, 7140, 5261, 84, 65, 2709, 8408, 3699, 2464, 2496, 2245, 8248, 1258, 5936,
+    3569, 9383, 6765, 7408, 4630, 1630, 2248, 348, 6106, 4272, 886, 8636, 5630, 2989,
+    8330, 8903, 9098, 5141, 5995, 62, 1317, 5632, 5592, 7089, 6374, 3301, 9188, 2933,
+    1487, 6162, 7999, 363, 630, 8313, 9738, 8157, 4359, 3123, 4869, 3702, 5614, 6758,
+    466, 5018, 2823, 7733, 1052, 5074, 6001, 449, 871, 8846, 1284, 5039, 8017, 5467,
+    1780, 1505, 224, 3345, 2684, 6781, 390, 3251, 2899, 7664, 9333, 7258, 424, 4941,
+    4751, 4252, 4545, 4676, 8668, 5682, 7898, 7840, 5170, 231, 3344};
 static const limb calc_ln10_digits[] = {
     2, 3025, 8509, 2994, 456, 8401, 7991, 4546, 8436, 4207, 6011};
 static const limb calc_ln2_digits[] = {
@@ -449,8 +470,53 @@ int dec_ln(CalcCtx *c, Dec *r, const Dec *x)
     return CALC_OK;
 }
 
-/* x = k pi/2 + r with |r| <= pi/4, from integers: pi/2 to L decimals
-   divides |x| 10^L, L running 44 digits past the units of x. */
+/* x = k pi/2 + r with |r| <= pi/4. Up to 10^40, from integers: pi/2 to L
+   decimals divides |x| 10^L, L running 44 digits past the units of x.
+   Larger angles take only the digits of 2/pi that matter: for x = M 10^e,
+   x 2/pi modulo 4 needs those from the tens place of 10^e 2/pi on (the
+   rest is a multiple of 100), 96 of them, times M. */
+#define TWO_OVER_PI_WINDOW 24
+static int reduce_large(CalcCtx *c, Dec *r, int *oct, const Dec *ax)
+{
+    limb g[TWO_OVER_PI_WINDOW], p[TWO_OVER_PI_WINDOW + DEC_L + 2];
+    u32 acc[TWO_OVER_PI_WINDOW + DEC_L + 1];
+    int i0 = (ax->exp + 2) / 4, i, pn, s, t, w, fn;
+    Dec f, half, one, hp;
+    (void)c;
+    /* i0 = ceil((e - 1) / 4): the first group whose place is below 100 */
+    if (i0 + TWO_OVER_PI_WINDOW > COUNT(calc_two_over_pi_digits))
+        return CALC_ERR_DOMAIN;
+    for (i = 0; i < TWO_OVER_PI_WINDOW; i++)
+        g[i] = calc_two_over_pi_digits[i0 + TWO_OVER_PI_WINDOW - 1 - i];
+    pn = lv_mul(p, ax->m, ax->n, g, lv_trim(g, TWO_OVER_PI_WINDOW), acc);
+    /* the product's units sit at digit -s; shifted to a whole limb */
+    s = ax->exp - 4 * (i0 + TWO_OVER_PI_WINDOW - 1);
+    t = (4 - (-s) % 4) % 4;
+    if (t) {
+        limb q[TWO_OVER_PI_WINDOW + DEC_L + 3];
+        pn = lv_shift_digits(q, p, pn, t);
+        lv_copy(p, q, pn);
+    }
+    w = (-s + t) / 4;
+    *oct = pn > w ? p[w] % 4 : 0;
+    fn = pn < w ? pn : w;
+    p[fn] = 0;
+    dec_round_buf(&f, p, fn, -4 * w, 0, DEC_MAX_DIGITS);
+    half.neg = 0;
+    half.exp = -1;
+    half.n = 1;
+    half.m[0] = 5;
+    if (dec_cmp_abs(&f, &half) > 0) {
+        dec_small(&one, 1);
+        dec_sub(&f, &f, &one, DEC_MAX_DIGITS);
+        *oct = (*oct + 1) & 3;
+    }
+    dec_pi(&hp, DEC_MAX_DIGITS);
+    dec_div_small(&hp, &hp, 2, DEC_MAX_DIGITS);
+    dec_mul(r, &f, &hp, DEC_WORK);
+    return CALC_OK;
+}
+
 int dec_sincos(CalcCtx *c, Dec *sn, Dec *cs, const Dec *x)
 {
     static const Dec quarter = {0, -3, 1, {785}};
@@ -459,14 +525,16 @@ int dec_sincos(CalcCtx *c, Dec *sn, Dec *cs, const Dec *x)
     ax.neg = 0;
     if (dec_cmp_abs(&ax, &quarter) <= 0)
         r = ax;
-    else {
+    else if (dec_sci(&ax) > 40) {
+        int err = reduce_large(c, &r, &oct, &ax);
+        if (err)
+            return err;
+    } else {
         unsigned mark = c->ar.used;
         int sci = dec_sci(&ax), L, pn, hn, sh, xn, qn, rn, r2n, rneg = 0;
         limb *P, *X, *q, *R, *u, *v, *R2;
         L = ((sci > 0 ? sci : 0) + 44 + 3) & ~3;
         pn = L / 4 + 1;
-        if (pn > COUNT(calc_pi_digits))
-            return CALC_ERR_DOMAIN;
         sh = ax.exp + L;
         P = calc_alloc(c, 2 * (pn + 1));
         X = calc_alloc(c, 2 * (ax.n + sh / 4 + 2));

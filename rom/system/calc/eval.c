@@ -265,44 +265,85 @@ static void rat_reduce(Parser *P, Rat *r)
     r->den = q;
 }
 
+/* gcd(a, b), without the work when either is 1 */
+static Big big_gcd1(Parser *P, Big a, Big b)
+{
+    if (big_is_one(a) || big_is_one(b))
+        return big_one();
+    return big_gcd(P, a, b);
+}
+
+/* a / g where g divides a */
+static Big big_exact_div(Parser *P, Big a, Big g)
+{
+    Big q, r;
+    if (big_is_one(g))
+        return a;
+    big_divmod(P, a, g, &q, &r);
+    return q;
+}
+
+/* Sums as in Knuth's 4.5.1: with d1 = gcd(u', v'), u/u' + v/v' =
+   t / ((u'/d1) v') for t = u (v'/d1) + v (u'/d1), and only gcd(t, d1)
+   can remain to cancel; the gcds stay the size of the denominators. */
 static void rat_add(Parser *P, Rat *r, const Rat *a, const Rat *b, int negate_b)
 {
     int bneg = b->num.n ? (b->neg ^ negate_b) : 0;
-    Big x, y, den;
-    if (big_is_one(a->den) && big_is_one(b->den)) {
-        x = a->num;
-        y = b->num;
-        den = big_one();
+    Big x, y, d1, ua, vb, t;
+    Rat out;
+    d1 = big_gcd1(P, a->den, b->den);
+    ua = big_exact_div(P, a->den, d1);
+    vb = big_exact_div(P, b->den, d1);
+    x = big_is_one(vb) ? a->num : big_mul(P, a->num, vb);
+    y = big_is_one(ua) ? b->num : big_mul(P, b->num, ua);
+    if (P->c.err)
+        return;
+    if (a->neg == bneg) {
+        t = big_add(P, x, y);
+        out.neg = a->neg;
+    } else if (lv_cmp(x.d, x.n, y.d, y.n) >= 0) {
+        t = big_sub(P, x, y);
+        out.neg = a->neg;
     } else {
-        x = big_mul(P, a->num, b->den);
-        y = big_mul(P, b->num, a->den);
-        den = big_mul(P, a->den, b->den);
+        t = big_sub(P, y, x);
+        out.neg = bneg;
     }
     if (P->c.err)
         return;
-    r->den = den;
-    if (a->neg == bneg) {
-        r->num = big_add(P, x, y);
-        r->neg = a->neg;
-    } else if (lv_cmp(x.d, x.n, y.d, y.n) >= 0) {
-        r->num = big_sub(P, x, y);
-        r->neg = a->neg;
+    if (t.n == 0) {
+        out.num = t;
+        out.den = big_one();
+        out.neg = 0;
     } else {
-        r->num = big_sub(P, y, x);
-        r->neg = bneg;
+        Big d2 = big_gcd1(P, t, d1);
+        out.num = big_exact_div(P, t, d2);
+        out.den = big_is_one(ua) ? big_exact_div(P, b->den, d2) : big_mul(P, ua, big_exact_div(P, b->den, d2));
     }
-    rat_reduce(P, r);
+    if (!P->c.err)
+        *r = out;
 }
 
+/* (u/u')(v/v') = ((u/d1)(v/d2)) / ((u'/d2)(v'/d1)), d1 = gcd(u, v'),
+   d2 = gcd(u', v): reduced as it is formed. */
 static void rat_mul(Parser *P, Rat *r, const Rat *a, const Rat *b)
 {
     Rat t;
-    t.num = big_mul(P, a->num, b->num);
-    t.den = big_is_one(a->den) && big_is_one(b->den) ? big_one() : big_mul(P, a->den, b->den);
+    Big d1, d2;
+    if (a->num.n == 0 || b->num.n == 0) {
+        t.num.n = 0;
+        t.num.d = 0;
+        t.den = big_one();
+        t.neg = 0;
+        *r = t;
+        return;
+    }
+    d1 = big_gcd1(P, a->num, b->den);
+    d2 = big_gcd1(P, a->den, b->num);
+    t.num = big_mul(P, big_exact_div(P, a->num, d1), big_exact_div(P, b->num, d2));
+    t.den = big_mul(P, big_exact_div(P, a->den, d2), big_exact_div(P, b->den, d1));
     t.neg = a->neg ^ b->neg;
     if (P->c.err)
         return;
-    rat_reduce(P, &t);
     *r = t;
 }
 
@@ -1530,7 +1571,6 @@ void calc_eval(const CalcEnv *env, const unsigned char *input, unsigned len, Cal
     P.c.env = env;
     P.c.ar.base = env->work;
     P.c.ar.size = env->work_size;
-    P.c.polls = 0;
     P.s = input;
     P.len = len;
     P.decimal = 0;

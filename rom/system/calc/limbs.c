@@ -291,29 +291,41 @@ int lv_maybe_square(const limb *a, int na)
     return 1;
 }
 
-/* r = s1 |a| x + s2 |b| y (signs sa, sb), the result known to be >= 0;
-   |a|, |b| < 10000, so every column stays inside 32 signed bits. */
-static int lehmer_combine(limb *r, const limb *x, int xn, const limb *y, int yn, u32 a, int sa, u32 b, int sb)
+/* One column of A x + B y, |A|, |B| < 10000 with their signs apart:
+   inside 32 signed bits, and carried as a floor so digits stay >= 0. */
+CALC_INLINE limb lehmer_column(u32 xa, u32 yb, int aneg, s32 *carry)
 {
-    int i;
-    s32 carry = 0;
-    u32 rem;
-    for (i = 0; i < xn; i++) {
-        s32 px = (s32)MUL16(a, x[i]), py = i < yn ? (s32)MUL16(b, y[i]) : 0;
-        s32 t = (sa ? -px : px) + (sb ? -py : py) + carry;
-        if (t >= 0) {
-            carry = (s32)calc_divu16((u32)t, LBASE, &rem);
-        } else {
-            u32 q = calc_divu16((u32)-t, LBASE, &rem);
-            if (rem) {
-                q++;
-                rem = LBASE - rem;
-            }
-            carry = -(s32)q;
-        }
-        r[i] = (limb)rem;
+    u32 rem, q;
+    s32 t = (aneg ? (s32)yb - (s32)xa : (s32)xa - (s32)yb) + *carry;
+    if (t >= 0) {
+        *carry = (s32)calc_divu16((u32)t, LBASE, &rem);
+        return (limb)rem;
     }
-    return lv_trim(r, xn);
+    q = calc_divu16((u32)-t, LBASE, &rem);
+    if (rem) {
+        q++;
+        rem = LBASE - rem;
+    }
+    *carry = -(s32)q;
+    return (limb)rem;
+}
+
+/* nx = A x + B y and ny = C x + D y in one pass; A and B are of opposite
+   signs or one of them is 0, and so are C and D; both results are >= 0. */
+static void lehmer_combine(limb *nx, int *nxn, limb *ny, int *nyn, const limb *x, int xn, const limb *y,
+                           int yn, s32 A, s32 B, s32 C, s32 D)
+{
+    u32 a = (u32)(A < 0 ? -A : A), b = (u32)(B < 0 ? -B : B), c = (u32)(C < 0 ? -C : C),
+        d = (u32)(D < 0 ? -D : D);
+    s32 cx = 0, cy = 0;
+    int i;
+    for (i = 0; i < xn; i++) {
+        unsigned xi = x[i], yi = i < yn ? y[i] : 0;
+        nx[i] = lehmer_column(MUL16(a, xi), MUL16(b, yi), A < 0 || B > 0, &cx);
+        ny[i] = lehmer_column(MUL16(c, xi), MUL16(d, yi), C < 0 || D > 0, &cy);
+    }
+    *nxn = lv_trim(nx, xn);
+    *nyn = lv_trim(ny, xn);
 }
 
 /* One round of Lehmer's method on x >= y: the Euclidean steps that the
@@ -354,7 +366,6 @@ int lv_lehmer(limb *nx, int *nxn, limb *ny, int *nyn, const limb *x, int xn, con
     }
     if (B == 0)
         return 0;
-    *nxn = lehmer_combine(nx, x, xn, y, yn, (u32)(A < 0 ? -A : A), A < 0, (u32)(B < 0 ? -B : B), B < 0);
-    *nyn = lehmer_combine(ny, x, xn, y, yn, (u32)(C < 0 ? -C : C), C < 0, (u32)(D < 0 ? -D : D), D < 0);
+    lehmer_combine(nx, nxn, ny, nyn, x, xn, y, yn, A, B, C, D);
     return 1;
 }
