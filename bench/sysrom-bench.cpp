@@ -51,7 +51,7 @@ const Case cases[] = {
     {"abs(-5)", "a b s ( (-) 5 ) ENTER1"},
     {"1.5EE3*2", "1 . 5 EE 3 * 2 ENTER1"},
     {"1/7 ◆ENTER", "1 / 7 DIAMOND ENTER1"},
-    {"5→x, then x^2", "5 STORE x ENTER1"},
+    {"5→x", "5 STORE x ENTER1"},
     {"x^2", "x POWER 2 ENTER1"},
     {"1/0", "1 / 0 ENTER1"},
     {"2^1000", "2 POWER 1 0 0 0 ENTER1"},
