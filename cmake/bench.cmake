@@ -124,3 +124,9 @@ if(TARGET graphite_libretro)
   set_target_properties(libretro-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
   add_dependencies(libretro-bench graphite_libretro)
 endif()
+
+# The system ROM's answers and key reactions in emulated time.
+add_executable(sysrom-bench bench/sysrom-bench.cpp)
+target_include_directories(sysrom-bench PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(sysrom-bench PRIVATE graphite_all graphite_no_launcher)
+set_target_properties(sysrom-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

@@ -1,6 +1,8 @@
 # The demo ROM: 68000 sources in rom/demo, assembled and linked with the
 # m68k cross tools into a 1 MB image installed as the run folder's ti92.rom.
-# Without the cross tools the build goes on without it.
+# The system ROM: C and assembly in rom/system, compiled with the m68k cross
+# compiler into a 1 MB image installed beside it as system.rom. Without the
+# cross tools the build goes on without them.
 #
 # Run as a script (cmake -DROM=<image> -P rom.cmake) it checks that the
 # image is exactly 1 MB, the size the emulator accepts.
@@ -44,8 +46,64 @@ if(M68K_AS AND M68K_LD AND M68K_OBJCOPY)
     COMMAND ${CMAKE_COMMAND} -E copy ${DEMO_ROM_OUT}/demo.elf ${RUN_DIR}/demo.elf
     DEPENDS ${demo_objects} ${DEMO_ROM_DIR}/demo.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMENT "Linking the demo ROM into ${RUN_DIR}/ti92.rom")
-  add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom)
+  add_custom_target(demo_rom ALL DEPENDS ${RUN_DIR}/ti92.rom
+    # tools/dev.sh run puts the system ROM in its place for a run: every
+    # build puts the demo back, for the tests that boot it.
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${DEMO_ROM_OUT}/demo.rom ${RUN_DIR}/ti92.rom)
   set(GRAPHITE_DEMO_ROM ${RUN_DIR}/ti92.rom)
 else()
   message(STATUS "m68k cross tools not found: the demo ROM is not built, and the tests that boot it are skipped")
+endif()
+
+# The system ROM. The C compiler's support library in Debian's m68k build
+# is made for the 68020, so the system brings its own multiply and divide
+# (rom/system/lib68k.s) and links nothing else.
+find_program(M68K_GCC m68k-linux-gnu-gcc)
+file(GLOB SYSTEM_ROM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/rom/system/*.c ${CMAKE_SOURCE_DIR}/rom/system/*.s ${CMAKE_SOURCE_DIR}/rom/system/calc/*.c)
+file(GLOB SYSTEM_ROM_CALC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/rom/system/calc/*.c)
+file(GLOB SYSTEM_ROM_HEADERS CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/rom/system/*.h ${CMAKE_SOURCE_DIR}/rom/system/calc/*.h)
+if(NOT (M68K_GCC AND M68K_LD AND M68K_OBJCOPY))
+  message(STATUS "m68k cross compiler not found: the system ROM is not built, and the tests that boot it are skipped")
+elseif(NOT SYSTEM_ROM_CALC)
+  message(STATUS "rom/system/calc has no arithmetic yet: the system ROM is not built")
+else()
+  set(SYSTEM_ROM_DIR ${CMAKE_SOURCE_DIR}/rom/system)
+  set(SYSTEM_ROM_OUT ${CMAKE_BINARY_DIR}/rom/system)
+  file(MAKE_DIRECTORY ${SYSTEM_ROM_OUT})
+  # GCC merges byte loads and stores into word ones even for the 68000,
+  # where a word at an odd address is an address error: store merging and
+  # the load-merging (bswap) pass are switched off.
+  set(system_cflags -std=c11 -m68000 -mstrict-align -fno-store-merging -fdisable-tree-bswap -msoft-float -ffreestanding -fno-tree-loop-distribute-patterns -fno-pic -fno-pie -O2 -g
+      -Wall -Wextra -I${SYSTEM_ROM_DIR})
+  set(system_objects)
+  foreach(src IN LISTS SYSTEM_ROM_SOURCES)
+    file(RELATIVE_PATH rel ${SYSTEM_ROM_DIR} ${src})
+    string(REPLACE "/" "_" obj ${rel})
+    set(obj ${SYSTEM_ROM_OUT}/${obj}.o)
+    if(src MATCHES "\\.s$")
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${M68K_AS} -m68000 -g -o ${obj} ${src}
+        DEPENDS ${src} COMMENT "Assembling system ROM ${rel}")
+    else()
+      add_custom_command(OUTPUT ${obj}
+        COMMAND ${M68K_GCC} ${system_cflags} -c -o ${obj} ${src}
+        DEPENDS ${src} ${SYSTEM_ROM_HEADERS} COMMENT "Compiling system ROM ${rel}")
+    endif()
+    list(APPEND system_objects ${obj})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${SYSTEM_ROM_OUT}/system.elf ${RUN_DIR}/system.rom ${RUN_DIR}/system.elf
+    COMMAND ${M68K_LD} -T ${SYSTEM_ROM_DIR}/system.ld -Map ${SYSTEM_ROM_OUT}/system.map
+            -o ${SYSTEM_ROM_OUT}/system.elf ${system_objects}
+    COMMAND ${M68K_OBJCOPY} -O binary --gap-fill 0xFF --pad-to 0x300000
+            ${SYSTEM_ROM_OUT}/system.elf ${SYSTEM_ROM_OUT}/system.rom
+    COMMAND ${CMAKE_COMMAND} -DROM=${SYSTEM_ROM_OUT}/system.rom -P ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
+    COMMAND ${CMAKE_COMMAND} -E copy ${SYSTEM_ROM_OUT}/system.rom ${RUN_DIR}/system.rom
+    COMMAND ${CMAKE_COMMAND} -E copy ${SYSTEM_ROM_OUT}/system.elf ${RUN_DIR}/system.elf
+    DEPENDS ${system_objects} ${SYSTEM_ROM_DIR}/system.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
+    COMMENT "Linking the system ROM into ${RUN_DIR}/system.rom")
+  add_custom_target(system_rom ALL DEPENDS ${RUN_DIR}/system.rom)
+  set(GRAPHITE_SYSTEM_ROM ${RUN_DIR}/system.rom)
 endif()

@@ -120,3 +120,10 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CMAKE_CROSSCOMPILING AND NOT GRAPH
   set_target_properties(link-cable-shim PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools
     INTERPROCEDURAL_OPTIMIZATION OFF INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
 endif()
+
+# lcd-text: the system ROM's screen read back from an LCD picture, by the
+# fonts the ROM draws with (rom/system/font.h).
+add_executable(lcd-text tools/lcd-text.cpp)
+target_include_directories(lcd-text PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(lcd-text PRIVATE PNG::PNG)
+set_target_properties(lcd-text PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -4,6 +4,7 @@
 # release and the sanitizer configuration.
 #   tools/dev.sh run [ARGS]  install, build the program and its run folder
 #                            only, start build/run/graphite ARGS (e.g. --scale 2)
+#                            on the system ROM (GRAPHITE_ROM=demo: the demo ROM)
 #   tools/dev.sh test        install, build everything in both configurations,
 #                            run all tests; then, where clang++ is installed,
 #                            build the fuzzers in build-fuzz/ and run each for
@@ -65,7 +66,10 @@ build_run_folder() {
     configure build -DCMAKE_BUILD_TYPE=Release
     local targets=(graphite assets)
     # (the listing is read whole: grep -q would cut the pipe short)
-    [[ $(cmake --build build --target help) == *' demo_rom'* ]] && targets+=(demo_rom)
+    local listing
+    listing=$(cmake --build build --target help)
+    [[ $listing == *' demo_rom'* ]] && targets+=(demo_rom)
+    [[ $listing == *' system_rom'* ]] && targets+=(system_rom)
     cmake --build build -j"$jobs" --target "${targets[@]}"
 }
 
@@ -89,6 +93,16 @@ run)
     install_missing
     build_run_folder
     cd build/run
+    # The run folder's ti92.rom is the demo ROM, which the tests boot; the
+    # system ROM takes its place while the program runs, and every build
+    # puts the demo back as well.
+    if [ "${GRAPHITE_ROM:-system}" = system ] && [ -f system.rom ]; then
+        cp system.rom ti92.rom
+        status=0
+        ./graphite "$@" || status=$?
+        [ -f ../rom/demo/demo.rom ] && cp ../rom/demo/demo.rom ti92.rom
+        exit $status
+    fi
     exec ./graphite "$@"
     ;;
 test)

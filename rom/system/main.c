@@ -1,0 +1,64 @@
+/* The system's start: the kept area checked (or cleared after a hard
+   reset), the hardware set up, then the home screen, which never returns. */
+#include "system.h"
+
+void system_main(int cold) {
+    screen_init();
+    store_init(cold);
+    /* The programmable timer is not used: its reload is set to the longest
+       period, so that its interrupts (level 5, ignored) come rarely. */
+    REG_TIMER = 1;
+    kbd_init();
+    __asm__ volatile("move.w #0x2000,%sr");
+    home_main();
+}
+
+/* The few library functions the compiler may call on its own. */
+void *memcpy(void *dst, const void *src, unsigned long n) {
+    u8 *d = dst;
+    const u8 *s = src;
+    while (n--) *d++ = *s++;
+    return dst;
+}
+
+void *memmove(void *dst, const void *src, unsigned long n) {
+    u8 *d = dst;
+    const u8 *s = src;
+    if (d <= s) {
+        while (n--) *d++ = *s++;
+    } else {
+        d += n;
+        s += n;
+        while (n--) *--d = *--s;
+    }
+    return dst;
+}
+
+void *memset(void *dst, int c, unsigned long n) {
+    u8 *d = dst;
+    if (n >= 8) {  /* a long at a time between the edges */
+        u32 v = (u8)c;
+        u32 *w;
+        v |= v << 8;
+        v |= v << 16;
+        if ((u32)d & 1) { *d++ = (u8)c; n--; }
+        w = (u32 *)d;
+        for (; n >= 4; n -= 4) *w++ = v;
+        d = (u8 *)w;
+    }
+    while (n--) *d++ = (u8)c;
+    return dst;
+}
+
+int memcmp(const void *a, const void *b, unsigned long n) {
+    const u8 *p = a, *q = b;
+    for (; n; n--, p++, q++)
+        if (*p != *q) return *p < *q ? -1 : 1;
+    return 0;
+}
+
+unsigned long strlen(const char *s) {
+    const char *p = s;
+    while (*p) p++;
+    return (unsigned long)(p - s);
+}

@@ -1,0 +1,182 @@
+/* The area of RAM kept across "Reset TI-92": the modes, the history and
+   the variables. It starts with a magic number, a layout version and a sum
+   over everything in use; a start that finds them wrong (a hard reset
+   clears it on purpose, a reset in the middle of a change finds the sum
+   broken) starts it empty. The history keeps each entry with its result as
+   shown, oldest first; the variables are the arithmetic's byte strings
+   under their names. Records are packed bytes, lengths big-endian. */
+#include "system.h"
+
+enum {
+    KEPT_MAGIC = 0x47524150,   /* "GRAP" */
+    KEPT_VERSION = 1,
+    HISTORY_BYTES = 24 * 1024,
+    VAR_BYTES = 20 * 1024,
+    HISTORY_MAX = 99,
+    NAME_MAX = 8
+};
+
+typedef struct Kept {
+    u32 magic;
+    u16 version;
+    u16 pad;
+    u32 sum;
+    u8 degrees, approx;
+    u16 history_count;
+    u16 history_used;
+    u16 vars_used;
+    u8 history[HISTORY_BYTES];
+    u8 vars[VAR_BYTES];
+} Kept;
+
+extern u8 __persist[];
+#define kept ((Kept *)__persist)
+
+typedef char kept_fits[(sizeof(Kept) <= 0xC000) ? 1 : -1];
+
+static unsigned get16(const u8 *p) { return (unsigned)p[0] << 8 | p[1]; }
+static void put16(u8 *p, unsigned v) { p[0] = (u8)(v >> 8); p[1] = (u8)v; }
+
+/* Longs from the modes up to the end of the used history and variables. */
+static u32 sum_longs(const u8 *from, unsigned bytes) {
+    const u32 *p = (const u32 *)from;
+    unsigned n = (bytes + 3) / 4;
+    u32 s = 0;
+    while (n--) s += *p++;
+    return s;
+}
+
+static u32 kept_sum(void) {
+    u32 s = sum_longs(&kept->degrees, (unsigned)(kept->history - &kept->degrees));
+    s += sum_longs(kept->history, kept->history_used);
+    s += sum_longs(kept->vars, kept->vars_used);
+    return s ^ 0x5A5A5A5A;
+}
+
+static void index_history(void);
+
+void store_commit(void) {
+    kept->sum = kept_sum();
+    index_history();
+}
+
+void store_init(int cold) {
+    if (!cold && kept->magic == KEPT_MAGIC && kept->version == KEPT_VERSION &&
+        kept->history_used <= HISTORY_BYTES && kept->vars_used <= VAR_BYTES && kept->history_count <= HISTORY_MAX &&
+        kept->sum == kept_sum()) {
+        index_history();
+        return;
+    }
+    /* Only the header: what lies beyond the lengths in use is never read
+       (nor summed), and clearing all of it would hold the start up. */
+    memset(kept, 0, (unsigned)(kept->history - (u8 *)kept));
+    kept->magic = KEPT_MAGIC;
+    kept->version = KEPT_VERSION;
+    store_commit();
+}
+
+int store_degrees(void) { return kept->degrees; }
+int store_approx(void) { return kept->approx; }
+void store_set_modes(int degrees, int approx) {
+    kept->degrees = (u8)degrees;
+    kept->approx = (u8)approx;
+    store_commit();
+}
+
+int store_history_count(void) { return kept->history_count; }
+
+/* Where each history record starts, found again after every change, so
+   that drawing the history does not walk it from the start for each item. */
+static u16 history_offset[HISTORY_MAX];
+
+static void index_history(void) {
+    unsigned i, at = 0;
+    for (i = 0; i < kept->history_count && i < HISTORY_MAX; i++) {
+        history_offset[i] = (u16)at;
+        at += 4 + get16(kept->history + at) + get16(kept->history + at + 2);
+    }
+}
+
+static u8 *history_record(int i) { return kept->history + history_offset[i]; }
+
+void store_history_item(int i, const u8 **entry, unsigned *entry_len, const u8 **result, unsigned *result_len) {
+    u8 *p = history_record(i);
+    *entry_len = get16(p);
+    *result_len = get16(p + 2);
+    *entry = p + 4;
+    *result = p + 4 + *entry_len;
+}
+
+static void history_drop_oldest(void) {
+    unsigned size = 4 + get16(kept->history) + get16(kept->history + 2);
+    memmove(kept->history, kept->history + size, kept->history_used - size);
+    kept->history_used = (u16)(kept->history_used - size);
+    kept->history_count--;
+}
+
+void store_history_add(const u8 *entry, unsigned entry_len, const u8 *result, unsigned result_len) {
+    unsigned size = 4 + entry_len + result_len;
+    u8 *p;
+    if (size > HISTORY_BYTES) return;
+    while (kept->history_count > 0 &&
+           (kept->history_count >= HISTORY_MAX || kept->history_used + size > HISTORY_BYTES))
+        history_drop_oldest();
+    p = kept->history + kept->history_used;
+    put16(p, entry_len);
+    put16(p + 2, result_len);
+    memcpy(p + 4, entry, entry_len);
+    memcpy(p + 4 + entry_len, result, result_len);
+    kept->history_used = (u16)(kept->history_used + size);
+    kept->history_count++;
+    store_commit();
+}
+
+void store_history_clear(void) {
+    kept->history_count = 0;
+    kept->history_used = 0;
+    store_commit();
+}
+
+/* Variable records: name length, name, value length (two bytes), value. */
+static u8 *find_var(const char *name, unsigned name_len) {
+    u8 *p = kept->vars, *end = kept->vars + kept->vars_used;
+    while (p < end) {
+        if (p[0] == name_len && memcmp(p + 1, name, name_len) == 0) return p;
+        p += 3 + p[0] + get16(p + 1 + p[0]);
+    }
+    return 0;
+}
+
+int store_get_var(void *ctx, const char *name, const unsigned char **bytes, unsigned *len) {
+    unsigned n = (unsigned)strlen(name);
+    u8 *p = find_var(name, n);
+    (void)ctx;
+    if (!p) return 0;
+    *len = get16(p + 1 + n);
+    *bytes = p + 3 + n;
+    return 1;
+}
+
+int store_set_var(void *ctx, const char *name, const unsigned char *bytes, unsigned len) {
+    unsigned n = (unsigned)strlen(name);
+    u8 *p = find_var(name, n);
+    (void)ctx;
+    if (n == 0 || n > NAME_MAX || len > 0xFFFF) return 0;
+    if (p) {  /* the old value goes; the new one is added at the end */
+        unsigned size = 3 + n + get16(p + 1 + n);
+        memmove(p, p + size, (unsigned)(kept->vars + kept->vars_used - (p + size)));
+        kept->vars_used = (u16)(kept->vars_used - size);
+    }
+    if (kept->vars_used + 3 + n + len > VAR_BYTES) {
+        store_commit();
+        return 0;
+    }
+    p = kept->vars + kept->vars_used;
+    p[0] = (u8)n;
+    memcpy(p + 1, name, n);
+    put16(p + 1 + n, len);
+    memcpy(p + 3 + n, bytes, len);
+    kept->vars_used = (u16)(kept->vars_used + 3 + n + len);
+    store_commit();
+    return 1;
+}
