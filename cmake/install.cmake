@@ -1,5 +1,5 @@
 # The desktop install: `cmake --install` puts the program in bin/, its
-# shared files (pictures, skins, help, the demo ROM, the samples) in
+# shared files (pictures, skins, help, the demo and system ROMs, the samples) in
 # share/graphite/, the menu entry, the icons in the usual hicolor sizes and
 # the manual page where the desktop and man look for them; `cpack` makes a
 # Debian package of the same. Installed, the program finds share/graphite
@@ -53,8 +53,13 @@ install(FILES ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RU
 install(DIRECTORY ${RUN_DIR}/graphics DESTINATION ${share})
 install(FILES ${GRAPHITE_SAMPLE_FILES} DESTINATION ${share}/92)
 install(FILES ${GRAPHITE_SAMPLE_MAPPING_FILES} DESTINATION ${share}/kbd)
+# Both ROMs under their own names; the user's folder gets the system ROM
+# as its ti92.rom (the demo where the system was not built).
 if(TARGET demo_rom)
-  install(FILES ${RUN_DIR}/ti92.rom DESTINATION ${share})
+  install(FILES ${CMAKE_BINARY_DIR}/rom/demo/demo.rom DESTINATION ${share})
+endif()
+if(TARGET system_rom)
+  install(FILES ${RUN_DIR}/system.rom DESTINATION ${share})
 endif()
 install(FILES ${CMAKE_SOURCE_DIR}/assets/desktop/graphite.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(DIRECTORY ${GRAPHITE_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
@@ -72,7 +77,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "emulator of the TI-92 graphing calculator
 # (CPack indents the lines after the first itself.)
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Graphite runs the system ROM of a TI-92 (a 68000 with a 240x128 LCD) in an
 SDL window, with an on-screen keyboard, save states, a link port for
-calculator files and a GDB server. It comes with its own demo ROM.")
+calculator files and a GDB server. It comes with a calculator system of its
+own, which computes without a ROM dump, and a demo ROM.")
 set(CPACK_DEBIAN_PACKAGE_SECTION otherosfs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -96,11 +96,14 @@ run)
     # The run folder's ti92.rom is the demo ROM, which the tests boot; the
     # system ROM takes its place while the program runs, and every build
     # puts the demo back as well.
+    # The demo goes back however the run ends (Ctrl-C in the terminal too).
     if [ "${GRAPHITE_ROM:-system}" = system ] && [ -f system.rom ]; then
+        trap '[ -f ../rom/demo/demo.rom ] && cp ../rom/demo/demo.rom ti92.rom' EXIT
+        trap 'exit 130' INT
+        trap 'exit 143' TERM
         cp system.rom ti92.rom
         status=0
         ./graphite "$@" || status=$?
-        [ -f ../rom/demo/demo.rom ] && cp ../rom/demo/demo.rom ti92.rom
         exit $status
     fi
     exec ./graphite "$@"

@@ -60,7 +60,13 @@ bool enter_user_folder(const std::string& folder, const std::string& share, std:
         fs::create_directories(made, ec);
         for (const char* sub : {"92", "kbd", "save", "scr", "dev"})
             if (!ec) fs::create_directory(made / sub, ec);
-        if (!ec && is_file(fs::path(share) / "ti92.rom")) fs::copy_file(fs::path(share) / "ti92.rom", made / "ti92.rom", ec);
+        // The project's own system is the calculator of whoever has no ROM
+        // dump; the demo comes along for the link and debugger walkthroughs.
+        const bool has_system = is_file(fs::path(share) / "system.rom");
+        const bool has_demo = is_file(fs::path(share) / "demo.rom");
+        if (!ec && (has_system || has_demo))
+            fs::copy_file(fs::path(share) / (has_system ? "system.rom" : "demo.rom"), made / "ti92.rom", ec);
+        if (!ec && has_system && has_demo) fs::copy_file(fs::path(share) / "demo.rom", made / "demo.rom", ec);
         for (const char* sub : {"92", "kbd"})
             if (!ec && fs::is_directory(fs::path(share) / sub))
                 fs::copy(fs::path(share) / sub, made / sub, fs::copy_options::recursive, ec);
@@ -70,8 +76,8 @@ bool enter_user_folder(const std::string& folder, const std::string& share, std:
             fs::remove_all(made, ec);
             return false;
         }
-        std::printf("graphite: made %s, your folder of calculator files, with the demo ROM and samples\n",
-                    folder.c_str());
+        std::printf("graphite: made %s, your folder of calculator files, with %s and samples\n", folder.c_str(),
+                    has_system ? "Graphite's own system ROM" : "the demo ROM");
         std::fflush(stdout);
     }
     if (chdir(folder.c_str()) != 0) {

@@ -23,8 +23,14 @@ for f in bin/graphite share/graphite/help.txt share/graphite/menu.png share/grap
          share/man/man1/graphite.1.gz; do
     [ -f "$stage/usr/$f" ] || fail "not installed: $f"
 done
-if [ -f "$build/run/ti92.rom" ]; then
-    cmp -s "$build/run/ti92.rom" "$stage/usr/share/graphite/ti92.rom" || fail "the demo ROM is not installed"
+if [ -f "$build/rom/demo/demo.rom" ]; then
+    cmp -s "$build/rom/demo/demo.rom" "$stage/usr/share/graphite/demo.rom" || fail "the demo ROM is not installed"
+fi
+if [ -f "$build/run/system.rom" ]; then
+    cmp -s "$build/run/system.rom" "$stage/usr/share/graphite/system.rom" || fail "the system ROM is not installed"
+    made_with="Graphite's own system ROM"
+else
+    made_with="the demo ROM"
 fi
 for size in 16 22 24 32 48 64 128 256; do
     icon=$stage/usr/share/icons/hicolor/${size}x${size}/apps/graphite.png
@@ -68,7 +74,7 @@ start() {  # start ENV...: the program until SIGTERM, its output in $work/out
 }
 folder=$work/xdg/graphite
 start XDG_DATA_HOME="$work/xdg" HOME="$work/home"
-grep -qx "graphite: made $folder, your folder of calculator files, with the demo ROM and samples" "$work/out" ||
+grep -qx "graphite: made $folder, your folder of calculator files, with $made_with and samples" "$work/out" ||
     fail "no line for the made folder: $(cat "$work/out")"
 [ "$(wc -l <"$work/out")" -eq 1 ] || fail "more than one line: $(cat "$work/out")"
 for f in 92/note.92t 92/hello.92p kbd/numbers.kbd kbd/menus.kbd ti92.cfg ti92.mem; do

@@ -79,6 +79,11 @@ TEST(InstallPlace, TheUsersFolderFollowsXdgDataHomeElseHome) {
     if (old_home) setenv("HOME", keep_home.c_str(), 1); else unsetenv("HOME");
 }
 
+std::string read_text(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 // The first start makes the folder with the defaults and says so once; a
 // later start finds the user's own files as they were and says nothing.
 TEST(InstallPlace, TheFirstStartMakesTheUsersFolderWithTheDefaults) {
@@ -86,7 +91,8 @@ TEST(InstallPlace, TheFirstStartMakesTheUsersFolderWithTheDefaults) {
     const fs::path share = root / "share";
     fs::create_directories(share / "92");
     fs::create_directories(share / "kbd");
-    std::ofstream(share / "ti92.rom") << "rom";
+    std::ofstream(share / "system.rom") << "system";
+    std::ofstream(share / "demo.rom") << "demo";
     std::ofstream(share / "92/note.92t") << "note";
     std::ofstream(share / "kbd/numbers.kbd") << "UP=146\n";
     const fs::path folder = root / "data/graphite";
@@ -96,9 +102,12 @@ TEST(InstallPlace, TheFirstStartMakesTheUsersFolderWithTheDefaults) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(enter_user_folder(folder.string(), share.string(), error)) << error;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "graphite: made " + folder.string() + ", your folder of calculator files, with the demo ROM and samples\n");
+              "graphite: made " + folder.string() +
+                  ", your folder of calculator files, with Graphite's own system ROM and samples\n");
     EXPECT_EQ(fs::current_path(), folder);
-    for (const char* f : {"ti92.rom", "92/note.92t", "kbd/numbers.kbd"}) EXPECT_TRUE(fs::is_regular_file(folder / f)) << f;
+    for (const char* f : {"ti92.rom", "demo.rom", "92/note.92t", "kbd/numbers.kbd"})
+        EXPECT_TRUE(fs::is_regular_file(folder / f)) << f;
+    EXPECT_EQ(read_text(folder / "ti92.rom"), "system") << "the system ROM is the calculator";
     for (const char* d : {"save", "scr", "dev"}) EXPECT_TRUE(fs::is_directory(folder / d)) << d;
     EXPECT_EQ(std::distance(fs::directory_iterator(root / "data"), fs::directory_iterator()), 1) << "no temporary left";
 
@@ -107,9 +116,7 @@ TEST(InstallPlace, TheFirstStartMakesTheUsersFolderWithTheDefaults) {
     testing::internal::CaptureStdout();
     ASSERT_TRUE(enter_user_folder(folder.string(), share.string(), error)) << error;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    std::ifstream rom(folder / "ti92.rom");
-    std::string text((std::istreambuf_iterator<char>(rom)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, "my own dump");
+    EXPECT_EQ(read_text(folder / "ti92.rom"), "my own dump");
 
     // A folder that cannot be made: the reason, nothing entered.
     fs::current_path(cwd);
@@ -118,6 +125,24 @@ TEST(InstallPlace, TheFirstStartMakesTheUsersFolderWithTheDefaults) {
     EXPECT_NE(error.find("cannot make"), std::string::npos) << error;
     EXPECT_EQ(fs::current_path(), cwd);
     EXPECT_FALSE(enter_user_folder("", share.string(), error));
+    fs::current_path(cwd);
+}
+
+// Where only the demo ROM was built and installed, it is the folder's ROM.
+TEST(InstallPlace, WithoutTheSystemRomTheDemoIsTheFoldersRom) {
+    const fs::path root = make_temp_dir("user-folder-demo");
+    const fs::path share = root / "share";
+    fs::create_directories(share);
+    std::ofstream(share / "demo.rom") << "demo";
+    const fs::path folder = root / "graphite";
+    const fs::path cwd = fs::current_path();
+    std::string error;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(enter_user_folder(folder.string(), share.string(), error)) << error;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "graphite: made " + folder.string() + ", your folder of calculator files, with the demo ROM and samples\n");
+    EXPECT_EQ(read_text(folder / "ti92.rom"), "demo");
+    EXPECT_FALSE(fs::exists(folder / "demo.rom"));
     fs::current_path(cwd);
 }
 
