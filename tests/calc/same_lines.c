@@ -7,12 +7,12 @@
 
 #include "calc.h"
 
-static unsigned long long seed = 0x5EED0031u;
+static unsigned long long lcg_state = 0x31C0FFEEu;
 
 static unsigned draw(unsigned n)
 {
-    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
-    return (unsigned)(seed >> 33) % n;
+    lcg_state = lcg_state * 6364136223846793005ull + 1442695040888963407ull;
+    return (unsigned)(lcg_state >> 33) % n;
 }
 
 static unsigned char work[CALC_WORK_SIZE];
