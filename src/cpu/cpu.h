@@ -191,13 +191,30 @@ constexpr int32_t MAX_BUDGET = 640;
 constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;
 extern const uint8_t* cpu_fetch_start;
 extern const uint8_t* cpu_fetch_limit;
+// Whether the host pointer of the program counter is kept even. A host
+// that loads a word from any address (x86, ARMv6 and later) reads opcodes
+// wherever they are. One without unaligned loads (ARMv5) reads an opcode
+// with one halfword load only from an even address, so there the program
+// runs from its buffers only at even addresses: the 68000 fetches code at an
+// odd address without a fault, and such code runs one instruction at a time
+// from set_pc's scratch copy (kept even), which a relative branch to an odd
+// target reaches through set_pc like any target outside its window.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline constexpr bool cpu_even_code = true;
+#else
+inline constexpr bool cpu_even_code = false;
+#endif
 // cpu_fetch_limit - cpu_fetch_start, so that one unsigned compare of
-// target - cpu_fetch_start tests both ends. An empty branch window has
-// both pointers null.
+// target - cpu_fetch_start tests both ends; halved where code is kept even,
+// the distance then rotated right by one, so that an odd one (a top bit
+// set) is beyond it. An empty branch window has both pointers null.
 extern uintptr_t cpu_fetch_span;
-inline bool in_branch_window(const uint8_t* target) {
-    return reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span;
+inline bool in_branch_window(uintptr_t target) {
+    const uintptr_t at = target - reinterpret_cast<uintptr_t>(cpu_fetch_start);
+    if constexpr (cpu_even_code) return std::rotr(at, 1) <= cpu_fetch_span;
+    else return at <= cpu_fetch_span;
 }
+inline bool in_branch_window(const uint8_t* target) { return in_branch_window(reinterpret_cast<uintptr_t>(target)); }
 // The first byte of the buffer, and the last opcode position from which a
 // whole instruction lies inside it: the run loop maps the program counter
 // again when pc_ptr is outside [cpu_fetch_first, cpu_fetch_end].
@@ -241,9 +258,12 @@ inline void cpu_signal(uint32_t events) {
 inline void cpu_request_run_end() { cpu_signal(EV_RUN_END); }
 
 // The two opcode bytes at p as one host load reads them, and the opcode
-// word (most significant byte first) they stand for.
+// word (most significant byte first) they stand for. Where code is kept
+// even the compiler is told so: it then loads a halfword instead of
+// copying two bytes of unknown alignment (a call on ARMv5).
 [[gnu::always_inline]] inline uint32_t cpu_load_raw_opcode(const uint8_t* p) {
     uint16_t raw;
+    if constexpr (cpu_even_code) p = static_cast<const uint8_t*>(__builtin_assume_aligned(p, 2));
     __builtin_memcpy(&raw, p, 2);
     return raw;
 }

@@ -86,6 +86,49 @@ inline uint32_t fast_index(uint32_t addr) {
     const uint32_t a = addr & 0xFFFFFF;
     return a >> 1 | a << 31;
 }
+// Big-endian words and longs in a host buffer at an even address. A host
+// that loads and stores words at any address does each with one access and
+// a byte swap; one without unaligned accesses (ARMv5, which has no byte
+// swap instruction either) takes them a byte at a time, which costs no
+// more there than an aligned halfword and its swap, where copying bytes of
+// unknown alignment would be a call.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline constexpr bool bytewise = true;
+#else
+inline constexpr bool bytewise = false;
+#endif
+[[gnu::always_inline]] inline uint16_t load16(const uint8_t* p) {
+    if constexpr (bytewise) return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return __builtin_bswap16(v);
+}
+[[gnu::always_inline]] inline uint32_t load32(const uint8_t* p) {
+    if constexpr (bytewise) return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+[[gnu::always_inline]] inline void store16(uint8_t* p, uint16_t value) {
+    if constexpr (bytewise) {
+        p[0] = static_cast<uint8_t>(value >> 8);
+        p[1] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint16_t v = __builtin_bswap16(value);
+    std::memcpy(p, &v, 2);
+}
+[[gnu::always_inline]] inline void store32(uint8_t* p, uint32_t value) {
+    if constexpr (bytewise) {
+        p[0] = static_cast<uint8_t>(value >> 24);
+        p[1] = static_cast<uint8_t>(value >> 16);
+        p[2] = static_cast<uint8_t>(value >> 8);
+        p[3] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint32_t v = __builtin_bswap32(value);
+    std::memcpy(p, &v, 4);
+}
 }  // namespace mem_detail
 
 [[gnu::always_inline]] inline uint8_t cpu_read8(uint32_t addr) {
@@ -95,17 +138,13 @@ inline uint32_t fast_index(uint32_t addr) {
 }
 [[gnu::always_inline]] inline uint16_t cpu_read16(uint32_t addr) {
     if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
-        uint16_t v;
-        std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 2);
-        return __builtin_bswap16(v);
+        return mem_detail::load16(mem_fast.base + (addr & 0xFFFFFF));
     }
     return mem_read16(addr);
 }
 [[gnu::always_inline]] inline uint32_t cpu_read32(uint32_t addr) {
     if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
-        uint32_t v;
-        std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 4);
-        return __builtin_bswap32(v);
+        return mem_detail::load32(mem_fast.base + (addr & 0xFFFFFF));
     }
     return mem_read32(addr);
 }
@@ -119,16 +158,14 @@ inline uint32_t fast_index(uint32_t addr) {
 }
 [[gnu::always_inline]] inline void cpu_write16(uint32_t addr, uint16_t value) {
     if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
-        const uint16_t v = __builtin_bswap16(value);
-        std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 2);
+        mem_detail::store16(mem_fast.base + (addr & 0xFFFFFF), value);
         return;
     }
     mem_write16(addr, value);
 }
 [[gnu::always_inline]] inline void cpu_write32(uint32_t addr, uint32_t value) {
     if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
-        const uint32_t v = __builtin_bswap32(value);
-        std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 4);
+        mem_detail::store32(mem_fast.base + (addr & 0xFFFFFF), value);
         return;
     }
     mem_write32(addr, value);

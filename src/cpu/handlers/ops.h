@@ -147,7 +147,7 @@ template <void (*H)(uint16_t, const uint8_t*, int32_t)> void chained(const uint8
 // they hold.
 [[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp, int32_t& budget) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+    if (!in_branch_window(target)) [[unlikely]] {
         cpu_branch_out = true;
         cpu_budget_banked += budget;
         budget = 0;
@@ -456,7 +456,7 @@ inline bool privilege_violation() {
 [[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
     cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+    if (!in_branch_window(target)) [[unlikely]] {
         cpu_branch_out = true;
         cpu_end_budget();
     }
@@ -472,7 +472,7 @@ inline bool privilege_violation() {
     address &= 0xFFFFFF;
     const intptr_t offset = static_cast<int32_t>(address - cpu.pc_base);
     const uintptr_t target = reinterpret_cast<uintptr_t>(cpu.pc_base_ptr) + static_cast<uintptr_t>(offset);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span) [[likely]] {
+    if (in_branch_window(target)) [[likely]] {
         cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
         return;
     }
