@@ -12,7 +12,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${GRAPHITE_JOBS:-$(nproc 2>/dev/null || echo 2)}  # GRAPHITE_JOBS: fewer on a shared machine
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)

@@ -4,6 +4,20 @@
 #include <bit>
 #include <cstdint>
 
+// The condition codes as the handlers keep them between instructions: N and
+// Z are held in one word, the result they come from, since most results
+// are overwritten before anything reads their flags; V and C are bytes 0
+// or 1. A result of size S is stored shifted to the top of the low 32 bits
+// (zero above them), so one store sets both flags:
+//   Z = (low 32 bits == 0), N = (nz > 0x7FFFFFFF)
+// that is N is bit 31 or anything above it. The one pair no result gives,
+// N and Z both set (status-register writes, instructions that change only
+// one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
+struct FlagState {
+    uint64_t nz;
+    uint8_t v, c;
+};
+
 struct CpuState {
     uint32_t d[8];
     uint32_t a[8];          // a[7] is always the active stack pointer
@@ -15,7 +29,13 @@ struct CpuState {
     const uint8_t* pc_ptr;  // next instruction or extension word
     const uint8_t* pc_base_ptr;
     uint32_t vbr, sfc, dfc;
+    // The condition codes, as cc: kept with the registers so that a handler
+    // reaches both from one base address (on ARM each global's address is
+    // built or loaded on its own).
+    FlagState flags;
 };
+extern CpuState cpu;
+inline constexpr FlagState& cc = cpu.flags;
 
 // N, Z, V, C as one byte each (0 or 1), in the byte order V, C, N, Z.
 union ConditionFlags {
@@ -36,21 +56,6 @@ enum : uint32_t {
     // cpu_request_run_end). Never part of a snapshot, and kept by cpu_reset.
     EV_RUN_END = 0x1000,
 };
-
-// The condition codes as the handlers keep them between instructions: N and
-// Z are held in one word, the result they come from, since most results
-// are overwritten before anything reads their flags; V and C are bytes 0
-// or 1. A result of size S is stored shifted to the top of the low 32 bits
-// (zero above them), so one store sets both flags:
-//   Z = (low 32 bits == 0), N = (nz > 0x7FFFFFFF)
-// that is N is bit 31 or anything above it. The one pair no result gives,
-// N and Z both set (status-register writes, instructions that change only
-// one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
-struct FlagState {
-    uint64_t nz;
-    uint8_t v, c;
-};
-extern FlagState cc;
 
 inline bool cc_n() { return cc.nz > 0x7FFFFFFFu; }
 inline bool cc_z() { return static_cast<uint32_t>(cc.nz) == 0; }
@@ -74,7 +79,6 @@ inline void write_cond_flags(ConditionFlags f) {
     cc.c = f.c;
 }
 
-extern CpuState cpu;
 extern uint32_t cpu_events;
 // The single pending interrupt level 1..7, -1 for none.
 extern int32_t pending_irq_level;

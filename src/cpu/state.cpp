@@ -11,7 +11,6 @@ static_assert(std::endian::native == std::endian::little,
               "ConditionFlags is packed as one little-endian word");
 
 CpuState cpu;
-FlagState cc;
 uint32_t cpu_events;
 ConditionFlags flag_table[256];
 // The hardware tick comes after every 641st instruction.

@@ -354,12 +354,39 @@ inline void set_flags(uint32_t r, bool v, bool c) {
 
 template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>, false, false); }
 
-template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
-    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
+// The 32-bit sum or difference of a and b with its carry (the borrow for
+// a difference) and signed overflow. The compiler does not merge the
+// unsigned and signed overflow checks into one operation: it computes the
+// result twice. On x86-64 one add or subtract sets both flags, read
+// straight from the host's flags; elsewhere the two checks stand.
+[[gnu::always_inline]] inline uint32_t host_add(uint32_t a, uint32_t b, bool& c, bool& v) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+    asm("addl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
+    return a;
+#else
     uint32_t r;
     int32_t ignored;
-    const bool c = __builtin_add_overflow(a, b, &r);
-    const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    c = __builtin_add_overflow(a, b, &r);
+    v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    return r;
+#endif
+}
+[[gnu::always_inline]] inline uint32_t host_sub(uint32_t a, uint32_t b, bool& c, bool& v) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+    asm("subl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
+    return a;
+#else
+    uint32_t r;
+    int32_t ignored;
+    c = __builtin_sub_overflow(a, b, &r);
+    v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    return r;
+#endif
+}
+
+template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
+    bool c, v;
+    const uint32_t r = host_add(d << top_shift<S>, s << top_shift<S>, c, v);
     set_flags(r, v, c);
     cpu.x = c;
     return r >> top_shift<S>;
@@ -367,11 +394,8 @@ template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
 
 // Subtraction d - s; C is the borrow. Returns the difference and the borrow.
 template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
-    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
-    uint32_t r;
-    int32_t ignored;
-    c = __builtin_sub_overflow(a, b, &r);
-    const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    bool v;
+    const uint32_t r = host_sub(d << top_shift<S>, s << top_shift<S>, c, v);
     set_flags(r, v, c);
     return r >> top_shift<S>;
 }
