@@ -47,7 +47,22 @@ awk -v a="$(insns busy20)" -v b="$(insns busy40)" -v x="$(ticks busy20)" -v y="$
 awk -v a="$(insns still1)" -v b="$(insns still2)" \
     'BEGIN { printf "still screen: %.3f M ARM instructions per emulated second\n", (b - a) / 10 / 1e6 }'
 if [ "$top" -gt 0 ]; then
-    "${emulator[@]}" -plugin "$plugin,out=$out/profile,top=$top" "$bench" --bare "$dir/bench/workload-r40.rom" >/dev/null
-    echo "bare r40, the functions that executed the most ARM instructions themselves:"
-    cat "$out/profile"
+    # Each function's own count in r40 less that in r20, as the figure
+    # itself: start-up cancels. (Code outside the program, in its shared
+    # libraries and their call stubs, has no symbol of its own.)
+    for r in 20 40; do
+        "${emulator[@]}" -plugin "$plugin,out=$out/profile$r,top=1000000" "$bench" --bare \
+            "$dir/bench/workload-r$r.rom" >/dev/null
+    done
+    echo "bare processor, r40 - r20, the functions that executed the most ARM instructions themselves:"
+    awk -v total="$(($(insns bare40) - $(insns bare20)))" -v top="$top" '
+        FNR == 1 { next }
+        { name = $3; for (i = 4; i <= NF; i++) name = name " " $i }
+        FILENAME ~ /profile20$/ { count[name] -= $1; next }
+        { count[name] += $1 }
+        END { for (n in count) printf "%d %s\n", count[n], n }' "$out/profile20" "$out/profile40" |
+        sort -nr | head -n "$top" | c++filt |
+        sed -E 's/void m68k::([a-z_]+)<&\(void m68k::\(anonymous namespace\)::([a-z_0-9]+<[^>]*>)\([^)]*\)\)>\([^)]*\)( \[clone [^]]*\])?/\1 \2/' |
+        awk -v total="$(($(insns bare40) - $(insns bare20)))" '
+            { n = $1; $1 = ""; printf "%12d %6.2f%% %s\n", n, 100 * n / total, substr($0, 2) }'
 fi

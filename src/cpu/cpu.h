@@ -13,9 +13,31 @@
 // that is N is bit 31 or anything above it. The one pair no result gives,
 // N and Z both set (status-register writes, instructions that change only
 // one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
+//
+// On ARM a 64-bit word costs two stores on 32-bit processors and a
+// flag-setting add gives both carry and overflow to a few conditional
+// instructions, so there the word is 32 bits and that pair is marked by a
+// byte beside V and C: N = bit 31 of nz or n_hi. The three bytes are
+// written together as one word wherever V and C are set, which clears n_hi
+// at the same time.
+#if defined(__arm__) || defined(__aarch64__)
+inline constexpr bool cpu_flags_packed = true;
+#else
+inline constexpr bool cpu_flags_packed = false;
+#endif
 struct FlagState {
+#if defined(__arm__) || defined(__aarch64__)
+    uint32_t nz;
+    union {
+        struct {
+            uint8_t v, c, n_hi, unused;
+        };
+        uint32_t vcn;  // v | c << 8 | n_hi << 16
+    };
+#else
     uint64_t nz;
     uint8_t v, c;
+#endif
 };
 
 struct CpuState {
@@ -57,10 +79,21 @@ enum : uint32_t {
     EV_RUN_END = 0x1000,
 };
 
-inline bool cc_n() { return cc.nz > 0x7FFFFFFFu; }
+inline bool cc_n() {
+#if defined(__arm__) || defined(__aarch64__)
+    return ((cc.nz >> 31) | cc.n_hi) != 0;
+#else
+    return cc.nz > 0x7FFFFFFFu;
+#endif
+}
 inline bool cc_z() { return static_cast<uint32_t>(cc.nz) == 0; }
 inline void cc_set_nz(bool n, bool z) {
+#if defined(__arm__) || defined(__aarch64__)
+    cc.nz = z ? 0 : (n ? 0x80000000u : 1);
+    cc.n_hi = n && z;
+#else
     cc.nz = z ? (n ? uint64_t{1} << 32 : 0) : (n ? 0x80000000u : 1);
+#endif
 }
 
 // The four condition flags, as the status register and every reader sees

@@ -346,58 +346,111 @@ template <int S, int M, int P> struct Ea {
 
 // r is the result shifted to the top of a 32-bit word: its sign is N and
 // its zero-ness Z (see FlagState).
-inline void set_flags(uint32_t r, bool v, bool c) {
-    cc.nz = r;
+// V and C; where the flags are packed, as one word that clears n_hi too.
+inline void set_vc(bool v, bool c) {
+#if defined(__arm__) || defined(__aarch64__)
+    cc.vcn = uint32_t{v} | uint32_t{c} << 8;
+#else
     cc.v = v;
     cc.c = c;
+#endif
+}
+inline void set_flags(uint32_t r, bool v, bool c) {
+    cc.nz = r;
+    set_vc(v, c);
 }
 
 template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>, false, false); }
 
-// The 32-bit sum or difference of a and b with its carry (the borrow for
-// a difference) and signed overflow. The compiler does not merge the
-// unsigned and signed overflow checks into one operation: it computes the
-// result twice. On x86-64 one add or subtract sets both flags, read
-// straight from the host's flags; elsewhere the two checks stand.
-[[gnu::always_inline]] inline uint32_t host_add(uint32_t a, uint32_t b, bool& c, bool& v) {
+// The 32-bit sum a + b or difference a - b, its N, Z, V and C set (C is
+// the borrow of a difference) and returned in c. The compiler does not
+// merge the unsigned and signed overflow checks into one operation: it
+// computes the result twice. One host add or subtract sets both flags: on
+// x86-64 they are read straight from the host's flags; on ARM conditional
+// instructions build the V and C bytes of the packed flags from them (the
+// host's carry of a subtraction is the inverse of the borrow). Elsewhere
+// the two checks stand.
+[[gnu::always_inline]] inline uint32_t add_setting_flags(uint32_t a, uint32_t b, bool& c) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+    bool v;
     asm("addl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
+    set_flags(a, v, c);
     return a;
+#elif defined(__aarch64__)
+    uint32_t r, vc, carry;
+    asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w1, %w2, lsl #8"
+        : "=&r"(r), "=&r"(vc), "=&r"(carry) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    c = carry;
+    return r;
+#elif defined(__arm__)
+    uint32_t r, vc;
+#if defined(__thumb__)
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+#else
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #256\n\torrvs %1, %1, #1"
+#endif
+        : "=&r"(r), "=&r"(vc) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    c = vc >> 8;
+    return r;
 #else
     uint32_t r;
     int32_t ignored;
     c = __builtin_add_overflow(a, b, &r);
-    v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    set_flags(r, v, c);
     return r;
 #endif
 }
-[[gnu::always_inline]] inline uint32_t host_sub(uint32_t a, uint32_t b, bool& c, bool& v) {
+[[gnu::always_inline]] inline uint32_t sub_setting_flags(uint32_t a, uint32_t b, bool& c) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+    bool v;
     asm("subl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
+    set_flags(a, v, c);
     return a;
+#elif defined(__aarch64__)
+    uint32_t r, vc, borrow;
+    asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w1, %w2, lsl #8"
+        : "=&r"(r), "=&r"(vc), "=&r"(borrow) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    c = borrow;
+    return r;
+#elif defined(__arm__)
+    uint32_t r, vc;
+#if defined(__thumb__)
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+#else
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #256\n\torrvs %1, %1, #1"
+#endif
+        : "=&r"(r), "=&r"(vc) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    c = vc >> 8;
+    return r;
 #else
     uint32_t r;
     int32_t ignored;
     c = __builtin_sub_overflow(a, b, &r);
-    v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    set_flags(r, v, c);
     return r;
 #endif
 }
 
 template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
-    bool c, v;
-    const uint32_t r = host_add(d << top_shift<S>, s << top_shift<S>, c, v);
-    set_flags(r, v, c);
+    bool c;
+    const uint32_t r = add_setting_flags(d << top_shift<S>, s << top_shift<S>, c);
     cpu.x = c;
     return r >> top_shift<S>;
 }
 
 // Subtraction d - s; C is the borrow. Returns the difference and the borrow.
 template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
-    bool v;
-    const uint32_t r = host_sub(d << top_shift<S>, s << top_shift<S>, c, v);
-    set_flags(r, v, c);
-    return r >> top_shift<S>;
+    return sub_setting_flags(d << top_shift<S>, s << top_shift<S>, c) >> top_shift<S>;
 }
 
 template <int S> inline uint32_t flags_cmp(uint32_t d, uint32_t s) {
@@ -418,8 +471,7 @@ template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
     const uint32_t top = r << top_shift<S>;
     if (top) cc.nz = top;
     else cc_set_nz(false, cc_z());
-    cc.v = v;
-    cc.c = c;
+    set_vc(v, c);
 }
 
 // ADDX/SUBX/NEGX: the carry includes X.
