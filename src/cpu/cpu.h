@@ -55,6 +55,13 @@ struct CpuState {
     // reaches both from one base address (on ARM each global's address is
     // built or loaded on its own).
     FlagState flags;
+    // The run loop's branch window and budget, seen by the handlers as
+    // cpu_fetch_start, cpu_fetch_span, cpu_budget, cpu_budget_banked and
+    // cpu_branch_out (below), kept here for the same reason.
+    const uint8_t* fetch_start;
+    uintptr_t fetch_span;
+    int32_t budget, budget_banked;
+    bool branch_out;
 };
 extern CpuState cpu;
 inline constexpr FlagState& cc = cpu.flags;
@@ -226,7 +233,7 @@ extern const uint32_t areg_byte_step[8];
 constexpr int MAX_INSTRUCTION_BYTES = 10;
 constexpr int32_t MAX_BUDGET = 640;
 constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;
-extern const uint8_t* cpu_fetch_start;
+inline constexpr const uint8_t*& cpu_fetch_start = cpu.fetch_start;
 extern const uint8_t* cpu_fetch_limit;
 // Whether the host pointer of the program counter is kept even. A host
 // that loads a word from any address (x86, ARMv6 and later) reads opcodes
@@ -245,7 +252,7 @@ inline constexpr bool cpu_even_code = false;
 // target - cpu_fetch_start tests both ends; halved where code is kept even,
 // the distance then rotated right by one, so that an odd one (a top bit
 // set) is beyond it. An empty branch window has both pointers null.
-extern uintptr_t cpu_fetch_span;
+inline constexpr uintptr_t& cpu_fetch_span = cpu.fetch_span;
 inline bool in_branch_window(uintptr_t target) {
     const uintptr_t at = target - reinterpret_cast<uintptr_t>(cpu_fetch_start);
     if constexpr (cpu_even_code) return std::rotr(at, 1) <= cpu_fetch_span;
@@ -269,12 +276,12 @@ extern const uint8_t* cpu_window_end;
 // Inside a chain of handlers the budget travels in a register; cpu_budget
 // holds it where a handler may end it and where the chain ends (see
 // cpu_run_next).
-extern int32_t cpu_budget;
-extern int32_t cpu_budget_banked;
+inline constexpr int32_t& cpu_budget = cpu.budget;
+inline constexpr int32_t& cpu_budget_banked = cpu.budget_banked;
 // Set by a relative branch whose target lies outside the branch window: the
 // program counter is mapped again right after that instruction, before the
 // tick or any event can look at it, as if the branch had done it itself.
-extern bool cpu_branch_out;
+inline constexpr bool& cpu_branch_out = cpu.branch_out;
 
 inline void cpu_end_budget() {
     cpu_budget_banked += cpu_budget;

@@ -21,19 +21,14 @@ bool (*cpu_wait_hook)();
 uint64_t cpu_wait_passes;
 bool cpu_plain_path;
 
-const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
 const uint8_t* cpu_fetch_first;
 const uint8_t* cpu_fetch_end;
-uintptr_t cpu_fetch_span;
 // The host buffer the fetch window was taken from: a jump to another
 // address in the same buffer that lands inside the branch window needs no
 // new window.
 const uint8_t* cpu_window_start;
 const uint8_t* cpu_window_end;
-int32_t cpu_budget;
-int32_t cpu_budget_banked;
-bool cpu_branch_out;
 
 // The next instruction's bytes when it would run past the end of its host
 // buffer; each byte is mapped on its own, exactly as data reads map them.

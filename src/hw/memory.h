@@ -97,14 +97,32 @@ inline constexpr bool bytewise = true;
 #else
 inline constexpr bool bytewise = false;
 #endif
+// A byte loaded on its own: the compiler would otherwise turn the bytes of
+// a big-endian word back into one little-endian load and a byte swap,
+// which ARMv5 has to compute with four more instructions.
+[[gnu::always_inline]] inline uint32_t byte_at(const uint8_t* p) {
+    uint32_t v = *p;
+    asm("" : "+r"(v));
+    return v;
+}
 [[gnu::always_inline]] inline uint16_t load16(const uint8_t* p) {
-    if constexpr (bytewise) return static_cast<uint16_t>(p[0] << 8 | p[1]);
+    if constexpr (bytewise) return static_cast<uint16_t>(byte_at(p) << 8 | byte_at(p + 1));
     uint16_t v;
     std::memcpy(&v, p, 2);
     return __builtin_bswap16(v);
 }
+// The same read as a signed word.
+[[gnu::always_inline]] inline int32_t load16_signed(const uint8_t* p) {
+    if constexpr (bytewise) {
+        int32_t high = static_cast<int8_t>(*p);
+        asm("" : "+r"(high));
+        return static_cast<int32_t>(static_cast<uint32_t>(high) << 8 | byte_at(p + 1));
+    }
+    return static_cast<int16_t>(p[0] << 8 | p[1]);
+}
 [[gnu::always_inline]] inline uint32_t load32(const uint8_t* p) {
-    if constexpr (bytewise) return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    if constexpr (bytewise)
+        return byte_at(p) << 24 | byte_at(p + 1) << 16 | byte_at(p + 2) << 8 | byte_at(p + 3);
     uint32_t v;
     std::memcpy(&v, p, 4);
     return __builtin_bswap32(v);

@@ -212,13 +212,17 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 // pointer, so reading after it would reload pc_ptr.
 [[gnu::always_inline]] inline uint16_t fetch16() {
     const uint8_t* p = cpu.pc_ptr;
-    const uint16_t v = static_cast<uint16_t>(p[0] << 8 | p[1]);
+    uint16_t v;
+    if constexpr (mem_detail::bytewise) v = mem_detail::load16(p);
+    else v = static_cast<uint16_t>(p[0] << 8 | p[1]);
     cpu.pc_ptr = p + 2;
     return v;
 }
 [[gnu::always_inline]] inline uint32_t fetch32() {
     const uint8_t* p = cpu.pc_ptr;
-    const uint32_t v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    uint32_t v;
+    if constexpr (mem_detail::bytewise) v = mem_detail::load32(p);
+    else v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
     cpu.pc_ptr = p + 4;
     return v;
 }
@@ -379,9 +383,10 @@ template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>,
 #elif defined(__aarch64__)
     uint32_t r, vc, carry;
     asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w1, %w2, lsl #8"
-        : "=&r"(r), "=&r"(vc), "=&r"(carry) : "r"(a), "r"(b) : "cc");
+        : "=r"(r), "=r"(vc), "=r"(carry) : "r"(a), "r"(b) : "cc");
     cc.nz = r;
     cc.vcn = vc;
+    if (carry > 1) __builtin_unreachable();  // cset gives 0 or 1
     c = carry;
     return r;
 #elif defined(__arm__)
@@ -391,9 +396,10 @@ template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>,
 #else
     asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #256\n\torrvs %1, %1, #1"
 #endif
-        : "=&r"(r), "=&r"(vc) : "r"(a), "r"(b) : "cc");
+        : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
     cc.nz = r;
     cc.vcn = vc;
+    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
     c = vc >> 8;
     return r;
 #else
@@ -414,9 +420,10 @@ template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>,
 #elif defined(__aarch64__)
     uint32_t r, vc, borrow;
     asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w1, %w2, lsl #8"
-        : "=&r"(r), "=&r"(vc), "=&r"(borrow) : "r"(a), "r"(b) : "cc");
+        : "=r"(r), "=r"(vc), "=r"(borrow) : "r"(a), "r"(b) : "cc");
     cc.nz = r;
     cc.vcn = vc;
+    if (borrow > 1) __builtin_unreachable();
     c = borrow;
     return r;
 #elif defined(__arm__)
@@ -426,9 +433,10 @@ template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>,
 #else
     asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #256\n\torrvs %1, %1, #1"
 #endif
-        : "=&r"(r), "=&r"(vc) : "r"(a), "r"(b) : "cc");
+        : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
     cc.nz = r;
     cc.vcn = vc;
+    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
     c = vc >> 8;
     return r;
 #else
