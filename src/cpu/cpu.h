@@ -322,6 +322,20 @@ inline void cpu_request_run_end() { cpu_signal(EV_RUN_END); }
 // from dispatch_table.
 extern DispatchTable raw_dispatch_table;
 
+// Calls the handler of a raw opcode; at the end of a handler, as its last
+// act, a jump. GCC for 64-bit ARM jumps through x16 and first moves the
+// handler's address there from wherever it loaded it, one instruction per
+// emulated instruction: the address is loaded into x16 itself instead.
+[[gnu::always_inline]] inline void cpu_dispatch(uint32_t raw, const uint8_t* next, int32_t budget) {
+#if defined(__aarch64__)
+    register OpcodeHandler handler asm("x16") = raw_dispatch_table[raw];
+    asm("" : "+r"(handler));
+    handler(next, budget);
+#else
+    raw_dispatch_table[raw](next, budget);
+#endif
+}
+
 // The end of every handler: while the budget lasts, fetch the next opcode
 // and go on to its handler. The call is the handler's last act, so the
 // compiler turns it into a jump and instructions run from handler to
@@ -340,5 +354,5 @@ extern DispatchTable raw_dispatch_table;
         return;
     }
     const uint8_t* next = cpu.pc_ptr + 2;
-    raw_dispatch_table[cpu_load_raw_opcode(next - 2)](next, budget);
+    cpu_dispatch(cpu_load_raw_opcode(next - 2), next, budget);
 }

@@ -94,7 +94,7 @@ template <void (*H)(uint16_t)> void chained(const uint8_t* next, int32_t budget)
         cpu_budget = budget;
         return;
     }
-    raw_dispatch_table[cpu_load_raw_opcode(p)](p + 2, budget);
+    cpu_dispatch(cpu_load_raw_opcode(p), p + 2, budget);
 }
 
 // The same for handlers that never look at pc_ptr (no extension words, no
