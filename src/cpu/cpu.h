@@ -40,6 +40,9 @@ struct FlagState {
 #endif
 };
 
+using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget);
+using DispatchTable = OpcodeHandler[65536];
+
 struct CpuState {
     uint32_t d[8];
     uint32_t a[8];          // a[7] is always the active stack pointer
@@ -63,7 +66,15 @@ struct CpuState {
     int32_t budget, budget_banked;
     bool branch_out;
 };
-extern CpuState cpu;
+// The state and the table the run loop dispatches through
+// (raw_dispatch_table, below) in one object, so that a handler reaches the
+// table from the base address it has for the registers.
+struct CpuBlock {
+    CpuState state;
+    DispatchTable raw_dispatch;
+};
+extern CpuBlock cpu_block;
+inline constexpr CpuState& cpu = cpu_block.state;
 inline constexpr FlagState& cc = cpu.flags;
 
 // N, Z, V, C as one byte each (0 or 1), in the byte order V, C, N, Z.
@@ -186,8 +197,6 @@ inline void cpu_note_zero_divide() {
 // handler that needs a field of its opcode reads the word again from just
 // before that position; the many instances with their registers fixed need
 // none, so the dispatch carries nothing but the two values.
-using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget);
-using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
 struct HandlerEntry {
@@ -320,7 +329,7 @@ inline void cpu_request_run_end() { cpu_signal(EV_RUN_END); }
 // dispatch_table indexed by the raw opcode instead: what the run loop
 // calls, so that it needs no byte swap before the call. cpu_init fills it
 // from dispatch_table.
-extern DispatchTable raw_dispatch_table;
+inline constexpr DispatchTable& raw_dispatch_table = cpu_block.raw_dispatch;
 
 // Calls the handler of a raw opcode; at the end of a handler, as its last
 // act, a jump. GCC for 64-bit ARM jumps through x16 and first moves the

@@ -10,7 +10,7 @@
 static_assert(std::endian::native == std::endian::little,
               "ConditionFlags is packed as one little-endian word");
 
-CpuState cpu;
+CpuBlock cpu_block;
 uint32_t cpu_events;
 ConditionFlags flag_table[256];
 // The hardware tick comes after every 641st instruction.
