@@ -66,11 +66,26 @@ struct CpuState {
     int32_t budget, budget_banked;
     bool branch_out;
 };
-// The state and the table the run loop dispatches through
-// (raw_dispatch_table, below) in one object, so that a handler reaches the
-// table from the base address it has for the registers.
+// Bank 0 as the processor's data accesses see it (mem_fast, hw/memory.h):
+// its inlined accessors go straight to its host buffer for an address inside
+// its first copy (and, for words and longs, an even one), and to the full
+// accessors for everything else. The limits count what can be reached
+// directly: bytes, and words and longs by their even address halved, so an
+// odd address, rotated right by one, is always beyond them. A memory
+// provider that leaves them 0 gets every access through the full accessors.
+struct MemFastPath {
+    uint8_t* base;
+    uint32_t bytes;  // addresses below this are bank 0 bytes
+    uint32_t words;  // halved even addresses of whole words in the copy
+    uint32_t longs;  // halved even addresses of whole longs in the copy
+};
+
+// The state, bank 0's direct path and the table the run loop dispatches
+// through (raw_dispatch_table, below) in one object, so that a handler
+// reaches all three from the one base address it has for the registers.
 struct CpuBlock {
     CpuState state;
+    MemFastPath fast;
     DispatchTable raw_dispatch;
 };
 extern CpuBlock cpu_block;

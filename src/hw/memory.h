@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu/cpu.h"
+
 struct MemoryBank {
     uint8_t* base;
     uint32_t mask;
@@ -58,20 +60,11 @@ uint32_t mem_host_run(uint32_t addr);
 // (mem_fast_off) and maps bank 0 again when done. Cleared by mem_reset.
 extern void (*mem_watch_hook)(uint32_t addr, uint32_t bytes, bool write);
 
-// Bank 0 as the processor's data accesses see it: the accessors below go
-// straight to its host buffer for an address inside its first copy (and,
-// for words and longs, an even one), and to the full accessors above for
-// everything else. The limits count what can be reached directly: bytes,
-// and words and longs by their even address halved, so an odd address,
-// rotated right by one, is always beyond them. A memory provider that
-// leaves them 0 gets every access through the full accessors.
-struct MemFastPath {
-    uint8_t* base;
-    uint32_t bytes;  // addresses below this are bank 0 bytes
-    uint32_t words;  // halved even addresses of whole words in the copy
-    uint32_t longs;  // halved even addresses of whole longs in the copy
-};
-extern MemFastPath mem_fast;
+// Bank 0 as the processor's data accesses see it (MemFastPath, kept with
+// the processor's state in cpu_block so that a handler reaches both from
+// one base address). A memory provider that leaves it empty gets every
+// access through the full accessors.
+inline constexpr MemFastPath& mem_fast = cpu_block.fast;
 // Sends every processor access through the full accessors until bank 0 is
 // mapped again.
 inline void mem_fast_off() { mem_fast.bytes = mem_fast.words = mem_fast.longs = 0; }
