@@ -35,6 +35,30 @@ static uint64_t expand_table[256];
 // The plane as words; allocated once and kept, like every long-lived buffer.
 static uint64_t* plane_words;
 
+// A still screen shows the same LCD bytes sample after sample. Each of a
+// frame's samples remembers the bytes it read and, once it has read the
+// same bytes twice in a row after samples that all did too, the plane it
+// left: the same sample of a later frame that reads those bytes again after
+// such samples copies that plane instead of adding up the counts once more
+// (a copy costs a fraction of the sums, the more so on 32-bit processors).
+// The memo is kept apart from the plane, which a front end may write.
+struct SampleMemo {
+    uint8_t bytes[LCD_IMAGE_SIZE];
+    uint64_t* plane;  // allocated with the plane
+    bool valid;       // plane holds the counts of samples 0..k from their bytes
+};
+static SampleMemo sample_memo[LCD_SAMPLES_PER_FRAME];
+// Whether this frame's samples so far read the bytes their memos hold.
+static bool samples_as_remembered;
+
+static void forget_samples() {
+    for (SampleMemo& m : sample_memo) {
+        m.valid = false;
+        std::memset(m.bytes, 0, sizeof m.bytes);
+    }
+    samples_as_remembered = false;
+}
+
 // Eight pixels of the screen's format for every pattern of eight plane
 // counts, indexed by plane_key: a drawn row takes one lookup and one 16-byte
 // copy per eight pixels.
@@ -107,6 +131,9 @@ int lcd_init() {
     build_expand_table();
     if (!plane_words) plane_words = new uint64_t[LCD_PLANE_SIZE / 8]();
     if (!shown_plane) shown_plane = new uint64_t[LCD_PLANE_SIZE / 8]();
+    for (SampleMemo& m : sample_memo)
+        if (!m.plane) m.plane = new uint64_t[LCD_PLANE_SIZE / 8]();
+    forget_samples();
     shown_mode = -1;
     lcd_plane = reinterpret_cast<uint8_t*>(plane_words);
     lcd_off_colour = map_rgb(181, 211, 242);
@@ -122,6 +149,16 @@ static void sample() {
     static_assert(LCD_IMAGE_SIZE % 4 == 0);
     const uint8_t* src = lcd_base();
     uint64_t* dst = plane_words;
+    SampleMemo& memo = sample_memo[sample_counter];
+    const bool same = (sample_counter == 0 || samples_as_remembered) &&
+                      std::memcmp(memo.bytes, src, LCD_IMAGE_SIZE) == 0;
+    samples_as_remembered = same;
+    if (same && memo.valid) {
+        std::memcpy(dst, memo.plane, LCD_PLANE_SIZE);
+        return;
+    }
+    if (!same) std::memcpy(memo.bytes, src, LCD_IMAGE_SIZE);
+    memo.valid = same;
     if (sample_counter == 0) {
         for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
             dst[i] = expand_table[src[i]];
@@ -137,6 +174,7 @@ static void sample() {
             dst[i + 3] += expand_table[src[i + 3]];
         }
     }
+    if (memo.valid) std::memcpy(memo.plane, dst, LCD_PLANE_SIZE);
 }
 
 // Writes the plane as pixels into a 16-bit surface at (x0, y0), eight at a
@@ -356,6 +394,7 @@ void video_reset() {
     fps_tally = 0;
     fps_next_ms = 0;
     if (plane_words) std::memset(plane_words, 0, LCD_PLANE_SIZE);
+    forget_samples();
     if (shown_plane) std::memset(shown_plane, 0, LCD_PLANE_SIZE);
     shown_mode = -1;
     shown_buffers = 0;
