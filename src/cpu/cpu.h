@@ -20,11 +20,6 @@
 // byte beside V and C: N = bit 31 of nz or n_hi. The three bytes are
 // written together as one word wherever V and C are set, which clears n_hi
 // at the same time.
-#if defined(__arm__) || defined(__aarch64__)
-inline constexpr bool cpu_flags_packed = true;
-#else
-inline constexpr bool cpu_flags_packed = false;
-#endif
 struct FlagState {
 #if defined(__arm__) || defined(__aarch64__)
     uint32_t nz;
