@@ -116,6 +116,25 @@ if(M68K_GCC AND M68K_OBJCOPY)
   endif()
 endif()
 
+# The guest instructions an ARM build executes, counted under qemu-user by
+# its plugin (bench/README.md, bench/arm-count.sh): built for this machine
+# where qemu-user is installed. qemu loads it into its own process, so it
+# carries no sanitizer and leaves the names it calls to qemu.
+if(NOT CMAKE_CROSSCOMPILING AND NOT GRAPHITE_SANITIZE AND NOT GRAPHITE_FUZZ)
+  find_program(GRAPHITE_QEMU_USER NAMES qemu-arm qemu-aarch64)
+  if(GRAPHITE_QEMU_USER)
+    add_library(insn_count MODULE bench/qemu/insn_count.c)
+    set_target_properties(insn_count PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+      C_VISIBILITY_PRESET hidden INTERPROCEDURAL_OPTIMIZATION OFF INTERPROCEDURAL_OPTIMIZATION_RELEASE OFF)
+  endif()
+endif()
+# A cross build names the emulator its programs run in, one word a line,
+# for the scripts that run them by hand (bench/arm-count.sh).
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\n" emulator_lines)
+  file(WRITE ${CMAKE_BINARY_DIR}/bench/emulator "${emulator_lines}\n")
+endif()
+
 # The libretro core's frames, timed or counted by callgrind (bench/README.md).
 if(TARGET graphite_libretro)
   add_executable(libretro-bench bench/libretro-bench.cpp)

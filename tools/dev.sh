@@ -13,7 +13,7 @@ set -euo pipefail
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${GRAPHITE_JOBS:-$(nproc 2>/dev/null || echo 2)}  # GRAPHITE_JOBS: fewer on a shared machine
 
 packages=(g++ cmake make pkg-config libsdl1.2-dev libsdl-image1.2-dev libpng-dev zlib1g-dev
           binutils-m68k-linux-gnu gcc-m68k-linux-gnu libgtest-dev)
@@ -120,14 +120,18 @@ test)
     exit $status
     ;;
 # tools/dev.sh arm: install the armel cross tools, build for 32-bit ARM in
-# build-arm/, run all tests under qemu-arm (see tools/dev-arm.sh).
-arm)
+# build-arm/, run all tests under qemu-arm. armhf (ARMv7 hard-float, in
+# build-armhf/) and arm64 (in build-arm64/): the libretro core, its tests,
+# the conformance run and the benchmark under qemu (see tools/dev-arm.sh).
+arm | armhf | arm64)
     install_missing
     source "$root/tools/dev-arm.sh"
-    arm_main
+    arch=$1
+    [ "$arch" = arm ] && arch=armel
+    arm_main "$arch"
     ;;
 *)
-    echo "usage: $0 run [--scale N] | test | arm" >&2
+    echo "usage: $0 run [--scale N] | test | arm | armhf | arm64" >&2
     exit 2
     ;;
 esac

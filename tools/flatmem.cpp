@@ -16,8 +16,8 @@ uint8_t* io_ports;
 uint32_t ram_size;
 uint32_t rom_size;
 MemoryBank mem_banks[8];
-// No direct path: every access goes through the functions below.
-MemFastPath mem_fast;
+// mem_fast stays empty, no direct path: every access goes through the
+// functions below.
 
 void flatmem_reset() {
     // Four spare bytes so a host read of a long at the very end stays inside.

@@ -4,6 +4,40 @@
 #include <bit>
 #include <cstdint>
 
+// The condition codes as the handlers keep them between instructions: N and
+// Z are held in one word, the result they come from, since most results
+// are overwritten before anything reads their flags; V and C are bytes 0
+// or 1. A result of size S is stored shifted to the top of the low 32 bits
+// (zero above them), so one store sets both flags:
+//   Z = (low 32 bits == 0), N = (nz > 0x7FFFFFFF)
+// that is N is bit 31 or anything above it. The one pair no result gives,
+// N and Z both set (status-register writes, instructions that change only
+// one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
+//
+// On ARM a 64-bit word costs two stores on 32-bit processors and a
+// flag-setting add gives both carry and overflow to a few conditional
+// instructions, so there the word is 32 bits and that pair is marked by a
+// byte beside V and C: N = bit 31 of nz or n_hi. The three bytes are
+// written together as one word wherever V and C are set, which clears n_hi
+// at the same time.
+struct FlagState {
+#if defined(__arm__) || defined(__aarch64__)
+    uint32_t nz;
+    union {
+        struct {
+            uint8_t v, c, n_hi, unused;
+        };
+        uint32_t vcn;  // v | c << 8 | n_hi << 16
+    };
+#else
+    uint64_t nz;
+    uint8_t v, c;
+#endif
+};
+
+using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget);
+using DispatchTable = OpcodeHandler[65536];
+
 struct CpuState {
     uint32_t d[8];
     uint32_t a[8];          // a[7] is always the active stack pointer
@@ -15,7 +49,43 @@ struct CpuState {
     const uint8_t* pc_ptr;  // next instruction or extension word
     const uint8_t* pc_base_ptr;
     uint32_t vbr, sfc, dfc;
+    // The condition codes, as cc: kept with the registers so that a handler
+    // reaches both from one base address (on ARM each global's address is
+    // built or loaded on its own).
+    FlagState flags;
+    // The run loop's branch window and budget, seen by the handlers as
+    // cpu_fetch_start, cpu_fetch_span, cpu_budget, cpu_budget_banked and
+    // cpu_branch_out (below), kept here for the same reason.
+    const uint8_t* fetch_start;
+    uintptr_t fetch_span;
+    int32_t budget, budget_banked;
+    bool branch_out;
 };
+// Bank 0 as the processor's data accesses see it (mem_fast, hw/memory.h):
+// its inlined accessors go straight to its host buffer for an address inside
+// its first copy (and, for words and longs, an even one), and to the full
+// accessors for everything else. The limits count what can be reached
+// directly: bytes, and words and longs by their even address halved, so an
+// odd address, rotated right by one, is always beyond them. A memory
+// provider that leaves them 0 gets every access through the full accessors.
+struct MemFastPath {
+    uint8_t* base;
+    uint32_t bytes;  // addresses below this are bank 0 bytes
+    uint32_t words;  // halved even addresses of whole words in the copy
+    uint32_t longs;  // halved even addresses of whole longs in the copy
+};
+
+// The state, bank 0's direct path and the table the run loop dispatches
+// through (raw_dispatch_table, below) in one object, so that a handler
+// reaches all three from the one base address it has for the registers.
+struct CpuBlock {
+    CpuState state;
+    MemFastPath fast;
+    DispatchTable raw_dispatch;
+};
+extern CpuBlock cpu_block;
+inline constexpr CpuState& cpu = cpu_block.state;
+inline constexpr FlagState& cc = cpu.flags;
 
 // N, Z, V, C as one byte each (0 or 1), in the byte order V, C, N, Z.
 union ConditionFlags {
@@ -37,25 +107,21 @@ enum : uint32_t {
     EV_RUN_END = 0x1000,
 };
 
-// The condition codes as the handlers keep them between instructions: N and
-// Z are held in one word, the result they come from, since most results
-// are overwritten before anything reads their flags; V and C are bytes 0
-// or 1. A result of size S is stored shifted to the top of the low 32 bits
-// (zero above them), so one store sets both flags:
-//   Z = (low 32 bits == 0), N = (nz > 0x7FFFFFFF)
-// that is N is bit 31 or anything above it. The one pair no result gives,
-// N and Z both set (status-register writes, instructions that change only
-// one of the two), is 1 << 32; cc_set_nz builds the word for any pair.
-struct FlagState {
-    uint64_t nz;
-    uint8_t v, c;
-};
-extern FlagState cc;
-
-inline bool cc_n() { return cc.nz > 0x7FFFFFFFu; }
+inline bool cc_n() {
+#if defined(__arm__) || defined(__aarch64__)
+    return ((cc.nz >> 31) | cc.n_hi) != 0;
+#else
+    return cc.nz > 0x7FFFFFFFu;
+#endif
+}
 inline bool cc_z() { return static_cast<uint32_t>(cc.nz) == 0; }
 inline void cc_set_nz(bool n, bool z) {
+#if defined(__arm__) || defined(__aarch64__)
+    cc.nz = z ? 0 : (n ? 0x80000000u : 1);
+    cc.n_hi = n && z;
+#else
     cc.nz = z ? (n ? uint64_t{1} << 32 : 0) : (n ? 0x80000000u : 1);
+#endif
 }
 
 // The four condition flags, as the status register and every reader sees
@@ -74,7 +140,6 @@ inline void write_cond_flags(ConditionFlags f) {
     cc.c = f.c;
 }
 
-extern CpuState cpu;
 extern uint32_t cpu_events;
 // The single pending interrupt level 1..7, -1 for none.
 extern int32_t pending_irq_level;
@@ -142,8 +207,6 @@ inline void cpu_note_zero_divide() {
 // handler that needs a field of its opcode reads the word again from just
 // before that position; the many instances with their registers fixed need
 // none, so the dispatch carries nothing but the two values.
-using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget);
-using DispatchTable = OpcodeHandler[65536];
 extern DispatchTable dispatch_table;
 
 struct HandlerEntry {
@@ -189,15 +252,32 @@ extern const uint32_t areg_byte_step[8];
 constexpr int MAX_INSTRUCTION_BYTES = 10;
 constexpr int32_t MAX_BUDGET = 640;
 constexpr int FETCH_GUARD_BYTES = (MAX_BUDGET + 1) * MAX_INSTRUCTION_BYTES;
-extern const uint8_t* cpu_fetch_start;
+inline constexpr const uint8_t*& cpu_fetch_start = cpu.fetch_start;
 extern const uint8_t* cpu_fetch_limit;
+// Whether the host pointer of the program counter is kept even. A host
+// that loads a word from any address (x86, ARMv6 and later) reads opcodes
+// wherever they are. One without unaligned loads (ARMv5) reads an opcode
+// with one halfword load only from an even address, so there the program
+// runs from its buffers only at even addresses: the 68000 fetches code at an
+// odd address without a fault, and such code runs one instruction at a time
+// from set_pc's scratch copy (kept even), which a relative branch to an odd
+// target reaches through set_pc like any target outside its window.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline constexpr bool cpu_even_code = true;
+#else
+inline constexpr bool cpu_even_code = false;
+#endif
 // cpu_fetch_limit - cpu_fetch_start, so that one unsigned compare of
-// target - cpu_fetch_start tests both ends. An empty branch window has
-// both pointers null.
-extern uintptr_t cpu_fetch_span;
-inline bool in_branch_window(const uint8_t* target) {
-    return reinterpret_cast<uintptr_t>(target) - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span;
+// target - cpu_fetch_start tests both ends; halved where code is kept even,
+// the distance then rotated right by one, so that an odd one (a top bit
+// set) is beyond it. An empty branch window has both pointers null.
+inline constexpr uintptr_t& cpu_fetch_span = cpu.fetch_span;
+inline bool in_branch_window(uintptr_t target) {
+    const uintptr_t at = target - reinterpret_cast<uintptr_t>(cpu_fetch_start);
+    if constexpr (cpu_even_code) return std::rotr(at, 1) <= cpu_fetch_span;
+    else return at <= cpu_fetch_span;
 }
+inline bool in_branch_window(const uint8_t* target) { return in_branch_window(reinterpret_cast<uintptr_t>(target)); }
 // The first byte of the buffer, and the last opcode position from which a
 // whole instruction lies inside it: the run loop maps the program counter
 // again when pc_ptr is outside [cpu_fetch_first, cpu_fetch_end].
@@ -215,12 +295,12 @@ extern const uint8_t* cpu_window_end;
 // Inside a chain of handlers the budget travels in a register; cpu_budget
 // holds it where a handler may end it and where the chain ends (see
 // cpu_run_next).
-extern int32_t cpu_budget;
-extern int32_t cpu_budget_banked;
+inline constexpr int32_t& cpu_budget = cpu.budget;
+inline constexpr int32_t& cpu_budget_banked = cpu.budget_banked;
 // Set by a relative branch whose target lies outside the branch window: the
 // program counter is mapped again right after that instruction, before the
 // tick or any event can look at it, as if the branch had done it itself.
-extern bool cpu_branch_out;
+inline constexpr bool& cpu_branch_out = cpu.branch_out;
 
 inline void cpu_end_budget() {
     cpu_budget_banked += cpu_budget;
@@ -241,9 +321,12 @@ inline void cpu_signal(uint32_t events) {
 inline void cpu_request_run_end() { cpu_signal(EV_RUN_END); }
 
 // The two opcode bytes at p as one host load reads them, and the opcode
-// word (most significant byte first) they stand for.
+// word (most significant byte first) they stand for. Where code is kept
+// even the compiler is told so: it then loads a halfword instead of
+// copying two bytes of unknown alignment (a call on ARMv5).
 [[gnu::always_inline]] inline uint32_t cpu_load_raw_opcode(const uint8_t* p) {
     uint16_t raw;
+    if constexpr (cpu_even_code) p = static_cast<const uint8_t*>(__builtin_assume_aligned(p, 2));
     __builtin_memcpy(&raw, p, 2);
     return raw;
 }
@@ -256,7 +339,21 @@ inline void cpu_request_run_end() { cpu_signal(EV_RUN_END); }
 // dispatch_table indexed by the raw opcode instead: what the run loop
 // calls, so that it needs no byte swap before the call. cpu_init fills it
 // from dispatch_table.
-extern DispatchTable raw_dispatch_table;
+inline constexpr DispatchTable& raw_dispatch_table = cpu_block.raw_dispatch;
+
+// Calls the handler of a raw opcode; at the end of a handler, as its last
+// act, a jump. GCC for 64-bit ARM jumps through x16 and first moves the
+// handler's address there from wherever it loaded it, one instruction per
+// emulated instruction: the address is loaded into x16 itself instead.
+[[gnu::always_inline]] inline void cpu_dispatch(uint32_t raw, const uint8_t* next, int32_t budget) {
+#if defined(__aarch64__)
+    register OpcodeHandler handler asm("x16") = raw_dispatch_table[raw];
+    asm("" : "+r"(handler));
+    handler(next, budget);
+#else
+    raw_dispatch_table[raw](next, budget);
+#endif
+}
 
 // The end of every handler: while the budget lasts, fetch the next opcode
 // and go on to its handler. The call is the handler's last act, so the
@@ -276,5 +373,5 @@ extern DispatchTable raw_dispatch_table;
         return;
     }
     const uint8_t* next = cpu.pc_ptr + 2;
-    raw_dispatch_table[cpu_load_raw_opcode(next - 2)](next, budget);
+    cpu_dispatch(cpu_load_raw_opcode(next - 2), next, budget);
 }

@@ -7,7 +7,6 @@
 #include "cpu/patterns.h"
 
 DispatchTable dispatch_table;
-DispatchTable raw_dispatch_table;
 
 const uint32_t quick_table[8] = {8, 1, 2, 3, 4, 5, 6, 7};
 const uint32_t areg_byte_step[8] = {1, 1, 1, 1, 1, 1, 1, 2};

@@ -198,7 +198,7 @@ inline void finish_branch_out() {
 [[gnu::always_inline]] inline void fetch_and_dispatch() {
     const uint8_t* p = cpu.pc_ptr;
     const uint32_t raw = cpu_load_raw_opcode(p);
-    raw_dispatch_table[raw](p + 2, cpu_budget);
+    cpu_dispatch(raw, p + 2, cpu_budget);
 }
 
 // Grants the budget for the passes up to the next stop: at most `left`

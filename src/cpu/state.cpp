@@ -10,8 +10,7 @@
 static_assert(std::endian::native == std::endian::little,
               "ConditionFlags is packed as one little-endian word");
 
-CpuState cpu;
-FlagState cc;
+CpuBlock cpu_block;
 uint32_t cpu_events;
 ConditionFlags flag_table[256];
 // The hardware tick comes after every 641st instruction.
@@ -22,23 +21,18 @@ bool (*cpu_wait_hook)();
 uint64_t cpu_wait_passes;
 bool cpu_plain_path;
 
-const uint8_t* cpu_fetch_start;
 const uint8_t* cpu_fetch_limit;
 const uint8_t* cpu_fetch_first;
 const uint8_t* cpu_fetch_end;
-uintptr_t cpu_fetch_span;
 // The host buffer the fetch window was taken from: a jump to another
 // address in the same buffer that lands inside the branch window needs no
 // new window.
 const uint8_t* cpu_window_start;
 const uint8_t* cpu_window_end;
-int32_t cpu_budget;
-int32_t cpu_budget_banked;
-bool cpu_branch_out;
 
 // The next instruction's bytes when it would run past the end of its host
 // buffer; each byte is mapped on its own, exactly as data reads map them.
-static uint8_t fetch_scratch[MAX_INSTRUCTION_BYTES];
+alignas(4) static uint8_t fetch_scratch[MAX_INSTRUCTION_BYTES];
 
 void cpu_state_reset() {
     cpu = CpuState{};
@@ -125,19 +119,21 @@ void set_pc(uint32_t address) {
     }
     cpu_window_start = w.start;
     cpu_window_end = w.end;
-    if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES) {
+    const bool odd = cpu_even_code && (reinterpret_cast<uintptr_t>(w.ptr) & 1);
+    if (w.end - w.ptr >= MAX_INSTRUCTION_BYTES && !odd) {
         cpu.pc_ptr = cpu.pc_base_ptr = w.ptr;
         cpu_fetch_first = w.start;
         cpu_fetch_end = w.end - MAX_INSTRUCTION_BYTES;
         if (w.end - w.start > FETCH_GUARD_BYTES) {
-            cpu_fetch_start = w.start;
+            // Where code is kept even the window starts at an even byte.
+            cpu_fetch_start = w.start + (cpu_even_code ? reinterpret_cast<uintptr_t>(w.start) & 1 : 0);
             cpu_fetch_limit = w.end - FETCH_GUARD_BYTES;
         } else {
             // A buffer shorter than the guard (the register file) gets an
             // empty branch window: every branch there goes through set_pc.
             cpu_fetch_start = cpu_fetch_limit = nullptr;
         }
-        cpu_fetch_span = static_cast<uintptr_t>(cpu_fetch_limit - cpu_fetch_start);
+        cpu_fetch_span = static_cast<uintptr_t>(cpu_fetch_limit - cpu_fetch_start) >> (cpu_even_code ? 1 : 0);
         // Close to the end the run loop must look again before the budget
         // it granted elsewhere could carry straight-line code past it.
         if (!in_branch_window(w.ptr)) cpu_end_budget();

@@ -261,7 +261,10 @@ bool always_fast() { return true; }
 // The kept plane drawn into the LCD surface exactly as the window's frames
 // convert it, then written as the program's screenshots are encoded.
 bool write_lcd_shot(const char* path) {
-    if (script.have_shot) std::memcpy(lcd_plane, script.shot_plane.data(), LCD_PLANE_SIZE);
+    if (script.have_shot) {
+        std::memcpy(lcd_plane, script.shot_plane.data(), LCD_PLANE_SIZE);
+        lcd_plane_written();
+    }
     lcd_plane_to_surface();
     std::vector<uint8_t> png;
     if (!png_encode_surface(lcd_surface, LCD_WIDTH, LCD_HEIGHT, png)) {

@@ -12,7 +12,6 @@ uint8_t* io_ports;
 uint32_t ram_size;
 uint32_t rom_size;
 MemoryBank mem_banks[8];
-MemFastPath mem_fast;
 void (*mem_watch_hook)(uint32_t addr, uint32_t bytes, bool write);
 
 // 68000 address, as the memory map decodes it:

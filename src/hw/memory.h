@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cpu/cpu.h"
+
 struct MemoryBank {
     uint8_t* base;
     uint32_t mask;
@@ -58,20 +60,11 @@ uint32_t mem_host_run(uint32_t addr);
 // (mem_fast_off) and maps bank 0 again when done. Cleared by mem_reset.
 extern void (*mem_watch_hook)(uint32_t addr, uint32_t bytes, bool write);
 
-// Bank 0 as the processor's data accesses see it: the accessors below go
-// straight to its host buffer for an address inside its first copy (and,
-// for words and longs, an even one), and to the full accessors above for
-// everything else. The limits count what can be reached directly: bytes,
-// and words and longs by their even address halved, so an odd address,
-// rotated right by one, is always beyond them. A memory provider that
-// leaves them 0 gets every access through the full accessors.
-struct MemFastPath {
-    uint8_t* base;
-    uint32_t bytes;  // addresses below this are bank 0 bytes
-    uint32_t words;  // halved even addresses of whole words in the copy
-    uint32_t longs;  // halved even addresses of whole longs in the copy
-};
-extern MemFastPath mem_fast;
+// Bank 0 as the processor's data accesses see it (MemFastPath, kept with
+// the processor's state in cpu_block so that a handler reaches both from
+// one base address). A memory provider that leaves it empty gets every
+// access through the full accessors.
+inline constexpr MemFastPath& mem_fast = cpu_block.fast;
 // Sends every processor access through the full accessors until bank 0 is
 // mapped again.
 inline void mem_fast_off() { mem_fast.bytes = mem_fast.words = mem_fast.longs = 0; }
@@ -86,6 +79,67 @@ inline uint32_t fast_index(uint32_t addr) {
     const uint32_t a = addr & 0xFFFFFF;
     return a >> 1 | a << 31;
 }
+// Big-endian words and longs in a host buffer at an even address. A host
+// that loads and stores words at any address does each with one access and
+// a byte swap; one without unaligned accesses (ARMv5, which has no byte
+// swap instruction either) takes them a byte at a time, which costs no
+// more there than an aligned halfword and its swap, where copying bytes of
+// unknown alignment would be a call.
+#if defined(__arm__) && !defined(__ARM_FEATURE_UNALIGNED)
+inline constexpr bool bytewise = true;
+#else
+inline constexpr bool bytewise = false;
+#endif
+// A byte loaded on its own: the compiler would otherwise turn the bytes of
+// a big-endian word back into one little-endian load and a byte swap,
+// which ARMv5 has to compute with four more instructions.
+[[gnu::always_inline]] inline uint32_t byte_at(const uint8_t* p) {
+    uint32_t v = *p;
+    asm("" : "+r"(v));
+    return v;
+}
+[[gnu::always_inline]] inline uint16_t load16(const uint8_t* p) {
+    if constexpr (bytewise) return static_cast<uint16_t>(byte_at(p) << 8 | byte_at(p + 1));
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return __builtin_bswap16(v);
+}
+// The same read as a signed word.
+[[gnu::always_inline]] inline int32_t load16_signed(const uint8_t* p) {
+    if constexpr (bytewise) {
+        int32_t high = static_cast<int8_t>(*p);
+        asm("" : "+r"(high));
+        return static_cast<int32_t>(static_cast<uint32_t>(high) << 8 | byte_at(p + 1));
+    }
+    return static_cast<int16_t>(p[0] << 8 | p[1]);
+}
+[[gnu::always_inline]] inline uint32_t load32(const uint8_t* p) {
+    if constexpr (bytewise)
+        return byte_at(p) << 24 | byte_at(p + 1) << 16 | byte_at(p + 2) << 8 | byte_at(p + 3);
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+[[gnu::always_inline]] inline void store16(uint8_t* p, uint16_t value) {
+    if constexpr (bytewise) {
+        p[0] = static_cast<uint8_t>(value >> 8);
+        p[1] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint16_t v = __builtin_bswap16(value);
+    std::memcpy(p, &v, 2);
+}
+[[gnu::always_inline]] inline void store32(uint8_t* p, uint32_t value) {
+    if constexpr (bytewise) {
+        p[0] = static_cast<uint8_t>(value >> 24);
+        p[1] = static_cast<uint8_t>(value >> 16);
+        p[2] = static_cast<uint8_t>(value >> 8);
+        p[3] = static_cast<uint8_t>(value);
+        return;
+    }
+    const uint32_t v = __builtin_bswap32(value);
+    std::memcpy(p, &v, 4);
+}
 }  // namespace mem_detail
 
 [[gnu::always_inline]] inline uint8_t cpu_read8(uint32_t addr) {
@@ -95,17 +149,13 @@ inline uint32_t fast_index(uint32_t addr) {
 }
 [[gnu::always_inline]] inline uint16_t cpu_read16(uint32_t addr) {
     if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
-        uint16_t v;
-        std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 2);
-        return __builtin_bswap16(v);
+        return mem_detail::load16(mem_fast.base + (addr & 0xFFFFFF));
     }
     return mem_read16(addr);
 }
 [[gnu::always_inline]] inline uint32_t cpu_read32(uint32_t addr) {
     if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
-        uint32_t v;
-        std::memcpy(&v, mem_fast.base + (addr & 0xFFFFFF), 4);
-        return __builtin_bswap32(v);
+        return mem_detail::load32(mem_fast.base + (addr & 0xFFFFFF));
     }
     return mem_read32(addr);
 }
@@ -119,16 +169,14 @@ inline uint32_t fast_index(uint32_t addr) {
 }
 [[gnu::always_inline]] inline void cpu_write16(uint32_t addr, uint16_t value) {
     if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
-        const uint16_t v = __builtin_bswap16(value);
-        std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 2);
+        mem_detail::store16(mem_fast.base + (addr & 0xFFFFFF), value);
         return;
     }
     mem_write16(addr, value);
 }
 [[gnu::always_inline]] inline void cpu_write32(uint32_t addr, uint32_t value) {
     if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
-        const uint32_t v = __builtin_bswap32(value);
-        std::memcpy(mem_fast.base + (addr & 0xFFFFFF), &v, 4);
+        mem_detail::store32(mem_fast.base + (addr & 0xFFFFFF), value);
         return;
     }
     mem_write32(addr, value);

@@ -32,8 +32,58 @@ static int sample_counter;
 // lanes of the addition never carry into each other.
 static uint64_t expand_table[256];
 
-// The plane as words; allocated once and kept, like every long-lived buffer.
+// The plane as words: the plane one of the frame's samples (below) left,
+// lcd_plane pointing at it too.
 static uint64_t* plane_words;
+
+// A still screen shows the same LCD bytes sample after sample. Each of a
+// frame's samples keeps the bytes it read and the plane it leaves, in a
+// buffer of its own that the plane then is. A sample that reads the bytes
+// the same sample of the frame before read, after samples that all did too,
+// finds its plane already made, from the same counts, once the bytes have
+// been read twice in a row: it only points the plane at it, instead of
+// adding up the counts once more. A front end that writes into the plane
+// says so (lcd_plane_written), and every sample is made again.
+struct SampleMemo {
+    uint8_t bytes[LCD_IMAGE_SIZE];
+    uint64_t* plane;  // allocated once and kept, like every long-lived buffer
+    bool valid;       // plane holds the counts of samples 0..k from their bytes
+};
+static SampleMemo sample_memo[LCD_SAMPLES_PER_FRAME];
+// Whether this frame's samples so far read the bytes their memos hold.
+static bool samples_as_remembered;
+
+// Counts every change of a plane buffer's content: a plane made by a
+// sample, a front end's write, a reset. The plane a frame ends on is known
+// to be the picture compared before when it is the same buffer, unchanged.
+static uint64_t plane_changes;
+static const uint64_t* shown_words;  // the buffer shown_plane was compared with
+static uint64_t shown_changes;       // plane_changes then
+
+static void show_plane(uint64_t* words) {
+    plane_words = words;
+    lcd_plane = reinterpret_cast<uint8_t*>(words);
+}
+
+void lcd_plane_written() {
+    plane_changes++;
+    for (SampleMemo& m : sample_memo) m.valid = false;
+    samples_as_remembered = false;
+}
+
+// Whether the bytes at a and b are the same, 64 at a time (an early exit
+// for every byte matters little here: a changed screen differs at once).
+static bool same_bytes(const uint8_t* a, const uint8_t* b) {
+    static_assert(LCD_IMAGE_SIZE % 64 == 0);
+    for (int i = 0; i < LCD_IMAGE_SIZE; i += 64) {
+        uint64_t x[8], y[8], d = 0;
+        std::memcpy(x, a + i, 64);
+        std::memcpy(y, b + i, 64);
+        for (int j = 0; j < 8; j++) d |= x[j] ^ y[j];
+        if (d) return false;
+    }
+    return true;
+}
 
 // Eight pixels of the screen's format for every pattern of eight plane
 // counts, indexed by plane_key: a drawn row takes one lookup and one 16-byte
@@ -112,10 +162,12 @@ static void build_pixel_table() {
 
 int lcd_init() {
     build_expand_table();
-    if (!plane_words) plane_words = new uint64_t[LCD_PLANE_SIZE / 8]();
     if (!shown_plane) shown_plane = new uint64_t[LCD_PLANE_SIZE / 8]();
+    for (SampleMemo& m : sample_memo)
+        if (!m.plane) m.plane = new uint64_t[LCD_PLANE_SIZE / 8]();
+    if (!plane_words) show_plane(sample_memo[LCD_SAMPLES_PER_FRAME - 1].plane);
+    lcd_plane_written();
     shown_mode = -1;
-    lcd_plane = reinterpret_cast<uint8_t*>(plane_words);
     lcd_off_colour = map_rgb(181, 211, 242);
     lcd_on_colour = map_rgb(0, 0, 0);
     build_pixel_table();
@@ -128,7 +180,17 @@ int lcd_init() {
 static void sample() {
     static_assert(LCD_IMAGE_SIZE % 4 == 0);
     const uint8_t* src = lcd_base();
-    uint64_t* dst = plane_words;
+    SampleMemo& memo = sample_memo[sample_counter];
+    const bool same = (sample_counter == 0 || samples_as_remembered) && same_bytes(memo.bytes, src);
+    samples_as_remembered = same;
+    if (same && memo.valid) {
+        show_plane(memo.plane);
+        return;
+    }
+    if (!same) std::memcpy(memo.bytes, src, LCD_IMAGE_SIZE);
+    memo.valid = same;
+    plane_changes++;
+    uint64_t* dst = memo.plane;
     if (sample_counter == 0) {
         for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
             dst[i] = expand_table[src[i]];
@@ -137,13 +199,15 @@ static void sample() {
             dst[i + 3] = expand_table[src[i + 3]];
         }
     } else {
+        const uint64_t* sum = plane_words;  // the counts of the samples before
         for (int i = 0; i < LCD_IMAGE_SIZE; i += 4) {
-            dst[i] += expand_table[src[i]];
-            dst[i + 1] += expand_table[src[i + 1]];
-            dst[i + 2] += expand_table[src[i + 2]];
-            dst[i + 3] += expand_table[src[i + 3]];
+            dst[i] = sum[i] + expand_table[src[i]];
+            dst[i + 1] = sum[i + 1] + expand_table[src[i + 1]];
+            dst[i + 2] = sum[i + 2] + expand_table[src[i + 2]];
+            dst[i + 3] = sum[i + 3] + expand_table[src[i + 3]];
         }
     }
+    show_plane(dst);
 }
 
 // Writes the plane as pixels into a 16-bit surface at (x0, y0), eight at a
@@ -289,9 +353,13 @@ static void draw_lcd() {
 // Whether this frame can leave the LCD picture as it stands.
 static bool lcd_picture_shown() {
     const bool overlay = lcd_overlay.shown();
+    const bool unchanged = shown_words == plane_words && shown_changes == plane_changes;
     const bool same = !overlay && !overlay_was_shown && shown_mode == settings.ti92_render_mode &&
-                      std::memcmp(shown_plane, plane_words, LCD_PLANE_SIZE) == 0;
+                      (unchanged || std::memcmp(shown_plane, plane_words, LCD_PLANE_SIZE) == 0);
     overlay_was_shown = overlay;
+    // From here on shown_plane holds this plane.
+    shown_words = plane_words;
+    shown_changes = plane_changes;
     if (same && shown_buffers >= 2) return true;
     if (same) {
         shown_buffers++;
@@ -367,9 +435,15 @@ void video_reset() {
     sample_counter = 0;
     fps_tally = 0;
     fps_next_ms = 0;
-    if (plane_words) std::memset(plane_words, 0, LCD_PLANE_SIZE);
+    for (SampleMemo& m : sample_memo) {
+        if (m.plane) std::memset(m.plane, 0, LCD_PLANE_SIZE);
+        std::memset(m.bytes, 0, sizeof m.bytes);
+    }
+    if (plane_words) show_plane(sample_memo[LCD_SAMPLES_PER_FRAME - 1].plane);
+    lcd_plane_written();
     if (shown_plane) std::memset(shown_plane, 0, LCD_PLANE_SIZE);
     shown_mode = -1;
+    shown_words = nullptr;
     shown_buffers = 0;
     overlay_was_shown = false;
     corner_note = nullptr;

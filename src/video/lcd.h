@@ -44,6 +44,9 @@ int lcd_init();
 bool lcd_sample_frame();
 void lcd_frame();
 void lcd_plane_to_surface();
+// To be called by whatever writes into lcd_plane itself: the samples that
+// follow count the plane again instead of taking it from before.
+void lcd_plane_written();
 void lcd_clear_screen();
 void fps_count();
 // A short text drawn in the screen's top-right corner of every frame (null:

@@ -65,6 +65,46 @@ TEST_F(VideoTest, FirstSampleOfAFrameStartsTheCountsAfresh) {
     for (int i = 0; i < LCD_PLANE_SIZE; i++) ASSERT_EQ(lcd_plane[i], 0) << "at " << i;
 }
 
+// A still screen's samples are taken from the planes the same bytes left
+// before: after every sample the plane must still hold exactly the counts
+// of the frame's samples so far, whether the bytes repeat, change in the
+// middle of a frame and come back, or the plane was written from outside.
+TEST_F(VideoTest, RepeatedSamplesLeaveTheCountsOfTheirBytes) {
+    settings.ti92_render_mode = 7;
+    std::vector<uint8_t> a(LCD_IMAGE_SIZE), b(LCD_IMAGE_SIZE);
+    for (int i = 0; i < LCD_IMAGE_SIZE; i++) {
+        a[i] = static_cast<uint8_t>(i * 37 + 11);
+        b[i] = static_cast<uint8_t>(i * 91 + 5);
+    }
+    b[100] = a[100];  // some bytes agree
+    // Each string is one frame: the image of each of its three samples; '!'
+    // before a frame scribbles over the plane and says so, as a front end
+    // that writes the plane does.
+    const char* frames[] = {"aaa", "aaa", "aaa", "aaa", "aba", "aaa", "aaa", "baa", "aaa",
+                            "aab", "aab", "aab", "!aab", "aaa", "bbb", "bbb", "bbb"};
+    std::vector<uint8_t> expected(LCD_PLANE_SIZE);
+    int frame = 0;
+    for (const char* f : frames) {
+        SCOPED_TRACE(testing::Message() << "frame " << frame++ << " " << f);
+        if (*f == '!') {
+            std::memset(lcd_plane, 2, LCD_PLANE_SIZE);
+            lcd_plane_written();
+            f++;
+        }
+        for (int k = 0; k < 3; k++) {
+            const std::vector<uint8_t>& bytes = f[k] == 'a' ? a : b;
+            std::memcpy(image, bytes.data(), LCD_IMAGE_SIZE);
+            lcd_frame();
+            for (int i = 0; i < LCD_IMAGE_SIZE; i++)
+                for (int bit = 0; bit < 8; bit++) {
+                    uint8_t& count = expected[i / LCD_ROW_BYTES * LCD_WIDTH + i % LCD_ROW_BYTES * 8 + bit];
+                    count = static_cast<uint8_t>((k ? count : 0) + (bytes[i] >> (7 - bit) & 1));
+                }
+            ASSERT_EQ(std::memcmp(lcd_plane, expected.data(), LCD_PLANE_SIZE), 0) << "sample " << k;
+        }
+    }
+}
+
 // Display frames drawn (1) or skipped (0) in order, per skip setting.
 struct SkipCase {
     int skip;

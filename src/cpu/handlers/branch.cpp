@@ -4,18 +4,20 @@
 namespace m68k {
 namespace {
 
-// Bcc.B: displacement byte in the opcode, counted from past the opcode word.
+// Bcc.B: displacement byte in the opcode, counted from past the opcode word;
+// read as the opcode's second byte on its own, a signed byte load where the
+// whole word would have to be loaded and put in order first.
 // Bcc.W: displacement word, counted from the displacement word itself.
 BRANCH_HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
         if (condition<CC>()) {
-            const uint8_t* target = branch_target(next, opcode_byte(op), budget);
+            const uint8_t* target = branch_target(next, static_cast<int8_t>(next[-1]), budget);
             go_on<1>(target, budget);
         } else {
             go_on<0>(next, budget);
         }
     } else {
-        const int32_t disp = static_cast<int16_t>(next[0] << 8 | next[1]);
+        const int32_t disp = mem_detail::load16_signed(next);
         if (condition<CC>()) {
             const uint8_t* target = branch_target(next, disp, budget);
             go_on<1>(target, budget);
@@ -45,7 +47,7 @@ BRANCH_HANDLER(op_dbcc) {
         const uint32_t count = d & 0xFFFF;
         write_low<W>(d, count - 1);
         if (count != 0) {
-            const uint8_t* target = branch_target(next, static_cast<int16_t>(next[0] << 8 | next[1]), budget);
+            const uint8_t* target = branch_target(next, mem_detail::load16_signed(next), budget);
             go_on<1>(target, budget);
             return;
         }

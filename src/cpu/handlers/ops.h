@@ -94,7 +94,7 @@ template <void (*H)(uint16_t)> void chained(const uint8_t* next, int32_t budget)
         cpu_budget = budget;
         return;
     }
-    raw_dispatch_table[cpu_load_raw_opcode(p)](p + 2, budget);
+    cpu_dispatch(cpu_load_raw_opcode(p), p + 2, budget);
 }
 
 // The same for handlers that never look at pc_ptr (no extension words, no
@@ -147,7 +147,7 @@ template <void (*H)(uint16_t, const uint8_t*, int32_t)> void chained(const uint8
 // they hold.
 [[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp, int32_t& budget) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+    if (!in_branch_window(target)) [[unlikely]] {
         cpu_branch_out = true;
         cpu_budget_banked += budget;
         budget = 0;
@@ -212,13 +212,17 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 // pointer, so reading after it would reload pc_ptr.
 [[gnu::always_inline]] inline uint16_t fetch16() {
     const uint8_t* p = cpu.pc_ptr;
-    const uint16_t v = static_cast<uint16_t>(p[0] << 8 | p[1]);
+    uint16_t v;
+    if constexpr (mem_detail::bytewise) v = mem_detail::load16(p);
+    else v = static_cast<uint16_t>(p[0] << 8 | p[1]);
     cpu.pc_ptr = p + 2;
     return v;
 }
 [[gnu::always_inline]] inline uint32_t fetch32() {
     const uint8_t* p = cpu.pc_ptr;
-    const uint32_t v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    uint32_t v;
+    if constexpr (mem_detail::bytewise) v = mem_detail::load32(p);
+    else v = uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
     cpu.pc_ptr = p + 4;
     return v;
 }
@@ -346,34 +350,115 @@ template <int S, int M, int P> struct Ea {
 
 // r is the result shifted to the top of a 32-bit word: its sign is N and
 // its zero-ness Z (see FlagState).
-inline void set_flags(uint32_t r, bool v, bool c) {
-    cc.nz = r;
+// V and C; where the flags are packed, as one word that clears n_hi too.
+inline void set_vc(bool v, bool c) {
+#if defined(__arm__) || defined(__aarch64__)
+    cc.vcn = uint32_t{v} | uint32_t{c} << 8;
+#else
     cc.v = v;
     cc.c = c;
+#endif
+}
+inline void set_flags(uint32_t r, bool v, bool c) {
+    cc.nz = r;
+    set_vc(v, c);
 }
 
 template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>, false, false); }
 
-template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
-    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
+// The 32-bit sum a + b or difference a - b, its N, Z, V and C set (C is
+// the borrow of a difference) and returned in c. The compiler does not
+// merge the unsigned and signed overflow checks into one operation: it
+// computes the result twice. One host add or subtract sets both flags: on
+// x86-64 they are read straight from the host's flags; on ARM conditional
+// instructions build the V and C bytes of the packed flags from them (the
+// host's carry of a subtraction is the inverse of the borrow). Elsewhere
+// the two checks stand.
+[[gnu::always_inline]] inline uint32_t add_setting_flags(uint32_t a, uint32_t b, bool& c) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+    bool v;
+    asm("addl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
+    set_flags(a, v, c);
+    return a;
+#elif defined(__aarch64__)
+    uint32_t r, vc, carry;
+    asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w1, %w2, lsl #8"
+        : "=r"(r), "=r"(vc), "=r"(carry) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    if (carry > 1) __builtin_unreachable();  // cset gives 0 or 1
+    c = carry;
+    return r;
+#elif defined(__arm__)
+    uint32_t r, vc;
+#if defined(__thumb__)
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+#else
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #256\n\torrvs %1, %1, #1"
+#endif
+        : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
+    c = vc >> 8;
+    return r;
+#else
     uint32_t r;
     int32_t ignored;
-    const bool c = __builtin_add_overflow(a, b, &r);
+    c = __builtin_add_overflow(a, b, &r);
     const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
     set_flags(r, v, c);
+    return r;
+#endif
+}
+[[gnu::always_inline]] inline uint32_t sub_setting_flags(uint32_t a, uint32_t b, bool& c) {
+#if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
+    bool v;
+    asm("subl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
+    set_flags(a, v, c);
+    return a;
+#elif defined(__aarch64__)
+    uint32_t r, vc, borrow;
+    asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w1, %w2, lsl #8"
+        : "=r"(r), "=r"(vc), "=r"(borrow) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    if (borrow > 1) __builtin_unreachable();
+    c = borrow;
+    return r;
+#elif defined(__arm__)
+    uint32_t r, vc;
+#if defined(__thumb__)
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+#else
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #256\n\torrvs %1, %1, #1"
+#endif
+        : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
+    cc.nz = r;
+    cc.vcn = vc;
+    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
+    c = vc >> 8;
+    return r;
+#else
+    uint32_t r;
+    int32_t ignored;
+    c = __builtin_sub_overflow(a, b, &r);
+    const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
+    set_flags(r, v, c);
+    return r;
+#endif
+}
+
+template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
+    bool c;
+    const uint32_t r = add_setting_flags(d << top_shift<S>, s << top_shift<S>, c);
     cpu.x = c;
     return r >> top_shift<S>;
 }
 
 // Subtraction d - s; C is the borrow. Returns the difference and the borrow.
 template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
-    const uint32_t a = d << top_shift<S>, b = s << top_shift<S>;
-    uint32_t r;
-    int32_t ignored;
-    c = __builtin_sub_overflow(a, b, &r);
-    const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r, v, c);
-    return r >> top_shift<S>;
+    return sub_setting_flags(d << top_shift<S>, s << top_shift<S>, c) >> top_shift<S>;
 }
 
 template <int S> inline uint32_t flags_cmp(uint32_t d, uint32_t s) {
@@ -394,8 +479,7 @@ template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
     const uint32_t top = r << top_shift<S>;
     if (top) cc.nz = top;
     else cc_set_nz(false, cc_z());
-    cc.v = v;
-    cc.c = c;
+    set_vc(v, c);
 }
 
 // ADDX/SUBX/NEGX: the carry includes X.
@@ -456,7 +540,7 @@ inline bool privilege_violation() {
 [[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
     cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) > cpu_fetch_span) [[unlikely]] {
+    if (!in_branch_window(target)) [[unlikely]] {
         cpu_branch_out = true;
         cpu_end_budget();
     }
@@ -472,7 +556,7 @@ inline bool privilege_violation() {
     address &= 0xFFFFFF;
     const intptr_t offset = static_cast<int32_t>(address - cpu.pc_base);
     const uintptr_t target = reinterpret_cast<uintptr_t>(cpu.pc_base_ptr) + static_cast<uintptr_t>(offset);
-    if (target - reinterpret_cast<uintptr_t>(cpu_fetch_start) <= cpu_fetch_span) [[likely]] {
+    if (in_branch_window(target)) [[likely]] {
         cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
         return;
     }

@@ -162,6 +162,45 @@ TEST_F(RunTest, OddWordReadCompletesThenTakesAddressError) {
     EXPECT_FALSE(cpu_events & EV_ADDRESS_ERROR);
 }
 
+// Instruction fetch never faults: code at an odd address runs from the
+// bytes found there, entered by a short or long branch with an odd
+// displacement or by a jump to an odd address, on the run loop's chained
+// path (cpu_run) as well as pass by pass. Hosts without unaligned loads run
+// it through a copy at an even address.
+struct OddEntry {
+    const char* how;
+    uint16_t entry[2];  // at CODE
+    uint32_t a0;
+    uint32_t target;
+};
+void PrintTo(const OddEntry& c, std::ostream* os) { *os << c.how; }
+class OddCode : public CoreTest, public testing::WithParamInterface<OddEntry> {};
+bool stop_waiting() { return true; }
+
+TEST_P(OddCode, RunsFromTheBytesThere) {
+    const OddEntry& c = GetParam();
+    for (bool whole_run : {true, false}) {
+        SCOPED_TRACE(whole_run ? "cpu_run" : "cpu_step");
+        SetUp();
+        code({c.entry[0], c.entry[1]});
+        cpu.a[0] = c.a0;
+        // MOVEQ #5,D0; ADDQ.L #1,D0; BRA.S +2 (odd to odd); a word skipped;
+        // ADDQ.L #2,D0; STOP #$2700.
+        code({0x7005, 0x5280, 0x6002, 0xFFFF, 0x5480, 0x4E72, 0x2700}, c.target);
+        cpu_wait_hook = stop_waiting;  // the STOP's wait ends the run or the step
+        if (whole_run) cpu_run();
+        else steps(6);  // the entry, then the STOP last
+        cpu_wait_hook = nullptr;
+        EXPECT_EQ(cpu.d[0], 8u);
+        EXPECT_EQ(get_pc(), c.target + 14);
+        EXPECT_TRUE(cpu_events & EV_STOPPED);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Entries, OddCode,
+                         testing::Values(OddEntry{"BRA.S +1", {0x6001}, 0, CODE + 3},
+                                         OddEntry{"BRA.W +0x201", {0x6000, 0x0201}, 0, CODE + 0x203},
+                                         OddEntry{"JMP (A0)", {0x4ED0}, CODE + 0x301, CODE + 0x301}));
+
 // A hook called from inside an instruction may ask the run to end, as a
 // debugger's fault hook does to stop on a division by zero: cpu_run then
 // returns right after that instruction, whichever handler runs it (the
