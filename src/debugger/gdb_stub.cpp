@@ -792,20 +792,26 @@ void kill_program() {
     std::raise(SIGTERM);
 }
 
+// Sends one packet's reply (and takes up no-ack mode); returns what the
+// packet asks of the machine.
+GdbResume send_reply(std::string_view body) {
+    const GdbAnswer a = gdb_answer(body);
+    if (a.has_reply) send_packet(a.reply);
+    if (gdb_decode(body).kind == GdbKind::NO_ACK) stub.no_ack = true;
+    return a.resume;
+}
+
 // Acts on one packet; a continue or step runs here until the machine stops
 // (or the caller's end comes: `ended`).
 void answer_and_send(std::string_view body, bool (*should_end)(), bool& ended) {
-    const GdbCommand c = gdb_decode(body);
-    const GdbAnswer a = gdb_answer(body);
-    if (a.has_reply) send_packet(a.reply);
-    if (c.kind == GdbKind::NO_ACK) stub.no_ack = true;
-    switch (a.resume) {
+    const GdbResume resume = send_reply(body);
+    switch (resume) {
         case GdbResume::NONE:
             break;
         case GdbResume::CONTINUE:
         case GdbResume::STEP:
             stub.awaiting_stop = true;
-            if (!gdb_resume(a.resume, should_end)) ended = true;
+            if (!gdb_resume(resume, should_end)) ended = true;
             break;
         case GdbResume::KILL:
             kill_program();
@@ -829,18 +835,15 @@ void serve_screen() {
     while (stub.halted && !stub.queued.empty()) {
         const std::string body = std::move(stub.queued.front());
         stub.queued.pop_front();
-        const GdbCommand c = gdb_decode(body);
-        const GdbAnswer a = gdb_answer(body);
-        if (a.has_reply) send_packet(a.reply);
-        if (c.kind == GdbKind::NO_ACK) stub.no_ack = true;
-        switch (a.resume) {
+        const GdbResume resume = send_reply(body);
+        switch (resume) {
             case GdbResume::NONE:
                 break;
             case GdbResume::CONTINUE:
             case GdbResume::STEP:
                 stub.halted = false;
                 stub.awaiting_stop = true;
-                stub.screen_resume = a.resume;
+                stub.screen_resume = resume;
                 break;
             case GdbResume::KILL:
                 kill_program();

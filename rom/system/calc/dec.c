@@ -400,6 +400,29 @@ int dec_exp(CalcCtx *c, Dec *r, const Dec *x)
     return CALC_OK;
 }
 
+/* y + y^3/3 + y^5/5 + ... (atanh), or with alternating signs y - y^3/3 +
+   y^5/5 - ... (atan), summed until a term no longer counts; the powers stop
+   below `limit`. Nonzero when a break was asked for. */
+static int odd_power_series(CalcCtx *c, Dec *sum, const Dec *y, int alternate, int limit)
+{
+    Dec t = *y, y2, q;
+    int i;
+    dec_mul(&y2, y, y, DEC_WORK);
+    *sum = *y;
+    for (i = 3; i < limit; i += 2) {
+        dec_mul(&t, &t, &y2, DEC_WORK);
+        if (alternate)
+            t.neg = !t.neg;
+        dec_div_small(&q, &t, i, DEC_WORK);
+        if (negligible(&q, sum, 0))
+            break;
+        dec_add(sum, sum, &q, DEC_WORK);
+        if (calc_poll(c))
+            return 1;
+    }
+    return 0;
+}
+
 /* ln x = E ln 10 + j ln 2 + ln g, with g = x / (10^E 2^j) in [0.7, 1.4),
    ln g = 2 atanh((g - 1) / (g + 1)). E is chosen so that x near 1 keeps
    E = j = 0 and loses nothing to cancellation. */
@@ -407,7 +430,7 @@ int dec_ln(CalcCtx *c, Dec *r, const Dec *x)
 {
     static const Dec seven = {0, 0, 1, {7}}, half = {0, -1, 1, {5}};
     static const Dec lims[3] = {{0, -1, 1, {14}}, {0, -1, 1, {28}}, {0, -1, 1, {56}}};
-    Dec f, one, num, den, z, z2, t, q, sum, k;
+    Dec f, one, num, den, z, sum, k;
     int E, j, i;
     if (x->n == 0 || x->neg)
         return CALC_ERR_DOMAIN;
@@ -426,18 +449,8 @@ int dec_ln(CalcCtx *c, Dec *r, const Dec *x)
     dec_sub(&num, &f, &one, DEC_MAX_DIGITS);
     dec_add(&den, &f, &one, DEC_MAX_DIGITS);
     dec_div(&z, &num, &den, DEC_WORK);
-    dec_mul(&z2, &z, &z, DEC_WORK);
-    sum = z;
-    t = z;
-    for (i = 3; i < 400; i += 2) {
-        dec_mul(&t, &t, &z2, DEC_WORK);
-        dec_div_small(&q, &t, i, DEC_WORK);
-        if (negligible(&q, &sum, 0))
-            break;
-        dec_add(&sum, &sum, &q, DEC_WORK);
-        if (calc_poll(c))
-            return c->err;
-    }
+    if (odd_power_series(c, &sum, &z, 0, 400))
+        return c->err;
     dec_mul_small(&sum, &sum, 2, DEC_WORK);
     if (E) {
         dec_ln10(&k, DEC_MAX_DIGITS);
@@ -577,7 +590,7 @@ int dec_sincos(CalcCtx *c, Dec *sn, Dec *cs, const Dec *x)
    then its series; arguments above 1 through pi/2 - atan(1/x). */
 int dec_atan(CalcCtx *c, Dec *r, const Dec *x)
 {
-    Dec y = *x, one, t, y2, q, sum;
+    Dec y = *x, one, t, sum;
     int inv = 0, i;
     if (x->n == 0) {
         dec_zero(r);
@@ -596,19 +609,8 @@ int dec_atan(CalcCtx *c, Dec *r, const Dec *x)
         dec_add(&t, &t, &one, DEC_WORK + 2);
         dec_div(&y, &y, &t, DEC_WORK + 2);
     }
-    dec_mul(&y2, &y, &y, DEC_WORK);
-    sum = y;
-    t = y;
-    for (i = 3; i < 200; i += 2) {
-        dec_mul(&t, &t, &y2, DEC_WORK);
-        t.neg = !t.neg;
-        dec_div_small(&q, &t, i, DEC_WORK);
-        if (negligible(&q, &sum, 0))
-            break;
-        dec_add(&sum, &sum, &q, DEC_WORK);
-        if (calc_poll(c))
-            return c->err;
-    }
+    if (odd_power_series(c, &sum, &y, 1, 200))
+        return c->err;
     dec_mul_small(&sum, &sum, 8, DEC_WORK);
     if (inv) {
         dec_pi(&t, DEC_MAX_DIGITS);
