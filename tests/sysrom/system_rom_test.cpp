@@ -289,6 +289,22 @@ TEST_F(SystemRom, OnBreaks) {
     EXPECT_EQ(lines[LAST].substr(0, 6), "562994") << lines[LAST];
 }
 
+// Variables fill their part of the kept area: the store that finds no room
+// is "Error: Memory", and what was stored before stays whole and usable.
+TEST_F(SystemRom, FullVariableStoreIsAMemoryError) {
+    std::string keys;
+    for (const char* first : {"b", "c"})
+        for (char second = 'a'; second <= 'z'; second++)  // 52 values of 955 digits
+            keys += std::string("9 POWER 1 0 0 0 STORE ") + first + " " + second + " ENTER1 ESCAPE ESCAPE CLEAR ";
+    keys += "b a ENTER1 ESCAPE 9 POWER 1 0 0 0 STORE z z ENTER1";
+    Run run;
+    run.ticks = 1024;
+    const std::vector<std::string> lines = screen(keys, run);
+    EXPECT_TRUE(has(lines[7], "Error: Memory")) << lines[7];
+    EXPECT_EQ(lines[LAST - 1], "ba");
+    EXPECT_EQ(lines[LAST].substr(0, 10), "1747871251") << "9^1000 kept whole: " << lines[LAST];
+}
+
 // Editing the entry line; the composite keys type what their names say.
 TEST_F(SystemRom, EditingAndCompositeKeys) {
     struct Case {
