@@ -1,8 +1,8 @@
 # The system ROM's arithmetic (rom/system/calc): plain C that the ROM links
 # for the 68000 and the tests link for the PC.
 #
-# GRAPHITE_CALC_SOURCES and GRAPHITE_CALC_M68K_FLAGS are what the ROM's
-# build compiles. Besides its own code the arithmetic calls only the
+# GRAPHITE_CALC_M68K_OBJECTS (target calc_m68k) are what the ROM links,
+# compiled with GRAPHITE_CALC_M68K_FLAGS, the ROM's own C flags. Besides its own code the arithmetic calls only the
 # 68000's multiply and divide helpers (__mulsi3, __divsi3, __udivsi3,
 # __modsi3, __umodsi3, supplied by the ROM) and memcpy (structure copies);
 # the check below fails the build on anything else, such as a libc call,
@@ -42,7 +42,13 @@ endif()
 
 set(GRAPHITE_CALC_DIR ${CMAKE_SOURCE_DIR}/rom/system/calc)
 file(GLOB GRAPHITE_CALC_SOURCES CONFIGURE_DEPENDS ${GRAPHITE_CALC_DIR}/*.c)
-set(GRAPHITE_CALC_M68K_FLAGS -std=c11 -m68000 -Os -ffreestanding -fno-builtin -Wall -Wextra)
+# The system ROM's C flags, one set for the arithmetic and the rest of the
+# ROM. GCC merges byte loads and stores into word ones even for the 68000,
+# where a word at an odd address is an address error: store merging and the
+# load-merging (bswap) pass are switched off. Freestanding also keeps GCC
+# from expecting a C library beyond what the ROM brings.
+set(GRAPHITE_CALC_M68K_FLAGS -std=c11 -m68000 -mstrict-align -fno-store-merging -fdisable-tree-bswap -msoft-float
+    -ffreestanding -fno-tree-loop-distribute-patterns -fno-pic -fno-pie -O2 -g -Wall -Wextra)
 
 add_library(graphite_calc STATIC ${GRAPHITE_CALC_SOURCES})
 target_include_directories(graphite_calc PUBLIC ${GRAPHITE_CALC_DIR})
@@ -75,6 +81,8 @@ if(M68K_GCC AND M68K_NM AND M68K_SIZE)
     DEPENDS ${calc_objects} ${CMAKE_SOURCE_DIR}/cmake/calc.cmake
     COMMENT "Checking the 68000 arithmetic's outside calls")
   add_custom_target(calc_m68k ALL DEPENDS ${calc_out}/calc_m68k.size)
+  # The objects the ROM links: the ones the check has passed.
+  set(GRAPHITE_CALC_M68K_OBJECTS ${calc_objects})
 else()
   message(STATUS "m68k cross compiler not found: the arithmetic is not compiled for the 68000")
 endif()

@@ -59,24 +59,17 @@ endif()
 # is made for the 68020, so the system brings its own multiply and divide
 # (rom/system/lib68k.s) and links nothing else.
 find_program(M68K_GCC m68k-linux-gnu-gcc)
-file(GLOB SYSTEM_ROM_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/rom/system/*.c ${CMAKE_SOURCE_DIR}/rom/system/*.s ${CMAKE_SOURCE_DIR}/rom/system/calc/*.c)
-file(GLOB SYSTEM_ROM_CALC CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/rom/system/calc/*.c)
+# The arithmetic comes compiled and checked from cmake/calc.cmake.
+file(GLOB SYSTEM_ROM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/rom/system/*.c ${CMAKE_SOURCE_DIR}/rom/system/*.s)
 file(GLOB SYSTEM_ROM_HEADERS CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/rom/system/*.h ${CMAKE_SOURCE_DIR}/rom/system/calc/*.h)
-if(NOT (M68K_GCC AND M68K_LD AND M68K_OBJCOPY))
+if(NOT (M68K_GCC AND M68K_LD AND M68K_OBJCOPY AND TARGET calc_m68k))
   message(STATUS "m68k cross compiler not found: the system ROM is not built, and the tests that boot it are skipped")
-elseif(NOT SYSTEM_ROM_CALC)
-  message(STATUS "rom/system/calc has no arithmetic yet: the system ROM is not built")
 else()
   set(SYSTEM_ROM_DIR ${CMAKE_SOURCE_DIR}/rom/system)
   set(SYSTEM_ROM_OUT ${CMAKE_BINARY_DIR}/rom/system)
   file(MAKE_DIRECTORY ${SYSTEM_ROM_OUT})
-  # GCC merges byte loads and stores into word ones even for the 68000,
-  # where a word at an odd address is an address error: store merging and
-  # the load-merging (bswap) pass are switched off.
-  set(system_cflags -std=c11 -m68000 -mstrict-align -fno-store-merging -fdisable-tree-bswap -msoft-float -ffreestanding -fno-tree-loop-distribute-patterns -fno-pic -fno-pie -O2 -g
-      -Wall -Wextra -I${SYSTEM_ROM_DIR})
+  set(system_cflags ${GRAPHITE_CALC_M68K_FLAGS} -I${SYSTEM_ROM_DIR})
   set(system_objects)
   foreach(src IN LISTS SYSTEM_ROM_SOURCES)
     file(RELATIVE_PATH rel ${SYSTEM_ROM_DIR} ${src})
@@ -93,6 +86,7 @@ else()
     endif()
     list(APPEND system_objects ${obj})
   endforeach()
+  list(APPEND system_objects ${GRAPHITE_CALC_M68K_OBJECTS})
   add_custom_command(
     OUTPUT ${SYSTEM_ROM_OUT}/system.elf ${RUN_DIR}/system.rom ${RUN_DIR}/system.elf
     COMMAND ${M68K_LD} -T ${SYSTEM_ROM_DIR}/system.ld -Map ${SYSTEM_ROM_OUT}/system.map
@@ -105,5 +99,6 @@ else()
     DEPENDS ${system_objects} ${SYSTEM_ROM_DIR}/system.ld ${CMAKE_SOURCE_DIR}/cmake/rom.cmake
     COMMENT "Linking the system ROM into ${RUN_DIR}/system.rom")
   add_custom_target(system_rom ALL DEPENDS ${RUN_DIR}/system.rom)
+  add_dependencies(system_rom calc_m68k)
   set(GRAPHITE_SYSTEM_ROM ${RUN_DIR}/system.rom)
 endif()

@@ -70,7 +70,7 @@ void update_button_edges();
 bool pad_fast_forward();
 
 // F11 switches the desktop keyboard between the handheld's buttons (the
-// start) and typing calculator keys (input/typing.h): then, while the
+// start) and typing calculator keys (input/pc_keys.h): then, while the
 // calculator runs, a PC key that types a calculator key presses it instead
 // of a button, and its release lets it go; the menus and the on-screen
 // keyboard still read the keys as buttons. The window's title and a corner
