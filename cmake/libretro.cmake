@@ -91,9 +91,45 @@ add_custom_command(
   COMMENT "Packing the pictures, skins and help text into the core"
   VERBATIM)
 
+# Graphite's own system ROM goes inside too (1 MB, about 30 KB packed), so
+# the core starts without content. A cross build takes the build machine's
+# image (GRAPHITE_HOST_SYSTEM_ROM, which tools/dev.sh passes) rather than
+# building it again. Without one the core starts only with content and does
+# not offer to start without.
+if(CMAKE_CROSSCOMPILING)
+  set(GRAPHITE_HOST_SYSTEM_ROM "" CACHE FILEPATH "The system ROM built by the build machine, for the libretro core")
+  set(core_system_rom ${GRAPHITE_HOST_SYSTEM_ROM})
+  set(core_system_rom_target "")
+elseif(TARGET system_rom)
+  set(core_system_rom ${GRAPHITE_SYSTEM_ROM})
+  set(core_system_rom_target system_rom)
+else()
+  set(core_system_rom "")
+endif()
+if(core_system_rom AND (core_system_rom_target OR EXISTS ${core_system_rom}))
+  get_filename_component(core_system_rom_dir ${core_system_rom} DIRECTORY)
+  get_filename_component(core_system_rom_name ${core_system_rom} NAME)
+  set(core_system_rom_source ${LIBRETRO_DIR}/packed_system_rom_data.cpp)
+  add_custom_command(
+    OUTPUT ${core_system_rom_source}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${LIBRETRO_DIR}
+    COMMAND pack-assets --table packed_system_rom packed_system_rom_count ${core_system_rom_source}
+            ${core_system_rom_dir} ${core_system_rom_name}
+    DEPENDS pack-assets ${core_system_rom} ${core_system_rom_target}
+    COMMENT "Packing the system ROM into the core"
+    VERBATIM)
+  set(core_supports_no_game true)
+  message(STATUS "libretro core: carries the system ROM ${core_system_rom}, and starts without content")
+else()
+  set(core_system_rom_source ${CMAKE_SOURCE_DIR}/src/libretro/packed_system_rom_none.cpp)
+  set(core_supports_no_game false)
+  message(STATUS "libretro core: built without the system ROM (no m68k cross compiler, or no "
+    "GRAPHITE_HOST_SYSTEM_ROM in a cross build): it starts only with content")
+endif()
+
 add_library(graphite_libretro SHARED ${CMAKE_SOURCE_DIR}/src/libretro/libretro_core.cpp
   ${CMAKE_SOURCE_DIR}/src/libretro/libretro_png.cpp ${CMAKE_SOURCE_DIR}/src/libretro/libretro_sdl_drivers.cpp
-  ${CMAKE_SOURCE_DIR}/src/libretro/packed_assets.cpp ${core_assets_source}
+  ${CMAKE_SOURCE_DIR}/src/libretro/packed_assets.cpp ${core_assets_source} ${core_system_rom_source}
   ${core_objects})
 set_target_properties(graphite_libretro PROPERTIES
   PREFIX "" OUTPUT_NAME graphite_libretro
@@ -116,8 +152,13 @@ if(NOT GRAPHITE_SANITIZE)
   target_link_options(graphite_libretro PRIVATE -Wl,-z,defs)
 endif()
 
-# The info file beside the core: the two files a front end installs.
-add_custom_command(TARGET graphite_libretro POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/libretro/graphite_libretro.info ${LIBRETRO_DIR}/
-  VERBATIM)
+# The info file beside the core: the two files a front end installs. It
+# offers the start without content only for a core that carries the system
+# ROM.
+set(core_info ${CMAKE_SOURCE_DIR}/src/libretro/graphite_libretro.info)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${core_info})
+file(READ ${core_info} core_info_text)
+string(REPLACE "supports_no_game = \"true\"" "supports_no_game = \"${core_supports_no_game}\"" core_info_text
+  "${core_info_text}")
+file(GENERATE OUTPUT ${LIBRETRO_DIR}/graphite_libretro.info CONTENT "${core_info_text}")
 add_dependencies(graphite_libretro assets)

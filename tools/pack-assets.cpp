@@ -1,9 +1,10 @@
 // Packs files into a C++ source the libretro core is built with, so that the
 // core carries them inside itself:
-//   pack-assets OUTPUT.cpp ROOT NAME...
+//   pack-assets [--table ARRAY COUNT] OUTPUT.cpp ROOT NAME...
 // Each ROOT/NAME is compressed with zlib and becomes one entry of the table
 // `packed_assets` (src/libretro/packed_assets.h), under its NAME, in the
-// order given.
+// order given, its length in `packed_asset_count`; --table names another
+// table of that header and its count.
 #include <zlib.h>
 
 #include <cstdio>
@@ -24,8 +25,15 @@ bool read_file(const std::string& path, std::vector<unsigned char>& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::string array = "packed_assets", count = "packed_asset_count";
+    if (argc >= 4 && std::string(argv[1]) == "--table") {
+        array = argv[2];
+        count = argv[3];
+        argc -= 3;
+        argv += 3;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: pack-assets OUTPUT.cpp ROOT NAME...\n");
+        std::fprintf(stderr, "usage: pack-assets [--table ARRAY COUNT] OUTPUT.cpp ROOT NAME...\n");
         return 2;
     }
     const std::string output = argv[1], root = argv[2];
@@ -55,8 +63,8 @@ int main(int argc, char** argv) {
         table += "    {\"" + name + "\", asset_" + std::to_string(i - 3) + ", sizeof asset_" + std::to_string(i - 3) +
                  ", " + std::to_string(raw.size()) + "},\n";
     }
-    text += "}  // namespace\n\nconst PackedAsset packed_assets[] = {\n" + table + "};\n";
-    text += "const int packed_asset_count = " + std::to_string(argc - 3) + ";\n";
+    text += "}  // namespace\n\nconst PackedAsset " + array + "[] = {\n" + table + "};\n";
+    text += "const int " + count + " = " + std::to_string(argc - 3) + ";\n";
     // Written whole, then renamed, so an interrupted build leaves no half file.
     const std::string partial = output + ".part";
     {

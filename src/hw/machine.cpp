@@ -60,15 +60,30 @@ static BootResult failed(int code, std::string message) {
     return r;
 }
 
+static BootResult make_memory_map(long size) {
+    if (!mem_init(MACHINE_RAM_KB, static_cast<uint32_t>(size)))
+        return failed(10, "**Error: Could not initialize memory.\n");
+    cpu_init();
+    return {};
+}
+
+// An image handed over in memory, of the sizes a file may have, into a
+// fresh memory map.
+static BootResult take_rom_bytes(const uint8_t* bytes, size_t count) {
+    const long size = static_cast<long>(count);
+    if (size != ROM_1MB && size != ROM_2MB) return failed(10, "**Error: Illegal romsize. Must be 1Mb or 2Mb.\n");
+    BootResult made = make_memory_map(size);
+    if (made.ok()) std::memcpy(rom, bytes, count);
+    return made;
+}
+
 // The image at rom_path into a fresh memory map, the processor's tables
 // built.
 static BootResult load_rom_image() {
     long size = 0;
     std::string message;
     if (const int code = check_rom_image(rom_path, size, message)) return failed(code, message);
-    if (!mem_init(MACHINE_RAM_KB, static_cast<uint32_t>(size)))
-        return failed(10, "**Error: Could not initialize memory.\n");
-    cpu_init();
+    if (BootResult made = make_memory_map(size); !made.ok()) return made;
     FILE* f = fopen_regular(rom_path);
     if (!f) return failed(100, "");
     // A short read would leave the machine running half a ROM: treat it as
@@ -111,8 +126,15 @@ BootResult machine_boot(const BootOptions& options) {
         if (std::strlen(options.rom) >= sizeof rom_path) return failed(10, cant_find(options.rom));
         std::snprintf(rom_path, sizeof rom_path, "%s", options.rom);
     }
+    if (options.memory_file) {
+        if (std::strlen(options.memory_file) >= sizeof mem_path)
+            return failed(10, std::string("**Error: The memory file's path is too long: \"") + options.memory_file +
+                                  "\"!\n");
+        std::snprintf(mem_path, sizeof mem_path, "%s", options.memory_file);
+    }
     tick_period = 640;
-    BootResult loaded = load_rom_image();
+    BootResult loaded = options.rom_bytes ? take_rom_bytes(options.rom_bytes, options.rom_byte_count)
+                                          : load_rom_image();
     if (!loaded.ok()) return loaded;
     if (!reset_vectors_plausible())
         loaded.notice = std::string("\"") + rom_path +
@@ -120,6 +142,10 @@ BootResult machine_boot(const BootOptions& options) {
 
     lcd_set_base(ram);
     link_open(options.link_device ? link_path : "");
+    // Taken over only where the memory is restored: a read-only or fresh
+    // start moves nothing.
+    if (options.earlier_memory_file && options.memory == MemoryFileUse::RESTORE)
+        memory_file_take_over(options.earlier_memory_file);
     switch (options.memory) {
         case MemoryFileUse::RESTORE:
             memory_file_load();

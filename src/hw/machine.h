@@ -3,6 +3,7 @@
 // SDL program, the headless runner, the libretro core) boots through
 // machine_boot and reports its result in its own way.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -26,8 +27,20 @@ enum class MemoryFileUse {
 
 struct BootOptions {
     const char* rom = nullptr;  // the ROM image; null: the base directory's ti92.rom
+    // The ROM image already in memory (a front end that carries one), taken
+    // instead of a file and checked as a file is; `rom` then only names it
+    // in messages.
+    const uint8_t* rom_bytes = nullptr;
+    size_t rom_byte_count = 0;
     bool link_device = true;    // the base directory's link device; false: none
     MemoryFileUse memory = MemoryFileUse::RESTORE;
+    // The memory file; null: the base directory's ti92.mem. A front end that
+    // runs several ROMs from one folder gives each a file of its own.
+    const char* memory_file = nullptr;
+    // A memory file of the one-file layout, taken over as `memory_file` when
+    // that does not exist yet and this one was saved with the ROM being
+    // booted (or by a program that recorded no ROM); null: none.
+    const char* earlier_memory_file = nullptr;
 };
 
 struct BootResult {

@@ -386,6 +386,30 @@ int state_save(const char* path) {
 
 void memory_file_reset() { memory_file_refused = false; }
 
+int memory_file_take_over(const char* earlier) {
+    struct stat st;
+    if (mem_path[0] == '\0' || lstat(mem_path, &st) == 0 || errno != ENOENT) return 1;
+    std::string file;
+    if (!read_regular_file(earlier, MAX_SNAPSHOT_FILE, file)) return 1;
+    std::string text;
+    RomRecord rec;
+    const bool described = read_regular_file(record_path(earlier).c_str(), 256, text) && parse_record(text, rec) &&
+                           rec.file_size == file.size() && rec.file_crc == crc_of(file);
+    if (described && (rec.rom_crc != running_rom_crc() || rec.rom_size != rom_size)) return 1;
+    if (renameat2(AT_FDCWD, earlier, AT_FDCWD, mem_path, RENAME_NOREPLACE) != 0) {
+        // A file system without no-replace renames: the name was free a
+        // moment ago.
+        if ((errno != EINVAL && errno != ENOSYS) || std::rename(earlier, mem_path) != 0) return 1;
+    }
+    // The record goes with it, over any stale one at the new name (which
+    // had no memory file beside it). One that does not describe the file
+    // goes too: left behind, it would lie beside whatever is saved under
+    // the old name next.
+    std::rename(record_path(earlier).c_str(), record_path(mem_path).c_str());
+    report(ReportKind::NOTE, "%s is this ROM's memory file now: moved from %s.", mem_path, earlier);
+    return 0;
+}
+
 int state_load(const char* path) { return load_snapshot(path, nullptr) == Loaded::OK ? 0 : 1; }
 
 int memory_file_load() {

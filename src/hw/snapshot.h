@@ -39,6 +39,13 @@ int memory_file_load_read_only();
 // memory_file_save, then every save that failed since forget_save_failures
 // named on the output with its reason; true when none failed.
 bool memory_file_save_reporting();
+// Before the memory file is restored: when there is none at mem_path yet,
+// the memory file `earlier` (of a layout with one file for every ROM) is
+// moved there with its record, as long as that record does not name
+// another ROM than the one loaded; a file without a record describing it
+// was saved by a program that recorded none and is taken as before. 0 when
+// it was moved (and said so on the output).
+int memory_file_take_over(const char* earlier);
 // Forgets a memory file that start-up could not load, as at program start.
 void memory_file_reset();
 void hard_reset();

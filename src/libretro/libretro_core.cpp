@@ -63,6 +63,7 @@ constexpr size_t PROGRAM_STACK_BYTES = 16u << 20;
 // The longest suffix the program appends to the base directory.
 constexpr size_t LONGEST_SUFFIX = sizeof "/scr/screenshot_9.png" - 1;
 constexpr char CORE_FOLDER[] = "graphite";
+constexpr char SYSTEM_ROM_NAME[] = "Graphite's system ROM";
 
 retro_environment_t environment;
 retro_video_refresh_t video_out;
@@ -168,7 +169,9 @@ struct Core {
     std::vector<uint8_t> pending_state;
 
     std::string base_dir;
-    std::string rom;
+    std::string rom;  // the content's path; empty: the system ROM the core carries
+    std::string memory_file;
+    std::string earlier_memory_file;  // the one memory file of earlier cores; empty: none to take over
     std::string system_assets;
 
     // Program side.
@@ -638,6 +641,31 @@ void take_up_pending_state() {
              static_cast<unsigned long long>(core.frames));
 }
 
+// What messages call the ROM.
+std::string rom_name() { return core.rom.empty() ? SYSTEM_ROM_NAME : core.rom; }
+
+// The content's ROM, or the system ROM the core carries, inflated only for
+// the boot (the machine keeps its own copy).
+BootResult boot_machine() {
+    BootOptions boot;
+    std::vector<uint8_t> system_rom;
+    if (core.rom.empty()) {
+        if (!inflate_packed(packed_system_rom[0], system_rom)) {
+            BootResult damaged;
+            damaged.code = 10;
+            damaged.message = std::string("**Error: The core's copy of ") + SYSTEM_ROM_NAME + " is damaged.\n";
+            return damaged;
+        }
+        boot.rom_bytes = system_rom.data();
+        boot.rom_byte_count = system_rom.size();
+    }
+    const std::string name = rom_name();
+    boot.rom = name.c_str();
+    boot.memory_file = core.memory_file.c_str();
+    boot.earlier_memory_file = core.earlier_memory_file.empty() ? nullptr : core.earlier_memory_file.c_str();
+    return machine_boot(boot);
+}
+
 void* program_main(void*) {
     // Signals are the front end's business, on its own threads.
     sigset_t all;
@@ -661,12 +689,10 @@ void* program_main(void*) {
     settings_init(core.base_dir.c_str());
     // The machine comes up before the screen: a ROM it cannot use fails the
     // loading of the content before the front end is handed a first frame.
-    BootOptions boot;
-    boot.rom = core.rom.c_str();
-    const BootResult booted = machine_boot(boot);
+    const BootResult booted = boot_machine();
     if (!booted.ok()) {
         if (!booted.message.empty()) core_report(ReportKind::ERROR, booted.message.c_str());
-        else core_report(ReportKind::ERROR, ("the ROM " + core.rom + " cannot be read").c_str());
+        else core_report(ReportKind::ERROR, ("the ROM " + rom_name() + " cannot be read").c_str());
         program_exit(booted.code);
     }
     // A ROM that is taken but does not look like a calculator's most likely
@@ -700,11 +726,16 @@ std::string folder_of(const std::string& file) {
 }
 
 // The base directory: a folder of the core's own in the front end's save
-// folder (or beside the ROM when the front end names none), with the
-// folders the program expects in it.
+// folder (or, when the front end names none, beside the ROM, or in its
+// system folder for the system ROM the core carries), with the folders the
+// program expects in it.
 bool prepare_base_dir(const std::string& rom) {
     std::string saves = front_end_folder(RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY);
-    if (saves.empty()) saves = folder_of(rom);
+    if (saves.empty()) saves = rom.empty() ? front_end_folder(RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY) : folder_of(rom);
+    if (saves.empty()) {
+        core_report(ReportKind::ERROR, "the front end names neither a save folder nor a system folder");
+        return false;
+    }
     core.base_dir = saves + "/" + CORE_FOLDER;
     if (core.base_dir.size() + LONGEST_SUFFIX >= sizeof settings.base_dir) {
         core_report(ReportKind::ERROR, ("the save folder's path is too long: " + core.base_dir).c_str());
@@ -717,6 +748,31 @@ bool prepare_base_dir(const std::string& rom) {
         }
     }
     return true;
+}
+
+// Each ROM has a memory file of its own in the base directory, named as the
+// front end names its own files of that content: <name>.mem for the content
+// <name>.rom (the memory file of ti92.rom is the ti92.mem of earlier cores,
+// which kept one memory file for every ROM), system.mem for the system ROM
+// the core carries. A name that would not fit the program's paths is cut
+// short at a whole character. Two ROMs of one name share the file; the
+// record of the ROM beside it keeps either from running on the other's
+// memory (the other's is moved aside, never written over).
+std::string memory_file_for(const std::string& rom) {
+    std::string name = "system";
+    if (!rom.empty()) {
+        name = rom.substr(rom.rfind('/') + 1);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) name.resize(dot);
+        if (name.empty()) name = "ti92";
+    }
+    const size_t room = sizeof mem_path - 1 - core.base_dir.size() - sizeof "/.mem" + 1;
+    if (name.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) cut--;
+        name.resize(cut);
+    }
+    return core.base_dir + "/" + name + ".mem";
 }
 
 void report_ending() {
@@ -827,7 +883,9 @@ unsigned retro_api_version() { return RETRO_API_VERSION; }
 
 void retro_set_environment(retro_environment_t cb) {
     environment = cb;
-    bool no_game = false;
+    // Started without content, the core boots the system ROM it carries,
+    // where the build had one.
+    bool no_game = packed_system_rom_count > 0;
     cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
     retro_log_callback logging{};
     front_end_log = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &logging) ? logging.log : nullptr;
@@ -869,11 +927,13 @@ void retro_reset() {
 
 bool retro_load_game(const retro_game_info* game) {
     retro_unload_game();
-    if (!game || !game->path) {
-        log_line(RETRO_LOG_ERROR, "no ROM given");
+    // No content: the front end's "start the core", which boots the system
+    // ROM the core carries.
+    const std::string rom = game && game->path ? game->path : "";
+    if (rom.empty() && packed_system_rom_count == 0) {
+        core_report(ReportKind::ERROR, "no ROM given: this build of the core carries no system ROM of its own");
         return false;
     }
-    const std::string rom = game->path;
     if (rom.size() >= sizeof rom_path) {
         log_line(RETRO_LOG_ERROR, "the ROM's path is too long: %s", rom.c_str());
         return false;
@@ -885,6 +945,11 @@ bool retro_load_game(const retro_game_info* game) {
     }
     if (!prepare_base_dir(rom)) return false;
     core.rom = rom;
+    core.memory_file = memory_file_for(rom);
+    const std::string earlier = core.base_dir + "/ti92.mem";
+    core.earlier_memory_file = rom.empty() || earlier == core.memory_file ? "" : earlier;
+    log_line(RETRO_LOG_INFO, "%s%s, its memory file %s", rom.empty() ? "no content: " : "", rom_name().c_str(),
+             core.memory_file.c_str());
     read_options();
     typing_reset();
     retro_keyboard_callback keyboard{keyboard_event};

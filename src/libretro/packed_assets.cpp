@@ -22,12 +22,7 @@ bool find(const char* name, const uint8_t** data, size_t* size) {
         std::lock_guard<std::mutex> hold(inflating);
         if (inflated.empty()) inflated.resize(static_cast<size_t>(packed_asset_count));
         std::vector<uint8_t>& out = inflated[static_cast<size_t>(i)];
-        if (out.empty()) {
-            std::vector<uint8_t> bytes(a.size);
-            uLongf n = a.size;
-            if (uncompress(bytes.data(), &n, a.data, a.packed_size) != Z_OK || n != a.size) return false;
-            out = std::move(bytes);
-        }
+        if (out.empty() && !inflate_packed(a, out)) return false;
         *data = out.data();
         *size = out.size();
         return true;
@@ -38,6 +33,14 @@ bool find(const char* name, const uint8_t** data, size_t* size) {
 const char* name_at(int index) { return index >= 0 && index < packed_asset_count ? packed_assets[index].name : nullptr; }
 
 }  // namespace
+
+bool inflate_packed(const PackedAsset& asset, std::vector<uint8_t>& out) {
+    std::vector<uint8_t> bytes(asset.size);
+    uLongf n = asset.size;
+    if (uncompress(bytes.data(), &n, asset.data, asset.packed_size) != Z_OK || n != asset.size) return false;
+    out = std::move(bytes);
+    return true;
+}
 
 EmbeddedAssets packed_asset_source() {
     EmbeddedAssets source;

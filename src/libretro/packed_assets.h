@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct PackedAsset {
     const char* name;  // relative, as base/paths.h names assets
@@ -17,3 +18,12 @@ extern const int packed_asset_count;
 // use and kept for the life of the process.
 struct EmbeddedAssets;
 EmbeddedAssets packed_asset_source();
+
+// Graphite's own system ROM, packed the same way where the build had one
+// (count 1, named "system.rom"); count 0 where it had none.
+extern const PackedAsset packed_system_rom[];
+extern const int packed_system_rom_count;
+
+// One entry inflated into `out`; false when its bytes do not inflate to its
+// size.
+bool inflate_packed(const PackedAsset& asset, std::vector<uint8_t>& out);

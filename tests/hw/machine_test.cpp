@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/paths.h"
 #include "hw/keyboard.h"
 #include "hw/snapshot.h"
 #include "hw_fixture.h"
@@ -233,5 +234,42 @@ TEST(MachineBoot, NamesAnImageWhoseResetVectorsPointOutsideRomAndRam) {
                       "\"image.rom\" does not look like a calculator ROM (its reset vectors point outside ROM "
                       "and RAM)\n");
         }
+    }
+}
+
+// A ROM image handed over in memory is checked as a file is and taken whole;
+// the memory file may be named apart from the base directory's.
+TEST(MachineBoot, TakesARomImageFromMemory) {
+    enter_test_dir();
+    struct Case {
+        size_t size;
+        const char* message;  // empty: booted
+    } cases[] = {
+        {1u << 20, ""},
+        {2u << 20, ""},
+        {(1u << 20) - 1, "**Error: Illegal romsize. Must be 1Mb or 2Mb.\n"},
+        {(2u << 20) + 1, "**Error: Illegal romsize. Must be 1Mb or 2Mb.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        std::vector<uint8_t> image(c.size);
+        for (size_t i = 0; i < image.size(); i++) image[i] = static_cast<uint8_t>(i * 29 + (i >> 16));
+        machine_reset();
+        BootOptions boot;
+        boot.rom = "carried image";
+        boot.rom_bytes = image.data();
+        boot.rom_byte_count = image.size();
+        boot.link_device = false;
+        boot.memory = MemoryFileUse::FRESH;
+        boot.memory_file = "own.mem";
+        const BootResult booted = machine_boot(boot);
+        EXPECT_EQ(booted.message, c.message);
+        if (*c.message) continue;
+        ASSERT_TRUE(booted.ok());
+        ASSERT_EQ(rom_size, c.size);
+        EXPECT_EQ(std::memcmp(rom, image.data(), image.size()), 0);
+        EXPECT_STREQ(mem_path, "own.mem");
+        EXPECT_EQ(booted.notice, "\"carried image\" does not look like a calculator ROM (its reset vectors point "
+                                 "outside ROM and RAM)\n");
     }
 }

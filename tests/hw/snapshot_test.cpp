@@ -539,6 +539,67 @@ TEST_F(MemoryFile, FromAnotherRomIsMovedAsideAndLoadsAgainUnderItsRom) {
     EXPECT_EQ(cpu.sfc, 21u);
 }
 
+// The one memory file of an earlier layout becomes this ROM's own file
+// (record and all) only where this ROM has none yet, and only when it was
+// not saved with another ROM; it is then restored from its new name.
+TEST_F(MemoryFile, TakeOverMovesTheEarlierFileOnlyToItsOwnRom) {
+    const std::string earlier = dir + "/earlier.mem";
+    struct Case {
+        const char* what;
+        bool earlier_exists, earlier_record, other_rom, own_exists, stale_own_record;
+        bool moved;
+    } cases[] = {
+        {"saved with this ROM", true, true, false, false, false, true},
+        {"saved with no record", true, false, false, false, false, true},
+        {"saved with another ROM", true, true, true, false, false, false},
+        {"this ROM has its own file", true, true, false, true, false, false},
+        {"no earlier file", false, false, false, false, false, false},
+        {"a stale record at the new name", true, true, false, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& f : {mem, earlier}) {
+            fs::remove(f);
+            fs::remove(f + ".rom");
+        }
+        set_machine(31);
+        if (c.earlier_exists) {
+            ASSERT_EQ(state_save(earlier.c_str()), 0);
+        }
+        if (!c.earlier_record) fs::remove(earlier + ".rom");
+        if (c.own_exists) {
+            set_machine(32);
+            ASSERT_EQ(state_save(mem.c_str()), 0);
+        }
+        if (c.stale_own_record) write_bytes(mem + ".rom", {'x'});
+        const std::vector<uint8_t> earlier_bytes = c.earlier_exists ? read_bytes(earlier) : std::vector<uint8_t>{};
+        const std::vector<uint8_t> earlier_record = c.earlier_record ? read_bytes(earlier + ".rom") : std::vector<uint8_t>{};
+        if (c.other_rom) rom[0] ^= 0x80;
+
+        const std::string out = stdout_of([&] { EXPECT_EQ(memory_file_take_over(earlier.c_str()), c.moved ? 0 : 1); });
+        if (c.moved) {
+            EXPECT_EQ(out, mem + " is this ROM's memory file now: moved from " + earlier + ".\n");
+            EXPECT_FALSE(fs::exists(earlier));
+            EXPECT_TRUE(read_bytes(mem) == earlier_bytes);
+            EXPECT_EQ(fs::exists(mem + ".rom"), c.earlier_record);
+            if (c.earlier_record) {
+                EXPECT_TRUE(read_bytes(mem + ".rom") == earlier_record);
+            }
+            set_machine(33);
+            EXPECT_EQ(stdout_of([] { EXPECT_EQ(memory_file_load(), 0); }), "");
+            EXPECT_EQ(cpu.sfc, 31u) << "restored from the file taken over";
+        } else {
+            EXPECT_EQ(out, "");
+            EXPECT_EQ(fs::exists(earlier), c.earlier_exists);
+            if (c.earlier_exists) {
+                EXPECT_TRUE(read_bytes(earlier) == earlier_bytes) << "left as it was";
+            }
+            EXPECT_EQ(fs::exists(mem), c.own_exists);
+        }
+        if (c.other_rom) rom[0] ^= 0x80;
+    }
+}
+
 // Every kind of memory file that cannot be loaded: the machine is left as
 // it was, start-up boots from ROM, and the first save of the run moves the
 // user's file aside to ti92.mem.bad (said once) instead of replacing it.

@@ -30,6 +30,7 @@ TEST(LibretroCore, NotBuilt) { GTEST_SKIP() << "the libretro core is not built h
 
 #include "gfx/draw.h"
 #include "hw/machine.h"
+#include "lcd-text-read.h"
 #include "hw/snapshot.h"
 #include "input/keys.h"
 #include "support/demo_machine.h"
@@ -83,6 +84,9 @@ struct FrontEnd {
     std::vector<retro_memory_descriptor> memory;
 };
 FrontEnd fe;
+// What the core answered when asked whether it starts without content; -1
+// before it was asked (once, as the core is set up).
+int no_game_declared = -1;
 
 template <typename Definition>
 void take_definitions(const Definition* d, const char* interface) {
@@ -106,6 +110,9 @@ void front_end_log(retro_log_level, const char* format, ...) {
 
 bool environment(unsigned cmd, void* data) {
     switch (cmd) {
+        case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
+            no_game_declared = *static_cast<const bool*>(data);
+            return true;
         case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
             static_cast<retro_log_callback*>(data)->log = front_end_log;
             return true;
@@ -244,12 +251,16 @@ protected:
     }
 
     static std::string rom_path() { return (fs::path(GRAPHITE_RUN_DIR) / "ti92.rom").string(); }
+    static std::string system_rom_path() { return (fs::path(GRAPHITE_RUN_DIR) / "system.rom").string(); }
+    static fs::path base() { return fs::path(fe.save_dir) / "graphite"; }
 
     static bool load(const std::string& rom) {
         retro_game_info game{};
         game.path = rom.c_str();
         return api.load_game(&game);
     }
+    // The front end's "start the core": no content at all.
+    static bool start_core() { return api.load_game(nullptr); }
 
     // Runs n frames holding `buttons`; every retro_run must hand over exactly
     // one picture or repeat.
@@ -751,6 +762,240 @@ TEST_F(LibretroCore, KeyboardTypesCalculatorKeys) {
     run(6);
     EXPECT_EQ(picture_text(LINE_KEY, COL_VALUE, 16), "NONE");
     fe.keyboard(false, RETROK_5, 0, 0);
+}
+
+
+// --- Without content: the system ROM the core carries ---------------------------
+
+// The system's screen in the core's picture (video mode "normal": the LCD one
+// to one in the middle), read by the system's own fonts.
+LcdText system_screen() {
+    constexpr int LEFT = (320 - SCREEN_W) / 2, TOP = (240 - SCREEN_H) / 2;
+    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
+    for (int y = 0; y < SCREEN_H; y++)
+        for (int x = 0; x < SCREEN_W; x++) {
+            const uint16_t p = fe.picture[(TOP + y) * 320 + LEFT + x];
+            dark[y * SCREEN_W + x] = (p >> 11) * 2 + ((p >> 5) & 63) + (p & 31) * 2 < 125;
+        }
+    return lcd_text_read(dark.data(), false);
+}
+
+// A history row of the system's home screen: the entry left, the result
+// right.
+std::string history_row(const std::string& entry, const std::string& result) {
+    return entry + std::string(TEXT_COLS - entry.size() - result.size(), ' ') + result;
+}
+
+struct Typed {
+    unsigned keycode;
+    uint32_t character;
+};
+const std::vector<Typed> TWO_PLUS_THREE = {{RETROK_2, '2'}, {RETROK_EQUALS, '+'}, {RETROK_3, '3'}, {RETROK_RETURN, '\r'}};
+const std::vector<Typed> FOUR_TIMES_FIVE = {
+    {RETROK_4, '4'}, {RETROK_KP_MULTIPLY, '*'}, {RETROK_5, '5'}, {RETROK_RETURN, '\r'}};
+
+class LibretroCoreSystemRom : public LibretroCore {
+protected:
+    void SetUp() override {
+        LibretroCore::SetUp();
+        if (IsSkipped()) return;
+        if (!fs::exists(system_rom_path())) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
+        fe.values["graphite_video_mode"] = "normal";
+    }
+    // Each key down for a few frames, then up; the last given time to act.
+    static void type(const std::vector<Typed>& keys) {
+        for (const Typed& k : keys) {
+            fe.keyboard(true, k.keycode, k.character, 0);
+            run(4);
+            fe.keyboard(false, k.keycode, 0, 0);
+            run(4);
+        }
+        run(24);
+    }
+    static std::string last_history_row() { return system_screen().lines[HISTORY_LAST]; }
+    // The demo's LAST line: the last key it saw pressed.
+    static std::string demo_last_key() { return picture_text(LINE_LAST, COL_VALUE, 16).substr(4); }
+    static std::string copy_of(const std::string& rom, const char* name) {
+        const std::string path = fs::current_path() / name;
+        fs::copy_file(rom, path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+    static std::string file_text(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+};
+
+// The core says it starts without content exactly when it carries the
+// system ROM; a build without it refuses "start the core" in words.
+TEST_F(LibretroCore, DeclaresTheStartWithoutContentWhenItCarriesTheSystemRom) {
+    const bool carried = fs::exists(system_rom_path());
+    EXPECT_EQ(no_game_declared, carried ? 1 : 0);
+    if (carried) return;
+    EXPECT_FALSE(start_core());
+    EXPECT_NE(fe.messages.find("carries no system ROM"), std::string::npos) << "on screen: " << fe.messages;
+}
+
+// "Start the core" boots the system to its home screen, which computes what
+// is typed; its memory goes to a file of its own. A front end may hand over
+// no game information at all or one without a path.
+TEST_F(LibretroCoreSystemRom, StartWithoutContentBootsTheSystem) {
+    retro_game_info no_path{};
+    struct Case {
+        const char* what;
+        const retro_game_info* game;
+    } cases[] = {{"no game information", nullptr}, {"game information without a path", &no_path}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base());
+        fe.log.clear();
+        ASSERT_TRUE(api.load_game(c.game)) << fe.log;
+        EXPECT_NE(fe.log.find("no content: Graphite's system ROM"), std::string::npos) << fe.log;
+        leave_main_menu();
+        run(16);
+        const LcdText home = system_screen();
+        EXPECT_TRUE(home.framed) << "not the system's home screen";
+        EXPECT_TRUE(home.faults.empty());
+        EXPECT_NE(home.lines[STATUS_ROW].find("EXACT"), std::string::npos) << home.lines[STATUS_ROW];
+        type(TWO_PLUS_THREE);
+        EXPECT_EQ(last_history_row(), history_row("2+3", "5"));
+        api.unload_game();
+        EXPECT_TRUE(fs::exists(base() / "system.mem"));
+        EXPECT_TRUE(fs::exists(base() / "system.mem.rom"));
+        EXPECT_FALSE(fs::exists(base() / "ti92.mem"));
+    }
+}
+
+// The system and a ROM dump in turn, each with what was typed into it kept
+// in its own memory file across the other's sessions: nothing is moved
+// aside, each file's record names its own ROM.
+TEST_F(LibretroCoreSystemRom, EachRomKeepsItsOwnMemoryFile) {
+    const std::string dump = copy_of(rom_path(), "dump.rom");
+    ASSERT_TRUE(load(dump)) << fe.log;
+    leave_main_menu();
+    fe.keyboard(true, RETROK_7, '7', 0);
+    run(4);
+    fe.keyboard(false, RETROK_7, 0, 0);
+    run(8);
+    ASSERT_EQ(demo_last_key(), "7");
+    api.unload_game();
+
+    ASSERT_TRUE(start_core()) << fe.log;
+    leave_main_menu();
+    type(TWO_PLUS_THREE);
+    ASSERT_EQ(last_history_row(), history_row("2+3", "5"));
+    api.unload_game();
+
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        fe.log.clear();
+        ASSERT_TRUE(load(dump)) << fe.log;
+        leave_main_menu();
+        run(8);
+        EXPECT_EQ(demo_last_key(), "7") << "the dump's memory";
+        api.unload_game();
+        ASSERT_TRUE(start_core()) << fe.log;
+        leave_main_menu();
+        run(8);
+        EXPECT_EQ(last_history_row(), history_row("2+3", "5")) << "the system's memory";
+        api.unload_game();
+        EXPECT_EQ(fe.log.find("another ROM"), std::string::npos) << fe.log;
+    }
+    std::vector<std::string> files;
+    for (const auto& e : fs::directory_iterator(base()))
+        if (e.is_regular_file() && e.path().filename().string().find(".mem") != std::string::npos)
+            files.push_back(e.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"dump.mem", "dump.mem.rom", "system.mem", "system.mem.rom"}));
+    const std::string dump_record = file_text(base() / "dump.mem.rom");
+    const std::string system_record = file_text(base() / "system.mem.rom");
+    EXPECT_NE(dump_record.substr(0, 18), system_record.substr(0, 18)) << dump_record << system_record;
+}
+
+// Earlier cores kept one memory file, ti92.mem, for whatever ROM was loaded.
+// The ROM it was saved with takes it over as its own file (so does any dump
+// when the file records no ROM, as files of older programs do); another
+// ROM's, or the system ROM the core carries, leaves it where it is.
+TEST_F(LibretroCoreSystemRom, TheOneMemoryFileOfEarlierCoresStaysWithItsRom) {
+    struct Case {
+        const char* what;
+        bool saved_by_system;  // ti92.mem holds the system's memory, not the dump's
+        bool record;           // its record of the ROM is kept
+        bool start_core;       // then the core is started without content, not with the dump
+        bool taken;
+    } cases[] = {
+        {"saved with the dump", false, true, false, true},
+        {"saved with no record of its ROM", false, false, false, true},
+        {"saved with another ROM", true, true, false, false},
+        {"the system ROM, the file saved with no record", false, false, true, false},
+    };
+    const std::string dump = copy_of(rom_path(), "mydump.rom");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(base());
+        // The layout of earlier cores: content of any name, memory in ti92.mem.
+        if (c.saved_by_system) {
+            ASSERT_TRUE(start_core()) << fe.log;
+            leave_main_menu();
+            api.unload_game();
+            fs::rename(base() / "system.mem", base() / "ti92.mem");
+            fs::rename(base() / "system.mem.rom", base() / "ti92.mem.rom");
+        } else {
+            ASSERT_TRUE(load(rom_path())) << fe.log;  // named ti92.rom: its file is ti92.mem
+            leave_main_menu();
+            fe.keyboard(true, RETROK_7, '7', 0);
+            run(4);
+            fe.keyboard(false, RETROK_7, 0, 0);
+            run(8);
+            ASSERT_EQ(demo_last_key(), "7");
+            api.unload_game();
+        }
+        if (!c.record) fs::remove(base() / "ti92.mem.rom");
+        const std::string earlier = file_text(base() / "ti92.mem");
+        ASSERT_FALSE(earlier.empty());
+
+        fe.log.clear();
+        ASSERT_TRUE(c.start_core ? start_core() : load(dump)) << fe.log;
+        leave_main_menu();
+        run(8);
+        const fs::path own = base() / (c.start_core ? "system.mem" : "mydump.mem");
+        if (c.taken) {
+            EXPECT_EQ(demo_last_key(), "7") << "the memory of ti92.mem";
+            EXPECT_NE(fe.log.find("moved from"), std::string::npos) << fe.log;
+            EXPECT_FALSE(fs::exists(base() / "ti92.mem"));
+            EXPECT_FALSE(fs::exists(base() / "ti92.mem.rom"));
+            EXPECT_EQ(file_text(own), earlier) << "moved, not yet saved again";
+            EXPECT_EQ(fs::exists(own.string() + ".rom"), c.record);
+        } else {
+            EXPECT_EQ(fe.log.find("moved from"), std::string::npos) << fe.log;
+            EXPECT_FALSE(fs::exists(own)) << "started afresh: nothing saved yet";
+        }
+        api.unload_game();
+        EXPECT_TRUE(fs::exists(own));
+        EXPECT_EQ(fs::exists(base() / "ti92.mem"), !c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(file_text(base() / "ti92.mem"), earlier) << "left untouched";
+        }
+    }
+}
+
+// Save states of the system the core carries: taken back, the machine goes
+// on exactly as it did from there, what was typed since forgotten.
+TEST_F(LibretroCoreSystemRom, SaveStatesContinueTheSystemExactly) {
+    ASSERT_TRUE(start_core()) << fe.log;
+    leave_main_menu();
+    type(TWO_PLUS_THREE);
+    std::vector<uint8_t> state(api.serialize_size());
+    ASSERT_TRUE(api.serialize(state.data(), state.size()));
+    EXPECT_EQ(check_save_state(state.data(), state.size(), MACHINE_RAM_BYTES, nullptr), 0);
+    run(40);
+    const std::vector<uint8_t> straight = core_ram();
+    type(FOUR_TIMES_FIVE);
+    ASSERT_EQ(last_history_row(), history_row("4*5", "20"));
+    ASSERT_TRUE(api.unserialize(state.data(), state.size()));
+    run(40);
+    EXPECT_EQ(core_ram(), straight);
+    EXPECT_EQ(last_history_row(), history_row("2+3", "5"));
 }
 
 }  // namespace

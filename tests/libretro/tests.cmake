@@ -1,7 +1,9 @@
 # The libretro core, loaded by its tests as a front end loads it.
 if(TARGET test_libretro AND TARGET graphite_libretro)
   add_dependencies(test_libretro graphite_libretro)
-  target_include_directories(test_libretro PRIVATE ${LIBRETRO_INCLUDE_DIR})
+  # The system ROM's screen read back by its own fonts (lcd-text's reader).
+  target_include_directories(test_libretro PRIVATE ${LIBRETRO_INCLUDE_DIR} ${CMAKE_SOURCE_DIR}/rom/system
+    ${CMAKE_SOURCE_DIR}/tools)
   target_compile_definitions(test_libretro PRIVATE GRAPHITE_LIBRETRO_CORE="$<TARGET_FILE:graphite_libretro>")
 endif()
 
