@@ -251,7 +251,6 @@ protected:
     }
 
     static std::string rom_path() { return (fs::path(GRAPHITE_RUN_DIR) / "ti92.rom").string(); }
-    static std::string system_rom_path() { return (fs::path(GRAPHITE_RUN_DIR) / "system.rom").string(); }
     static fs::path base() { return fs::path(fe.save_dir) / "graphite"; }
 
     static bool load(const std::string& rom) {
@@ -799,7 +798,7 @@ protected:
     void SetUp() override {
         LibretroCore::SetUp();
         if (IsSkipped()) return;
-        if (!fs::exists(system_rom_path())) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
+        if (!GRAPHITE_CORE_CARRIES_SYSTEM_ROM) GTEST_SKIP() << "the core was built without the system ROM";
         fe.values["graphite_video_mode"] = "normal";
     }
     // Each key down for a few frames, then up; the last given time to act.
@@ -829,7 +828,7 @@ protected:
 // The core says it starts without content exactly when it carries the
 // system ROM; a build without it refuses "start the core" in words.
 TEST_F(LibretroCore, DeclaresTheStartWithoutContentWhenItCarriesTheSystemRom) {
-    const bool carried = fs::exists(system_rom_path());
+    const bool carried = GRAPHITE_CORE_CARRIES_SYSTEM_ROM;
     EXPECT_EQ(no_game_declared, carried ? 1 : 0);
     if (carried) return;
     EXPECT_FALSE(start_core());

@@ -2,9 +2,10 @@
 # The libretro core in the real RetroArch on a virtual display (Xvfb),
 # installed as a user installs it: the core and its info file copied into a
 # fresh RetroArch's cores and info folders, nothing else.
-#   retroarch_test.sh CORE INFO ROM LCD_TEXT REVIEW_DIR [PRELOAD]
+#   retroarch_test.sh CORE INFO ROM LCD_TEXT REVIEW_DIR [PRELOAD [SYSTEM_TEXT]]
 # PRELOAD: the sanitizer runtime a sanitized core needs loaded first, which
-# RetroArch itself does not link.
+# RetroArch itself does not link. SYSTEM_TEXT: lcd-text, which reads the
+# system ROM's screen.
 # RetroPad A comes through the front end's keyboard mapping (the key x):
 # tapped, it closes the main menu that the first frame opens; held, it shows
 # on the demo's KEY line. The screenshot must show the demo's
@@ -13,12 +14,14 @@
 # RetroArch saved as that run closed is loaded at the start of further runs
 # (its automatic save and load), and a run cut in two by a state goes on
 # exactly as the run that was not: the memory files saved at the end match.
+# Then RetroArch started with the core and no content, as its "Start Core":
+# the core boots the system ROM it carries to the system's home screen.
 # Last, keys typed on RetroArch's keyboard in its game focus mode reach the
 # calculator: the demo's KEY line shows each one held, LAST once let go.
 # Skipped where RetroArch, a session bus, Xvfb, xdotool or ImageMagick is
 # missing. (bench/retroarch-fps.sh times a paced run like the first one.)
 set -uo pipefail
-built_core=$1 built_info=$2 rom=$3 lcd_text=$4 review=$5 preload=${6:-}
+built_core=$1 built_info=$2 rom=$3 lcd_text=$4 review=$5 preload=${6:-} system_text=${7:-}
 source "$(dirname "$0")/../support/window_session.sh"
 need retroarch dbus-run-session Xvfb xdotool import
 
@@ -182,6 +185,52 @@ run_from_state whole "$whole" "$first_state"
 [ "$taken_at" -eq "$cut_at" ] || fail "the splash lasted $cut_at frames, then $taken_at"
 cmp "$mem_out" "$split_mem" || fail "the run cut by a save state did not continue as the whole run ($whole frames)"
 echo "save state: 150 + 150 frames (the machine up at frame $taken_at of each) equal $whole at once"
+
+# "Start Core": no content on the command line. The LCD one to one in the
+# middle of the picture (video mode "normal"), so at twice the size in the
+# window; cut out and halved, it is the LCD picture lcd-text reads. x (the
+# RetroPad's A) is tapped until the main menu is gone and the home screen
+# shows; on the calculator it is a backspace on an empty entry line.
+if ! grep -qxF 'supports_no_game = "true"' "$built_info"; then
+    echo "Start Core: not offered (the core was built without the system ROM)"
+elif [ -z "$system_text" ]; then
+    echo "Start Core: not tried (no lcd-text given to read the system's screen)"
+else
+    nocontent=$session_dir/nocontent
+    write_config "$nocontent" true
+    cat >>"$nocontent/retroarch.cfg" <<CFG
+input_exit_emulator = "escape"
+quit_press_twice = "false"
+video_font_enable = "false"
+menu_enable_widgets = "false"
+CFG
+    echo 'graphite_video_mode = "normal"' >"$nocontent/options.cfg"
+    start_process "$nocontent" "$nocontent/retroarch.log" "${runtime[@]}" -- dbus-run-session -- retroarch \
+        -c "$nocontent/retroarch.cfg" -L "$core" -v
+    ra=$started
+    wait_window --name RetroArch
+    home_shown() {
+        tap x
+        sleep 0.3
+        capture "$nocontent/window.png" &&
+            convert "$nocontent/window.png" -crop 480x256+80+112 +repage -sample 50% "$nocontent/lcd.png" &&
+            "$system_text" "$nocontent/lcd.png" >"$nocontent/lcd.txt" 2>/dev/null &&
+            grep -q EXACT "$nocontent/lcd.txt"
+    }
+    poll "$E2E_DEADLINE" home_shown ||
+        fail "Start Core did not show the system's home screen: $(cat "$nocontent/lcd.txt" 2>&1 | head -3)"
+    cp "$nocontent/window.png" "$review/retroarch-start-core.png"
+    echo "Start Core: the system's status line reads '$(head -1 "$nocontent/lcd.txt" | tr -s ' ')'"
+    closed() { ended "$ra" || { tap Escape; ended "$ra"; }; }
+    poll "$E2E_DEADLINE" closed || fail "Escape did not close RetroArch (Start Core)"
+    wait_process "$ra" "RetroArch (Start Core)"
+    wid=
+    [ "$exit_code" -eq 0 ] || fail "RetroArch (Start Core) ended with $exit_code: $(tail -5 "$nocontent/retroarch.log")"
+    grep -q "no content: Graphite's system ROM" "$nocontent/retroarch.log" ||
+        fail "the core's log does not say it started its system ROM: $(grep Graphite "$nocontent/retroarch.log")"
+    [ -f "$nocontent/saves/graphite/system.mem" ] ||
+        fail "no system.mem saved as RetroArch closed: $(ls "$nocontent/saves/graphite" 2>&1)"
+fi
 
 # Typing: RetroArch in game focus mode from the start (its keyboard goes to
 # the core alone), the calculator going on from the first run's state (no
