@@ -158,7 +158,10 @@ endif()
 set(core_info ${CMAKE_SOURCE_DIR}/src/libretro/graphite_libretro.info)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${core_info})
 file(READ ${core_info} core_info_text)
-string(REPLACE "supports_no_game = \"true\"" "supports_no_game = \"${core_supports_no_game}\"" core_info_text
-  "${core_info_text}")
+if(NOT core_supports_no_game)
+  string(REPLACE "supports_no_game = \"true\"" "supports_no_game = \"false\"" core_info_text "${core_info_text}")
+  string(REPLACE "Start Core without content boots Graphite's own system ROM, which the core carries."
+    "This build carries no system ROM: it starts only with content." core_info_text "${core_info_text}")
+endif()
 file(GENERATE OUTPUT ${LIBRETRO_DIR}/graphite_libretro.info CONTENT "${core_info_text}")
 add_dependencies(graphite_libretro assets)

@@ -133,8 +133,17 @@ arm_main() {  # arm_main armel|armhf|arm64
     local host=$root/build start=$SECONDS qemu=qemu-arm
     [ "$arm_arch" = arm64 ] && qemu=qemu-aarch64
     configure "$host" -DCMAKE_BUILD_TYPE=Release
-    cmake --build "$host" -j"$jobs" --target gen-handlers gen-assets pack-assets m68k-bench insn_count
+    # The system ROM the core carries is built once, here (where the m68k
+    # cross compiler is installed); a cross build without it makes a core
+    # that starts only with content.
+    local host_targets=(gen-handlers gen-assets pack-assets m68k-bench insn_count) listing
+    listing=$(cmake --build "$host" --target help)
+    [[ $listing == *' system_rom'* ]] && host_targets+=(system_rom)
+    cmake --build "$host" -j"$jobs" --target "${host_targets[@]}"
+    local system_rom=""
+    [ -f "$host/run/system.rom" ] && system_rom=$host/run/system.rom
     configure "$arm_dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$arm_arch.cmake" \
+        -DGRAPHITE_HOST_SYSTEM_ROM="$system_rom" \
         -DGRAPHITE_SYSROOT="$arm_root" \
         -DGRAPHITE_HOST_GEN_HANDLERS="$host/gen-handlers" \
         -DGRAPHITE_HOST_GEN_ASSETS="$host/gen-assets" \
