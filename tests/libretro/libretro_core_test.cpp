@@ -837,16 +837,27 @@ TEST_F(LibretroCore, DeclaresTheStartWithoutContentWhenItCarriesTheSystemRom) {
 
 // "Start the core" boots the system to its home screen, which computes what
 // is typed; its memory goes to a file of its own. A front end may hand over
-// no game information at all or one without a path.
+// no game information at all or one without a path; one that names no save
+// folder has the core's folder in its system folder (there is no content to
+// keep it beside).
 TEST_F(LibretroCoreSystemRom, StartWithoutContentBootsTheSystem) {
     retro_game_info no_path{};
     struct Case {
         const char* what;
         const retro_game_info* game;
-    } cases[] = {{"no game information", nullptr}, {"game information without a path", &no_path}};
+        bool save_folder;
+    } cases[] = {
+        {"no game information", nullptr, true},
+        {"game information without a path", &no_path, true},
+        {"no save folder named", nullptr, false},
+    };
+    const std::string save_dir = fe.save_dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(base());
+        fe.save_dir = c.save_folder ? save_dir : "";
+        const fs::path base = fs::path(c.save_folder ? save_dir : fe.system_dir) / "graphite";
+        fs::remove_all(base);
+        fs::create_directories(fe.system_dir);
         fe.log.clear();
         ASSERT_TRUE(api.load_game(c.game)) << fe.log;
         EXPECT_NE(fe.log.find("no content: Graphite's system ROM"), std::string::npos) << fe.log;
@@ -859,17 +870,19 @@ TEST_F(LibretroCoreSystemRom, StartWithoutContentBootsTheSystem) {
         type(TWO_PLUS_THREE);
         EXPECT_EQ(last_history_row(), history_row("2+3", "5"));
         api.unload_game();
-        EXPECT_TRUE(fs::exists(base() / "system.mem"));
-        EXPECT_TRUE(fs::exists(base() / "system.mem.rom"));
-        EXPECT_FALSE(fs::exists(base() / "ti92.mem"));
+        EXPECT_TRUE(fs::exists(base / "system.mem"));
+        EXPECT_TRUE(fs::exists(base / "system.mem.rom"));
+        EXPECT_FALSE(fs::exists(base / "ti92.mem"));
     }
+    fe.save_dir = save_dir;
 }
 
 // The system and a ROM dump in turn, each with what was typed into it kept
 // in its own memory file across the other's sessions: nothing is moved
 // aside, each file's record names its own ROM.
 TEST_F(LibretroCoreSystemRom, EachRomKeepsItsOwnMemoryFile) {
-    const std::string dump = copy_of(rom_path(), "dump.rom");
+    // Named as a user might: the last extension gives way to .mem.
+    const std::string dump = copy_of(rom_path(), "my dump.v2.rom");
     ASSERT_TRUE(load(dump)) << fe.log;
     leave_main_menu();
     fe.keyboard(true, RETROK_7, '7', 0);
@@ -905,8 +918,8 @@ TEST_F(LibretroCoreSystemRom, EachRomKeepsItsOwnMemoryFile) {
         if (e.is_regular_file() && e.path().filename().string().find(".mem") != std::string::npos)
             files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"dump.mem", "dump.mem.rom", "system.mem", "system.mem.rom"}));
-    const std::string dump_record = file_text(base() / "dump.mem.rom");
+    EXPECT_EQ(files, (std::vector<std::string>{"my dump.v2.mem", "my dump.v2.mem.rom", "system.mem", "system.mem.rom"}));
+    const std::string dump_record = file_text(base() / "my dump.v2.mem.rom");
     const std::string system_record = file_text(base() / "system.mem.rom");
     EXPECT_NE(dump_record.substr(0, 18), system_record.substr(0, 18)) << dump_record << system_record;
 }
