@@ -826,10 +826,18 @@ protected:
 };
 
 // The core says it starts without content exactly when it carries the
-// system ROM; a build without it refuses "start the core" in words.
+// system ROM, and so does the info file beside it, which a front end reads
+// before it loads the core; a build without it refuses "start the core" in
+// words.
 TEST_F(LibretroCore, DeclaresTheStartWithoutContentWhenItCarriesTheSystemRom) {
     const bool carried = GRAPHITE_CORE_CARRIES_SYSTEM_ROM;
     EXPECT_EQ(no_game_declared, carried ? 1 : 0);
+    std::ifstream info(fs::path(GRAPHITE_LIBRETRO_CORE).parent_path() / "graphite_libretro.info");
+    ASSERT_TRUE(info) << "no info file beside the core";
+    std::string line, declared;
+    while (std::getline(info, line))
+        if (line.rfind("supports_no_game = ", 0) == 0) declared = line;
+    EXPECT_EQ(declared, carried ? "supports_no_game = \"true\"" : "supports_no_game = \"false\"");
     if (carried) return;
     EXPECT_FALSE(start_core());
     EXPECT_NE(fe.messages.find("carries no system ROM"), std::string::npos) << "on screen: " << fe.messages;
