@@ -12,6 +12,7 @@ enum {
     K_SIN_INV = 137, K_COS_INV, K_TAN_INV, K_PI,
     K_INV_X = 143, K_SQRT,
     K_EE = 149,
+    K_VAR_LINK = 148,
     K_ANS = 153, K_ENTRY,
     K_ANGLE = 158,
     K_OFF = 161,
@@ -481,6 +482,12 @@ static void key(int event) {
         view_bottom = -1;
         draw_history();
         break;
+    case K_VAR_LINK:
+        vars_screen();
+        draw_status();
+        draw_history();
+        draw_entry();
+        break;
     default:
         break;
     }
@@ -508,6 +515,6 @@ void home_main(void) {
         }
         screen_flush();
         if (kbd_changed) continue;
-        __asm__ volatile("stop #0x2000");
+        system_idle();
     }
 }

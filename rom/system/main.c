@@ -13,6 +13,11 @@ void system_main(int cold) {
     home_main();
 }
 
+void system_idle(void) {
+    link_service();
+    __asm__ volatile("stop #0x2000");
+}
+
 /* The few library functions the compiler may call on its own. */
 void *memcpy(void *dst, const void *src, unsigned long n) {
     u8 *d = dst;
