@@ -25,10 +25,12 @@
    transfer stops for a second, or a sending the computer stops answering.
 
    Everything here but link_send and link_service runs in the link's
-   interrupt (level 4). What arrives is kept in a buffer of its own, in the
-   variables' record form, and moved into the variables by link_service,
-   which the screens call between keys: so no screen finds a variable moved
-   under it while it works. */
+   interrupt (level 4), which never touches the variables: what arrives is
+   kept in a buffer of its own, in the variables' record form, and moved
+   into the variables by link_service, which the screens call between keys
+   (so that no screen finds a variable moved under it while it works); a
+   variable to be sent is looked for and copied into a buffer of its own
+   there too, and the interrupt asked to send it. */
 #include "system.h"
 
 #define REG_LINK_CTL REG8(0x60000C)  /* bit 1: link interrupt request */
@@ -60,8 +62,10 @@ enum {
 unsigned link_take_bytes(u8 *dst, unsigned max, u16 *sum);
 unsigned link_put_bytes(const u8 *src, unsigned n);
 
-extern u8 __link_buf[];
-extern u8 __link_buf_end[];
+extern u8 __link_rx[];
+extern u8 __link_tx[];
+extern u8 __link_tx_end[];
+#define RX_END __link_tx
 
 enum { RX_NONE, RX_VAR, RX_BACKUP };
 enum { TX_NONE, TX_WAIT_CTS, TX_WAIT_ACK, TX_WAIT_END };
@@ -81,18 +85,23 @@ static volatile u16 idle;    /* level-1 interrupts since the last byte */
 
 /* What is being received, and the records complete before it. */
 static u8 rx_state;
-static unsigned staged;      /* bytes of complete records in the buffer */
-static u32 announced;        /* the size its header announced */
-static u32 total;            /* its data bytes so far */
-static u8 lost;              /* data past the buffer's end: it cannot be kept */
+static volatile unsigned staged;  /* bytes of complete records in the buffer */
+static unsigned taken;            /* of those, the bytes already kept */
+static u32 announced;             /* the size its header announced */
+static u32 total;                 /* its data bytes so far */
+static u8 lost;                   /* data past the buffer's end: it cannot be kept */
 
-/* What is being sent. */
+/* What is being sent: a copy of the variable's record in its buffer, and
+   the name its header gives. The screens' side fills them (tx_ready says
+   how) while tx_state is TX_NONE, the interrupt sends them. */
+enum { READY_NONE, READY_SEND, READY_NOT_FOUND };
 static u8 tx_state;
-static u8 tx_name[STORE_NAME_MAX];
-static unsigned tx_name_len;
-static volatile u8 tx_request;
-static u8 request_name[STORE_NAME_MAX];
-static unsigned request_len;
+static volatile u8 tx_ready;
+static const u8 *tx_header_name;
+static unsigned tx_header_len;
+static volatile u8 asked;         /* a request waits for its variable to be looked for */
+static u8 asked_name[HDR_MAX];
+static unsigned asked_len;
 
 const char *volatile link_message;
 volatile u8 link_changed;
@@ -105,7 +114,7 @@ static void say(const char *text) {
 static unsigned get16(const u8 *p) { return (unsigned)p[0] << 8 | p[1]; }
 static void put16(u8 *p, unsigned v) { p[0] = (u8)(v >> 8); p[1] = (u8)v; }
 
-static u8 *record(void) { return __link_buf + staged; }
+static u8 *record(void) { return __link_rx + staged; }
 static u8 *record_data(void) { return record() + REC_HEAD + record()[0]; }
 
 /* --- Sending ----------------------------------------------------------------- */
@@ -134,46 +143,44 @@ static void tx_stop(const char *why) {
     say(why);
 }
 
-/* The header of variable v under the name given: its announced size and
-   type as they are kept. The computer answers with clear-to-send. */
-static void tx_header(const StoreVar *v, const u8 *name, unsigned n) {
+/* The header of the variable copied for sending: its announced size and
+   type as they are kept, the name chosen. The computer answers with
+   clear-to-send. */
+static void tx_header(void) {
+    const u8 *r = __link_tx;
     u8 out[6 + STORE_NAME_MAX];
-    unsigned i;
-    u32 size = v->size;
-    for (i = 0; i < 4; i++, size >>= 8) out[i] = (u8)size;
-    out[4] = (u8)v->type;
+    unsigned size = get16(r + 4), n = tx_header_len;
+    out[0] = (u8)size;
+    out[1] = (u8)(size >> 8);
+    out[2] = out[3] = 0;
+    out[4] = r[1];
     out[5] = (u8)n;
-    memcpy(out + 6, name, n);
+    memcpy(out + 6, tx_header_name, n);
     send_packet(CMD_HEADER, out, 6 + n);
-    memcpy(tx_name, v->name, v->name_len);
-    tx_name_len = v->name_len;
     tx_state = TX_WAIT_CTS;
     idle = 0;
     say("SENDING");
 }
 
-static int is_backup(const StoreVar *v) { return v->type == STORE_TYPE_BACKUP; }
-
-/* The variables screen asked: the variable under its whole name. */
+/* What the screens' side made ready: a variable to send, or the answer
+   that the one asked for is not here. */
 static void tx_start(void) {
-    StoreVar v;
-    if (tx_state != TX_NONE) return;
-    if (!store_var_find(request_name, request_len, &v) || is_backup(&v)) {
+    static const u8 skip_code[1] = {SKIP_EXIT};
+    u8 ready = tx_ready;
+    tx_ready = READY_NONE;
+    if (ready == READY_SEND) {
+        tx_header();
+    } else if (ready == READY_NOT_FOUND) {
         say("NOT FOUND");
-        return;
+        send_packet(CMD_SKIP, skip_code, 1);
     }
-    tx_header(&v, v.name, v.name_len);
 }
 
 static void clear_to_send(void) {
-    StoreVar v;
+    const u8 *r = __link_tx;
     if (tx_state != TX_WAIT_CTS) return;
-    if (!store_var_find(tx_name, tx_name_len, &v)) {  /* deleted meanwhile */
-        tx_stop("NOT FOUND");
-        return;
-    }
     ack();
-    send_packet(CMD_DATA, v.data, v.len);
+    send_packet(CMD_DATA, r + REC_HEAD + r[0], get16(r + 2));
     tx_state = TX_WAIT_ACK;
 }
 
@@ -187,44 +194,20 @@ static void acknowledged(void) {
     }
 }
 
-/* The part of a name after its last backslash. */
-static const u8 *name_part(const u8 *name, unsigned *n) {
-    unsigned i, from = 0;
-    for (i = 0; i < *n; i++)
-        if (name[i] == '\\') from = i + 1;
-    *n -= from;
-    return name + from;
-}
-
-/* A request names a variable with its folder or without: the whole name
-   is looked for first, then a variable of that name in any folder. */
-static int find_requested(const u8 *name, unsigned n, StoreVar *v) {
-    unsigned at = 0, pn = n, vn;
-    const u8 *part = name_part(name, &pn), *vp;
-    if (store_var_find(name, n, v)) return 1;
-    while (store_var_next(&at, v)) {
-        vn = v->name_len;
-        vp = name_part(v->name, &vn);
-        if (store_name_compare(vp, vn, part, pn) == 0) return 1;
-    }
-    return 0;
-}
-
-/* Request: size (4 bytes), type, name length, name. A calculator answers
-   with the name alone, as it was asked for. */
+/* Request: size (4 bytes), type, name length, name. It is acknowledged at
+   once; the screens' side looks for the variable. */
 static void request(void) {
-    static const u8 skip_code[1] = {SKIP_EXIT};
-    StoreVar v;
     unsigned n = hdr[5];
     ack();
-    if (tx_state == TX_NONE && n <= HDR_MAX - 6 && find_requested(hdr + 6, n, &v) && !is_backup(&v)) {
-        unsigned vn = v.name_len;
-        const u8 *part = name_part(v.name, &vn);
-        tx_header(&v, part, vn);
+    if (tx_state != TX_NONE || asked || n > HDR_MAX - 6) {
+        static const u8 skip_code[1] = {SKIP_EXIT};
+        say("NOT FOUND");
+        send_packet(CMD_SKIP, skip_code, 1);
         return;
     }
-    say("NOT FOUND");
-    send_packet(CMD_SKIP, skip_code, 1);
+    memcpy(asked_name, hdr + 6, n);
+    asked_len = n;
+    asked = 1;
 }
 
 /* --- Receiving --------------------------------------------------------------- */
@@ -257,7 +240,7 @@ static void begin(u8 state, unsigned type, const u8 *name, unsigned n) {
     }
     rx_state = state;
     total = 0;
-    lost = r + REC_HEAD + folder + n > __link_buf_end;
+    lost = r + REC_HEAD + folder + n > RX_END;
     if (lost) return;
     r[0] = (u8)(folder + n);
     r[1] = (u8)type;
@@ -303,7 +286,7 @@ static void data(void) {
         ack();
         return;
     }
-    if (record_data() + total + rx_len > __link_buf_end) lost = 1;
+    if (record_data() + total + rx_len > RX_END) lost = 1;
     else total += rx_len;
     ack();
 }
@@ -342,7 +325,7 @@ static u8 *data_place(unsigned i) {
     u8 *p;
     if (rx_state == RX_NONE || lost) return 0;
     p = record_data() + total + i;
-    return p < __link_buf_end ? p : 0;
+    return p < RX_END ? p : 0;
 }
 
 static void rx_byte(u8 b) {
@@ -411,15 +394,12 @@ void link_interrupt(void) {
         }
         tx_stop("NO ANSWER");
     }
-    if (tx_request) {
-        tx_request = 0;
-        tx_start();
-    }
+    if (tx_ready && tx_state == TX_NONE) tx_start();
     while (budget && (REG_LINK_ST & BYTE_WAITING)) {
         if (rx_count >= 4 && head[1] == CMD_DATA && rx_count - 4 < rx_len) {
             unsigned i = rx_count - 4, want = rx_len - i, n;
             u8 *p = data_place(i);
-            if (p && p + want <= __link_buf_end) {
+            if (p && p + want <= RX_END) {
                 if (want > budget) want = budget;
                 n = link_take_bytes(p, want, &rx_sum);
                 if (n) idle = 0;
@@ -437,35 +417,82 @@ void link_interrupt(void) {
 
 /* --- The screens' side --------------------------------------------------------- */
 
-void link_send(const u8 *name, unsigned n) {
-    u16 sr = irq_mask_link();
-    if (n > STORE_NAME_MAX) n = STORE_NAME_MAX;
-    memcpy(request_name, name, n);
-    request_len = n;
-    tx_request = 1;
-    irq_restore(sr);
+/* The part of a name after its last backslash. */
+static const u8 *name_part(const u8 *name, unsigned *n) {
+    unsigned i, from = 0;
+    for (i = 0; i < *n; i++)
+        if (name[i] == '\\') from = i + 1;
+    *n -= from;
+    return name + from;
+}
+
+/* A request names a variable with its folder or without: the whole name
+   is looked for first, then a variable of that name in any folder. */
+static int find_requested(const u8 *name, unsigned n, StoreVar *v) {
+    unsigned at = 0, pn = n, vn;
+    const u8 *part = name_part(name, &pn), *vp;
+    if (store_var_find(name, n, v)) return 1;
+    while (store_var_next(&at, v)) {
+        vn = v->name_len;
+        vp = name_part(v->name, &vn);
+        if (store_name_compare(vp, vn, part, pn) == 0) return 1;
+    }
+    return 0;
+}
+
+/* Variable v copied for the interrupt to send, under its whole name or
+   (answering a request, as a calculator does) its name alone; a backup is
+   not sent. The interrupt is asked for at once. */
+static void make_ready(const StoreVar *v, int found, int name_alone) {
+    u8 *r = __link_tx;
+    if (found && v->type != STORE_TYPE_BACKUP && __link_tx + REC_HEAD + v->name_len + v->len <= __link_tx_end) {
+        r[0] = (u8)v->name_len;
+        r[1] = (u8)v->type;
+        put16(r + 2, v->len);
+        put16(r + 4, v->size);
+        memcpy(r + REC_HEAD, v->name, v->name_len);
+        memcpy(r + REC_HEAD + v->name_len, v->data, v->len);
+        tx_header_len = v->name_len;
+        tx_header_name = r + REC_HEAD;
+        if (name_alone) tx_header_name = name_part(tx_header_name, &tx_header_len);
+        tx_ready = READY_SEND;
+    } else {
+        tx_ready = READY_NOT_FOUND;
+    }
     REG_LINK_CTL = LINK_IRQ;
 }
 
-/* The records complete in the buffer go into the variables once nothing
-   more is arriving (a group is kept whole), with the interrupt held off
-   while the buffer is read and emptied. */
+int link_send(const u8 *name, unsigned n) {
+    StoreVar v;
+    if (tx_state != TX_NONE || tx_ready != READY_NONE) return 0;
+    if (!store_var_find(name, n, &v) || v.type == STORE_TYPE_BACKUP) return 0;
+    make_ready(&v, 1, 0);
+    return 1;
+}
+
+/* The records complete in the buffer go into the variables (the
+   interrupt only ever adds records after them); once all are kept and
+   nothing more is arriving, the buffer starts again from its beginning.
+   A request that waits is then looked up. */
 void link_service(void) {
-    unsigned at = 0;
+    unsigned end = staged;
     u16 sr;
-    if (!staged || rx_state != RX_NONE) return;
-    sr = irq_mask_link();
-    if (rx_state != RX_NONE) {  /* a header came in the meantime */
-        irq_restore(sr);
-        return;
-    }
-    while (at < staged) {
-        const u8 *r = __link_buf + at;
+    while (taken < end) {
+        const u8 *r = __link_rx + taken;
         unsigned n = r[0], len = get16(r + 2);
         if (store_var_put(r + REC_HEAD, n, r[1], get16(r + 4), r + REC_HEAD + n, len)) say("RECEIVED");
         else say("MEMORY");
-        at += REC_HEAD + n + len;
+        taken += REC_HEAD + n + len;
     }
-    staged = 0;
-    irq_restore(sr);
+    if (taken) {
+        sr = irq_mask_link();
+        if (rx_state == RX_NONE && taken == staged) staged = taken = 0;
+        irq_restore(sr);
+    }
+    if (asked && tx_state == TX_NONE && tx_ready == READY_NONE) {
+        StoreVar v;
+        int found = find_requested(asked_name, asked_len, &v);
+        asked = 0;
+        make_ready(&v, found, 1);
+    }
 }

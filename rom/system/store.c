@@ -144,11 +144,9 @@ void store_history_clear(void) {
    A record: name length, type, value length (2 bytes), the size the
    sender announced (2 bytes; the value length for the home screen's
    values), the name, the value. Records are sorted by name, small and
-   capital letters alike, so that listing them needs no sorting.
-
-   The link's interrupt reads records while it sends one: every change is
-   made with the link's interrupt level masked, so that it never sees a
-   record half moved. */
+   capital letters alike, so that listing them needs no sorting. Only the
+   screens' side reads and changes them: the link's interrupt works in
+   buffers of its own (link.c). */
 enum { REC_HEAD = 6 };
 
 u16 store_changes;
@@ -212,16 +210,11 @@ int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, cons
     u8 *p;
     int found;
     unsigned need = REC_HEAD + n + len, old = 0;
-    u16 sr;
     if (n == 0 || n > STORE_NAME_MAX || len > 0xFFFF || size > 0xFFFF) return 0;
-    sr = irq_mask_link();
     p = locate(name, n, &found);
     if (found) old = rec_size(p);
     /* Without room the old value stays as it was. */
-    if (kept->vars_used - old + need > VAR_BYTES) {
-        irq_restore(sr);
-        return 0;
-    }
+    if (kept->vars_used - old + need > VAR_BYTES) return 0;
     if (found) remove_record(p);
     memmove(p + need, p, (unsigned)(kept->vars + kept->vars_used - p));
     p[0] = (u8)n;
@@ -233,20 +226,17 @@ int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, cons
     kept->vars_used = (u16)(kept->vars_used + need);
     store_commit();
     store_changes++;
-    irq_restore(sr);
     return 1;
 }
 
 int store_var_delete(const u8 *name, unsigned n) {
     int found;
-    u16 sr = irq_mask_link();
     u8 *p = locate(name, n, &found);
     if (found) {
         remove_record(p);
         store_commit();
         store_changes++;
     }
-    irq_restore(sr);
     return found;
 }
 

@@ -102,17 +102,19 @@ int store_name_compare(const u8 *a, unsigned an, const u8 *b, unsigned bn);
 int store_function(int i, const u8 **text, unsigned *len, int *selected);
 void store_function_clear(int i);
 
-/* The link (link.c, link.s). Its interrupt answers the computer; what
-   arrives is kept in a buffer of its own until link_service, called by
-   the screens between keys, moves it into the variables. */
+/* The link (link.c, link_io.s). Its interrupt answers the computer; what
+   arrives waits in a buffer of its own until link_service, called by the
+   screens between keys (system_idle), moves it into the variables, and a
+   variable the computer asks for is looked up there too. */
 enum { LINK_TIMEOUT = TICKS_PER_SECOND };
 extern const char *volatile link_message;   /* the last thing the link did, for the screens */
 extern volatile u8 link_changed;            /* link_message is new */
 void link_interrupt(void);
 void link_tick(void);
 void link_service(void);
-/* Sends a variable to the computer, unasked, under its whole name. */
-void link_send(const u8 *name, unsigned n);
+/* Sends a variable to the computer, unasked, under its whole name; 0 when
+   the link is busy sending or the variable cannot be sent. */
+int link_send(const u8 *name, unsigned n);
 
 /* Waits for the next interrupt, the link's arrivals kept first. */
 void system_idle(void);

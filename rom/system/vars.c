@@ -262,12 +262,10 @@ static void delete_selected(void) {
 static void send_selected(void) {
     Entry e;
     if (!entry_at(selected, &e)) return;
-    if (e.function >= 0 || e.type == STORE_TYPE_BACKUP) {
+    if (e.function >= 0 || !link_send(e.name, e.name_len)) {
         link_message = "CANNOT SEND";
         link_changed = 1;
-        return;
     }
-    link_send(e.name, e.name_len);
 }
 
 /* The keys of other screens end this one and are handed on; ESC and QUIT
