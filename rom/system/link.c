@@ -255,7 +255,8 @@ static void begin(u8 state, unsigned type, const u8 *name, unsigned n) {
 /* Variable header: size (4 bytes, low first), type, name length, name. */
 static void header(void) {
     u32 size = (u32)hdr[3] << 24 | (u32)hdr[2] << 16 | (u32)hdr[1] << 8 | hdr[0];
-    unsigned n = hdr[5];
+    unsigned n = rx_len > 6 ? hdr[5] : 0;
+    if (n > rx_len - 6) n = rx_len - 6;
     if (hdr[4] == STORE_TYPE_BACKUP) {
         if (rx_state == RX_BACKUP) {  /* the next chunk of the backup */
             ack();
@@ -270,6 +271,7 @@ static void header(void) {
     }
     finish();
     if (n > HDR_MAX - 6) n = HDR_MAX - 6;
+    if (rx_len < 5) return;
     announced = size;
     begin(RX_VAR, hdr[4], hdr + 6, n);
     ack();
