@@ -314,6 +314,7 @@ int vars_screen(void) {
     selected = top = 0;
     confirming = 0;
     screen_cursor = -1;
+    link_service();  /* what has arrived and waits is listed too */
     refresh();
     draw_help();
     for (;;) {
