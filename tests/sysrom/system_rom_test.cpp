@@ -308,6 +308,21 @@ TEST_F(SystemRom, FullVariableStoreIsAMemoryError) {
     EXPECT_EQ(lines[LAST].substr(0, 10), "1747871251") << "9^1000 kept whole: " << lines[LAST];
 }
 
+// A value replaced by one that finds no room is "Error: Memory" too, and
+// the old value stays.
+TEST_F(SystemRom, ReplacingWithoutRoomKeepsTheOldValue) {
+    std::string keys = "1 STORE z z ENTER1 ";
+    for (const char* first : {"b", "c"})
+        for (char second = 'a'; second <= 'z'; second++)
+            keys += std::string("9 POWER 1 0 0 0 STORE ") + first + " " + second + " ENTER1 ESCAPE ESCAPE CLEAR ";
+    keys += "9 POWER 1 0 0 0 STORE z z ENTER1";
+    Run run;
+    run.ticks = 1024;
+    EXPECT_TRUE(has(screen(keys, run)[7], "Error: Memory"));
+    const std::vector<std::string> lines = screen(keys + " ESCAPE CLEAR z z ENTER1", run);
+    EXPECT_EQ(lines[LAST], row("zz", "1"));
+}
+
 // Editing the entry line; the composite keys type what their names say.
 TEST_F(SystemRom, EditingAndCompositeKeys) {
     struct Case {
