@@ -522,6 +522,7 @@ TEST_F(SystemRom, VariablesScreenLists) {
     write_bytes("92/text.92s", calc_file("text", 0x0C, counting(40)));
     write_bytes("92/odd.92x", calc_file("odd", 0x1A, counting(3)));
     write_bytes("92/all.92b", calc_file("", 0, counting(2500)));
+    write_bytes("92/again.92p", calc_file("PROG", 0x12, counting(20)));
     struct Case {
         const char* keys;
         std::vector<std::string> sends;
@@ -536,6 +537,8 @@ TEST_F(SystemRom, VariablesScreenLists) {
          "2/4"},
         {"1 STORE p ENTER1 VAR_LINK DOWN DOWN DOWN", {"92/prog.92p"},
          {"ans EXPR 10", "main\\prog PRGM 700", "[ p EXPR 10 ]"}, "3/3"},
+        // The same name again, in capitals: the variable is replaced.
+        {"VAR_LINK", {"92/prog.92p", "92/again.92p"}, {"[ main\\PROG PRGM 20 ]"}, "1/1"},
     };
     for (const Case& c : cases) {
         Run run;
