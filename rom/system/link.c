@@ -399,16 +399,18 @@ void link_interrupt(void) {
     if (tx_ready && tx_state == TX_NONE) tx_start();
     while (budget && (REG_LINK_ST & BYTE_WAITING)) {
         if (rx_count >= 4 && head[1] == CMD_DATA && rx_count - 4 < rx_len) {
+            /* Data with no room left are summed all the same (the packet
+               is answered) and dropped. */
+            static u8 sink[RX_BURST];
             unsigned i = rx_count - 4, want = rx_len - i, n;
             u8 *p = data_place(i);
-            if (p && p + want <= RX_END) {
-                if (want > budget) want = budget;
-                n = link_take_bytes(p, want, &rx_sum);
-                if (n) idle = 0;
-                rx_count += n;
-                budget -= n;
-                continue;
-            }
+            if (want > budget) want = budget;
+            if (!p || p + (rx_len - i) > RX_END) p = sink;
+            n = link_take_bytes(p, want, &rx_sum);
+            if (n) idle = 0;
+            rx_count += n;
+            budget -= n;
+            continue;
         }
         idle = 0;
         rx_byte(REG_LINK_IO);
