@@ -482,12 +482,14 @@ static void key(int event) {
         view_bottom = -1;
         draw_history();
         break;
-    case K_VAR_LINK:
-        vars_screen();
+    case K_VAR_LINK: {
+        int handed = vars_screen();  /* the key that left it, for this screen to take */
         draw_status();
         draw_history();
         draw_entry();
+        key(handed);
         break;
+    }
     default:
         break;
     }

@@ -555,6 +555,8 @@ TEST_F(SystemRom, VariablesScreenLists) {
     const std::vector<std::string> home = screen("5 STORE x ENTER1 VAR_LINK ESCAPE 7");
     EXPECT_EQ(home[LAST], row("5\u2192x", "5"));
     EXPECT_EQ(home[ENTRY_ROW], "7");
+    // Another screen's key leaves it for that screen.
+    EXPECT_TRUE(has(screen("VAR_LINK MODE")[6], "MODE"));
 }
 
 // BACKSPACE or DEL asks before deleting the chosen variable: ESC keeps it,
