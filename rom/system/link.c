@@ -84,7 +84,7 @@ static u8 replied;           /* this interrupt has answered a packet */
 static volatile u16 idle;    /* level-1 interrupts since the last byte */
 
 /* What is being received, and the records complete before it. */
-static u8 rx_state;
+static volatile u8 rx_state;
 static volatile unsigned staged;  /* bytes of complete records in the buffer */
 static unsigned taken;            /* of those, the bytes already kept */
 static u32 announced;             /* the size its header announced */
@@ -95,7 +95,7 @@ static u8 lost;                   /* data past the buffer's end: it cannot be ke
    the name its header gives. The screens' side fills them (tx_ready says
    how) while tx_state is TX_NONE, the interrupt sends them. */
 enum { READY_NONE, READY_SEND, READY_NOT_FOUND };
-static u8 tx_state;
+static volatile u8 tx_state;
 static volatile u8 tx_ready;
 static const u8 *tx_header_name;
 static unsigned tx_header_len;
