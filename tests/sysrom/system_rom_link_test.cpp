@@ -337,4 +337,34 @@ TEST_F(SystemRomLink, ResendIncompleteAndTimeout) {
     EXPECT_TRUE(has(status(), "RECEIVED")) << status();
 }
 
+// Bytes of no meaning (and packets with lengths past every buffer among
+// them) leave the system whole: no fault taken, and once a second of
+// quiet has dropped what was half read, a variable goes through.
+TEST_F(SystemRomLink, NoiseLeavesTheSystemWhole) {
+    press("VAR_LINK");
+    uint32_t seed = 12345;
+    Bytes noise;
+    for (int i = 0; i < 6000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(static_cast<uint8_t>(seed >> 16));
+    }
+    // A header announcing a long name, a data packet longer than the
+    // buffer, a request with a name past its packet: all cut short.
+    const Bytes cut = {0x09, 0x06, 0x40, 0x00, 0x10, 0x00, 0x00, 0x00, 0x12, 0xF0, 'a', 'b',
+                       0x09, 0x15, 0xFF, 0xFF, 1, 2, 3, 0x09, 0xA2, 0x08, 0x00, 0, 0, 0, 0, 0x12, 0x60};
+    for (const Bytes* b : {static_cast<const Bytes*>(&noise), &cut}) {
+        put(*b);
+        silence(150);  // whatever it answers, and the second that drops the rest
+    }
+    EXPECT_EQ(mem_read16(0x350), 0) << "faults taken";
+    const Bytes data = counting(100, 7);
+    send_variable("after", 0x0C, data);
+    bool listed_after = false;
+    for (int i = 0; i < 13; i++) listed_after |= listed(i) == "main\\after STR 100";
+    EXPECT_TRUE(listed_after) << status();
+    put(packet(0x09, 0xA2, header("after", 0x0C, 0)));
+    EXPECT_EQ(answer(4), CALC_ACK);
+    take_variable(header("after", 0x0C, data.size()), data);
+}
+
 }  // namespace
