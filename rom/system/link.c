@@ -25,12 +25,13 @@
    transfer stops for a second, or a sending the computer stops answering.
 
    Everything here but link_send and link_service runs in the link's
-   interrupt (level 4), which never touches the variables: what arrives is
+   interrupt (level 4), which never changes the variables: what arrives is
    kept in a buffer of its own, in the variables' record form, and moved
    into the variables by link_service, which the screens call between keys
-   (so that no screen finds a variable moved under it while it works); a
-   variable to be sent is looked for and copied into a buffer of its own
-   there too, and the interrupt asked to send it. */
+   (so that no screen finds a variable moved under it while it works). A
+   variable asked for is looked for and copied into a buffer of its own for
+   sending at once, even while a screen computes, unless the variables are
+   being changed just then: link_service does it then. */
 #include "system.h"
 
 #define REG_LINK_CTL REG8(0x60000C)  /* bit 1: link interrupt request */
@@ -100,6 +101,7 @@ static volatile u8 tx_ready;
 static const u8 *tx_header_name;
 static unsigned tx_header_len;
 static volatile u8 asked;         /* a request waits for its variable to be looked for */
+static volatile u8 tx_filling;    /* the screens' side is filling the sending buffer */
 static u8 asked_name[HDR_MAX];
 static unsigned asked_len;
 
@@ -194,12 +196,16 @@ static void acknowledged(void) {
     }
 }
 
-/* Request: size (4 bytes), type, name length, name. It is acknowledged at
-   once; the screens' side looks for the variable. */
+static void answer_request(void);
+
+/* Request: size (4 bytes), type, name length, name. It is acknowledged,
+   and the variable looked for at once, unless the screens' side is
+   changing the variables or filling the sending buffer: then it looks
+   for it itself, between keys. */
 static void request(void) {
     unsigned n = hdr[5];
     ack();
-    if (tx_state != TX_NONE || asked || n > HDR_MAX - 6) {
+    if (tx_state != TX_NONE || tx_ready != READY_NONE || asked || n > HDR_MAX - 6 || n > rx_len - 6) {
         static const u8 skip_code[1] = {SKIP_EXIT};
         say("NOT FOUND");
         send_packet(CMD_SKIP, skip_code, 1);
@@ -208,6 +214,10 @@ static void request(void) {
     memcpy(asked_name, hdr + 6, n);
     asked_len = n;
     asked = 1;
+    if (!store_changing && !tx_filling) {
+        answer_request();
+        tx_start();
+    }
 }
 
 /* --- Receiving --------------------------------------------------------------- */
@@ -466,12 +476,32 @@ static void make_ready(const StoreVar *v, int found, int name_alone) {
     REG_LINK_CTL = LINK_IRQ;
 }
 
+/* The variable asked for, made ready to send (or the answer that it is not
+   here), and the sending begun: from the interrupt, or between keys. */
+static void answer_request(void) {
+    StoreVar v;
+    int found = find_requested(asked_name, asked_len, &v);
+    make_ready(&v, found, 1);
+    asked = 0;  /* only now: until the buffer is ready, other requests are refused */
+}
+
 int link_send(const u8 *name, unsigned n) {
     StoreVar v;
-    if (tx_state != TX_NONE || tx_ready != READY_NONE) return 0;
-    if (!store_var_find(name, n, &v) || v.type == STORE_TYPE_BACKUP) return 0;
-    make_ready(&v, 1, 0);
-    return 1;
+    u16 sr;
+    int ok = 0;
+    /* Claimed with the interrupt held off, so that a request it answers
+       meanwhile does not fill the buffer too. */
+    sr = irq_mask_link();
+    if (tx_state == TX_NONE && tx_ready == READY_NONE && !asked) {
+        tx_filling = 1;
+        ok = 1;
+    }
+    irq_restore(sr);
+    if (!ok) return 0;
+    if (store_var_find(name, n, &v) && v.type != STORE_TYPE_BACKUP) make_ready(&v, 1, 0);
+    else ok = 0;
+    tx_filling = 0;
+    return ok;
 }
 
 /* The records complete in the buffer go into the variables (the
@@ -493,10 +523,6 @@ void link_service(void) {
         if (rx_state == RX_NONE && taken == staged) staged = taken = 0;
         irq_restore(sr);
     }
-    if (asked && tx_state == TX_NONE && tx_ready == READY_NONE) {
-        StoreVar v;
-        int found = find_requested(asked_name, asked_len, &v);
-        asked = 0;
-        make_ready(&v, found, 1);
-    }
+    /* A request the interrupt left (it answers none while one waits). */
+    if (asked) answer_request();
 }

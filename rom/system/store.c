@@ -145,11 +145,12 @@ void store_history_clear(void) {
    sender announced (2 bytes; the value length for the home screen's
    values), the name, the value. Records are sorted by name, small and
    capital letters alike, so that listing them needs no sorting. Only the
-   screens' side reads and changes them: the link's interrupt works in
-   buffers of its own (link.c). */
+   screens' side changes them; the link's interrupt may read them while
+   store_changing is clear (link.c). */
 enum { REC_HEAD = 6 };
 
 u16 store_changes;
+volatile u8 store_changing;
 
 static unsigned rec_size(const u8 *p) { return REC_HEAD + p[0] + get16(p + 2); }
 
@@ -215,6 +216,8 @@ int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, cons
     if (found) old = rec_size(p);
     /* Without room the old value stays as it was. */
     if (kept->vars_used - old + need > VAR_BYTES) return 0;
+    store_changing = 1;
+    __asm__ volatile("" : : : "memory");
     if (found) remove_record(p);
     memmove(p + need, p, (unsigned)(kept->vars + kept->vars_used - p));
     p[0] = (u8)n;
@@ -224,6 +227,8 @@ int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, cons
     memcpy(p + REC_HEAD, name, n);
     memcpy(p + REC_HEAD + n, data, len);
     kept->vars_used = (u16)(kept->vars_used + need);
+    __asm__ volatile("" : : : "memory");  /* the record is whole before it may be read */
+    store_changing = 0;
     store_commit();
     store_changes++;
     return 1;
@@ -233,7 +238,10 @@ int store_var_delete(const u8 *name, unsigned n) {
     int found;
     u8 *p = locate(name, n, &found);
     if (found) {
+        store_changing = 1;
         remove_record(p);
+        __asm__ volatile("" : : : "memory");
+        store_changing = 0;
         store_commit();
         store_changes++;
     }

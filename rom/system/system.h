@@ -88,6 +88,7 @@ typedef struct StoreVar {
     unsigned size;
 } StoreVar;
 extern u16 store_changes;        /* counts every change of the variables */
+extern volatile u8 store_changing;  /* records are being moved: not to be read */
 /* The next variable from *at (0 for the first); 0 past the last. */
 int store_var_next(unsigned *at, StoreVar *v);
 int store_var_find(const u8 *name, unsigned n, StoreVar *v);

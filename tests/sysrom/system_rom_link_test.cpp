@@ -337,6 +337,32 @@ TEST_F(SystemRomLink, ResendIncompleteAndTimeout) {
     EXPECT_TRUE(has(status(), "RECEIVED")) << status();
 }
 
+// While the home screen computes (440!, some seconds), the link goes on:
+// a variable asked for is sent at once, and one that arrives is answered
+// and kept once the computation has ended.
+TEST_F(SystemRomLink, AnswersWhileComputing) {
+    const Bytes data = counting(2000, 3);
+    send_variable("v", 0x0C, data);
+    keys({"4", "4", "0", "2ND", "w", "ENTER1"});
+    ASSERT_TRUE(has(status(), "BUSY")) << status();
+    put(packet(0x09, 0xA2, header("v", 0x0C, 0)));
+    const Bytes head = header("v", 0x0C, data.size());
+    EXPECT_EQ(answer(4 + head.size() + 6, 10), cat({CALC_ACK, packet(0x89, 0x06, head)}));
+    put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+    EXPECT_EQ(answer(4 + data.size() + 6, 10), cat({CALC_ACK, packet(0x89, 0x15, data)}));
+    put(ACK);
+    EXPECT_EQ(answer(4, 10), (Bytes{0x89, 0x92, 0x00, 0x00}));
+    put(ACK);
+    send_variable("w", 0x0C, counting(30));
+    EXPECT_TRUE(has(status(), "BUSY")) << "still computing: " << status();
+    machine_run(4096);
+    EXPECT_EQ(lines()[HISTORY_LAST - 1], "440!");
+    press("VAR_LINK");
+    machine_run(256);
+    EXPECT_EQ(listed(1), "main\\v STR 2000");
+    EXPECT_EQ(listed(2), "main\\w STR 30");
+}
+
 // Bytes of no meaning (and packets with lengths past every buffer among
 // them) leave the system whole: no fault taken, and once a second of
 // quiet has dropped what was half read, a variable goes through.
