@@ -53,9 +53,10 @@ static const u8 function_names[FUNCTIONS][2] = {
    records (already in name order) merged with the functions. */
 typedef struct Walk {
     unsigned at;
-    int function;
+    int function;           /* the next function, FUNCTIONS past the last */
+    unsigned function_len;  /* its text's length */
     int have_var;
-    StoreVar var;
+    StoreVar var;           /* the next variable of the store, if have_var */
 } Walk;
 
 static int next_function(int from, unsigned *len) {
@@ -67,35 +68,31 @@ static int next_function(int from, unsigned *len) {
 }
 
 static void walk_start(Walk *w) {
-    unsigned len;
     w->at = 0;
     w->have_var = store_var_next(&w->at, &w->var);
-    w->function = next_function(0, &len);
+    w->function = next_function(0, &w->function_len);
 }
 
 static int walk_next(Walk *w, Entry *e) {
-    unsigned len = 0;
-    int take_function;
-    if (w->function < FUNCTIONS) next_function(w->function, &len);
-    if (!w->have_var && w->function >= FUNCTIONS) return 0;
-    take_function = w->function < FUNCTIONS &&
-                    (!w->have_var ||
-                     store_name_compare(function_names[w->function], 2, w->var.name, w->var.name_len) < 0);
+    int take_function = w->function < FUNCTIONS &&
+                        (!w->have_var ||
+                         store_name_compare(function_names[w->function], 2, w->var.name, w->var.name_len) < 0);
     if (take_function) {
         e->name = function_names[w->function];
         e->name_len = 2;
         e->type = TYPE_FUNC;
-        e->size = len;
+        e->size = w->function_len;
         e->function = w->function;
-        w->function = next_function(w->function + 1, &len);
-    } else {
-        e->name = w->var.name;
-        e->name_len = w->var.name_len;
-        e->type = w->var.type;
-        e->size = w->var.len;
-        e->function = -1;
-        w->have_var = store_var_next(&w->at, &w->var);
+        w->function = next_function(w->function + 1, &w->function_len);
+        return 1;
     }
+    if (!w->have_var) return 0;
+    e->name = w->var.name;
+    e->name_len = w->var.name_len;
+    e->type = w->var.type;
+    e->size = w->var.len;
+    e->function = -1;
+    w->have_var = store_var_next(&w->at, &w->var);
     return 1;
 }
 
