@@ -7,8 +7,9 @@
 # 65,000 bytes (the most one data packet holds, nearly) sent and asked
 # for back. With "system", the project's system ROM receives them instead
 # (it keeps no backup that large, but answers every packet of it), and the
-# variable is 16,000 bytes, which its variables have room for.
-#   bench/link-backup.sh BUILD_DIR [RUNS] [system]
+# variable is 16,000 bytes, which its variables have room for. VAR_BYTES
+# sets the variable's size for either ROM.
+#   [VAR_BYTES=N] bench/link-backup.sh BUILD_DIR [RUNS] [system]
 # Needs what the link peer test needs (Xvfb, xdotool, ImageMagick, socat,
 # the libticalcs helpers built in BUILD_DIR/tools).
 set -uo pipefail
@@ -25,6 +26,7 @@ if [ "$rom" = system ]; then
     cp "$run_dir/system.rom" "$work/ti92.rom"
     var_bytes=16000
 fi
+var_bytes=${VAR_BYTES:-$var_bytes}
 "$maker" backup "$work/92/b30.92b" 30000 || fail "the helper wrote no backup"
 "$maker" var "$work/92/v64.92p" v64 0x0c $var_bytes || fail "the helper wrote no variable"
 cable=$session_dir/cable
