@@ -383,7 +383,12 @@ static void rx_byte(u8 b) {
 /* Level 1, 256 a second: when a second has gone by without a byte, the
    link's interrupt is asked for, which drops what waited that long. */
 void link_tick(void) {
-    if (idle < LINK_TIMEOUT && ++idle == LINK_TIMEOUT) REG_LINK_CTL = LINK_IRQ;
+    /* The count is read and written back with the link's interrupt held
+       off, which sets it to 0 and would otherwise be undone. */
+    u16 sr = irq_mask_link();
+    int due = idle < LINK_TIMEOUT && ++idle == LINK_TIMEOUT;
+    irq_restore(sr);
+    if (due) REG_LINK_CTL = LINK_IRQ;
 }
 
 /* Level 4: the request acknowledged, what timed out dropped, a sending the
