@@ -200,12 +200,14 @@ static void answer_request(void);
 
 /* Request: size (4 bytes), type, name length, name. It is acknowledged,
    and the variable looked for at once, unless the screens' side is
-   changing the variables or filling the sending buffer: then it looks
-   for it itself, between keys. */
+   changing the variables: then it looks for it itself, between keys.
+   While another variable is being sent (or made ready to be), it is
+   skipped. */
 static void request(void) {
     unsigned n = hdr[5];
     ack();
-    if (tx_state != TX_NONE || tx_ready != READY_NONE || asked || n > HDR_MAX - 6 || n > rx_len - 6) {
+    if (tx_state != TX_NONE || tx_ready != READY_NONE || asked || tx_filling || n > HDR_MAX - 6 ||
+        n > rx_len - 6) {
         static const u8 skip_code[1] = {SKIP_EXIT};
         say("NOT FOUND");
         send_packet(CMD_SKIP, skip_code, 1);
@@ -214,7 +216,7 @@ static void request(void) {
     memcpy(asked_name, hdr + 6, n);
     asked_len = n;
     asked = 1;
-    if (!store_changing && !tx_filling) {
+    if (!store_changing) {
         answer_request();
         tx_start();
     }
