@@ -206,7 +206,7 @@ static void answer_request(void);
 static void request(void) {
     unsigned n = hdr[5];
     ack();
-    if (tx_state != TX_NONE || tx_ready != READY_NONE || asked || tx_filling || n > HDR_MAX - 6 ||
+    if (tx_state != TX_NONE || tx_ready != READY_NONE || asked || tx_filling || rx_len < 6 || n > HDR_MAX - 6 ||
         n > rx_len - 6) {
         static const u8 skip_code[1] = {SKIP_EXIT};
         say("NOT FOUND");
