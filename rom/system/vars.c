@@ -116,7 +116,12 @@ static int entry_at(int index, Entry *e) {
 /* --- Drawing -------------------------------------------------------------------- */
 
 static int selected, top, count;
-static int confirming;  /* the delete box is open */
+static int confirming;  /* the delete box is open, for the variable below */
+/* The variable the box asks about, by name: what arrives while it is open
+   may move it in the list. */
+static u8 doomed_name[STORE_NAME_MAX];
+static unsigned doomed_len;
+static int doomed_function;
 static u16 seen_changes;
 
 static int put_number(char *out, unsigned n) {
@@ -207,22 +212,40 @@ static void box_frame(void) {
     screen_put(BOX_TOP + BOX_ROWS - 1, BOX_LEFT, edge, BOX_WIDTH, 0);
 }
 
-static void draw_confirm(const Entry *e) {
+static void draw_confirm(void) {
     char text[BOX_WIDTH];
     static const char yes_no[] = "ENTER=YES  ESC=NO";
     int n = 0;
     memcpy(text, "Delete ", 7);
     n = 7;
-    memcpy(text + n, e->name, e->name_len);
-    n += (int)e->name_len;
+    memcpy(text + n, doomed_name, doomed_len);
+    n += (int)doomed_len;
     text[n++] = '?';
     box_frame();
     screen_put(BOX_TOP + 1, BOX_LEFT + (BOX_WIDTH - n) / 2, text, n, 0);
     screen_put(BOX_TOP + 2, BOX_LEFT + (BOX_WIDTH - (int)sizeof yes_no + 1) / 2, yes_no, (int)sizeof yes_no - 1, 0);
 }
 
-/* The list after a change: the choice kept in range and in view. */
+/* Where the variable the box asks about is now, or -1 when it is gone. */
+static int doomed_index(void) {
+    Walk w;
+    Entry e;
+    int i = 0;
+    walk_start(&w);
+    for (; walk_next(&w, &e); i++)
+        if (e.function == doomed_function && store_name_compare(e.name, e.name_len, doomed_name, doomed_len) == 0)
+            return i;
+    return -1;
+}
+
+/* The list after a change: the choice kept in range and in view (on the
+   variable the box asks about while it is open). */
 static void refresh(void) {
+    if (confirming) {
+        int at = doomed_index();
+        if (at < 0) confirming = 0;
+        else selected = at;
+    }
     count = count_entries();
     if (selected >= count) selected = count - 1;
     if (selected < 0) selected = 0;
@@ -232,28 +255,27 @@ static void refresh(void) {
     seen_changes = store_changes;
     draw_status();
     draw_list();
-    if (confirming) {
-        Entry e;
-        if (entry_at(selected, &e)) draw_confirm(&e);
-        else confirming = 0;
-    }
+    if (confirming) draw_confirm();
 }
 
 /* --- Keys ----------------------------------------------------------------------- */
 
-static void delete_selected(void) {
+static void ask_delete(void) {
     Entry e;
-    u8 name[STORE_NAME_MAX];
-    unsigned n;
     if (!entry_at(selected, &e)) return;
-    if (e.function >= 0) {
-        store_function_clear(e.function);
+    memcpy(doomed_name, e.name, e.name_len);
+    doomed_len = e.name_len;
+    doomed_function = e.function;
+    confirming = 1;
+}
+
+static void delete_doomed(void) {
+    if (doomed_function >= 0) {
+        store_function_clear(doomed_function);
         store_changes++;
-        return;
+    } else {
+        store_var_delete(doomed_name, doomed_len);
     }
-    n = e.name_len;  /* the name is in the record that goes */
-    memcpy(name, e.name, n);
-    store_var_delete(name, n);
 }
 
 static void send_selected(void) {
@@ -272,7 +294,7 @@ static int key(int event) {
     if (confirming) {
         if (code == K_ENTER1 || code == K_ENTER2) {
             confirming = 0;
-            delete_selected();
+            if (doomed_index() >= 0) delete_doomed();
         } else if (code == K_ESC) {
             confirming = 0;
         }
@@ -288,7 +310,7 @@ static int key(int event) {
         if (selected >= count) selected = count - 1;
         break;
     case K_BACKSPACE: case K_DEL:
-        if (count) confirming = 1;
+        ask_delete();
         break;
     case K_ENTER1: case K_ENTER2:
         send_selected();

@@ -337,6 +337,22 @@ TEST_F(SystemRomLink, ResendIncompleteAndTimeout) {
     EXPECT_TRUE(has(status(), "RECEIVED")) << status();
 }
 
+// A variable that arrives while the delete question is open moves the one
+// asked about down the list: the question follows it, and ENTER deletes
+// that one.
+TEST_F(SystemRomLink, DeleteQuestionFollowsItsVariable) {
+    press("VAR_LINK");
+    send_variable("b", 0x0C, counting(5));
+    press("BACKSPACE");
+    ASSERT_TRUE(has(lines()[7], "Delete main\\b?")) << lines()[7];
+    send_variable("a", 0x0C, counting(6));
+    EXPECT_TRUE(has(lines()[7], "Delete main\\b?")) << lines()[7];
+    EXPECT_TRUE(has(status(), "2/2")) << status();
+    press("ENTER1");
+    EXPECT_EQ(listed(0), "main\\a STR 6");
+    EXPECT_EQ(listed(1), "");
+}
+
 // While the home screen computes (440!, some seconds), the link goes on:
 // a variable asked for is sent at once, and one that arrives is answered
 // and kept once the computation has ended.
