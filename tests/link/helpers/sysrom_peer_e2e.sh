@@ -7,7 +7,8 @@
 # listed by the variables screen (VAR-LINK, put on the handheld's Y button
 # by the button mapping) under main\big; asked for back by the library and
 # sent back with ENTER (X) from the variables screen, the same bytes both
-# times; after "save and exit" the memory file holds the variable.
+# times; a program loaded with "Load Program" listed beside it; after "save
+# and exit" the memory file holds the variable.
 #   sysrom_peer_e2e.sh RUN_DIR REVIEW_DIR LCD_TEXT TIFILES_MAKER PEER SHIM
 # Exit 77 (skipped) where something it needs is missing.
 set -uo pipefail
@@ -23,6 +24,7 @@ prepare_folder
 cp "$run_dir/system.rom" "$work/ti92.rom"
 echo "Y=95" >"$work/default.kbd"   # the handheld's Y: VAR-LINK
 "$maker" var "$work/92/big.92p" big 0x12 8192 || fail "the helper wrote no file"
+"$maker" var "$work/92/abc.92p" abc 0x12 10 || fail "the helper wrote no file"
 
 start_display
 start_emulator
@@ -87,6 +89,22 @@ echo "ENTER: $(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)"
 same_variable "$session_dir/entered.92p" "$work/92/big.92p" "the program sent with ENTER"
 wait_row 0 "VAR-LINK*SENT*" "the status line did not show the sending done"
 screenshot sysrom-vars-sent.png
+
+# "Load Program" in the menu: the browser lists "..", abc.92p, big.92p; the
+# file goes over the emulated link into the variables screen still open.
+tap Escape
+wait_menu_row $LOAD_PROGRAM "Escape did not open the main menu on \"Load Program\""
+tap b
+wait_cyan 0 15 12 10 some "B on Load Program did not open the browser on \"..\""
+tap Down
+wait_cyan 0 25 42 10 some "Down did not select abc.92p"
+tap b
+wait_colour "$SUCCESS" 180 110 78 10 some "loading abc.92p did not say \"File loaded !\""
+wait_menu_row $LOAD_PROGRAM "the browser did not return to the main menu on Load Program"
+leave_menu
+wait_row $LIST_FIRST " main\\\\abc *PRGM *14" "the variables screen did not list the program loaded from the menu"
+wait_row 0 "VAR-LINK*RECEIVED*1/2" "the variables screen did not count both programs"
+screenshot sysrom-vars-load-program.png
 save_and_exit sysrom-exit-dialog.png
 
 # The memory file holds the program's data (the file's from offset 82 up to
