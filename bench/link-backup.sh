@@ -5,20 +5,30 @@
 # virtual display, as in the README's "Link to a PC". Prints the wall time
 # of each of RUNS sends and their median; then the same for a variable of
 # 65,000 bytes (the most one data packet holds, nearly) sent and asked
-# for back.
-#   bench/link-backup.sh BUILD_DIR [RUNS]
+# for back. With "system", the project's system ROM receives them instead
+# (it keeps no backup that large, but answers every packet of it), and the
+# variable is 16,000 bytes, which its variables have room for. VAR_BYTES
+# sets the variable's size for either ROM.
+#   [VAR_BYTES=N] bench/link-backup.sh BUILD_DIR [RUNS] [system]
 # Needs what the link peer test needs (Xvfb, xdotool, ImageMagick, socat,
 # the libticalcs helpers built in BUILD_DIR/tools).
 set -uo pipefail
-build=$(cd "${1:?usage: link-backup.sh BUILD_DIR [RUNS]}" && pwd) runs=${2:-5}
+build=$(cd "${1:?usage: link-backup.sh BUILD_DIR [RUNS] [system]}" && pwd) runs=${2:-5} rom=${3:-demo}
 run_dir=$build/run review=$build/review
 source "$(dirname "$0")/../tests/link/helpers/session.sh"
 need Xvfb xdotool import socat
 peer=$build/tools/ticalcs-peer shim=$build/tools/link-cable-shim.so maker=$build/tools/tifiles-maker
 [ -x "$peer" ] && [ -f "$shim" ] && [ -x "$maker" ] || skip "no link peer helpers in $build/tools"
 prepare_folder
+var_bytes=65000
+if [ "$rom" = system ]; then
+    [ -f "$run_dir/system.rom" ] || skip "no system ROM in $run_dir"
+    cp "$run_dir/system.rom" "$work/ti92.rom"
+    var_bytes=16000
+fi
+var_bytes=${VAR_BYTES:-$var_bytes}
 "$maker" backup "$work/92/b30.92b" 30000 || fail "the helper wrote no backup"
-"$maker" var "$work/92/v64.92p" v64 0x0c 65000 || fail "the helper wrote no variable"
+"$maker" var "$work/92/v64.92p" v64 0x0c $var_bytes || fail "the helper wrote no variable"
 cable=$session_dir/cable
 start_process "$work" "$session_dir/socat.log" -- \
     socat pty,raw,echo=0,link="$work/dev/ti" pty,raw,echo=0,link="$cable"
@@ -49,7 +59,7 @@ for ((i = 0; i < runs; i++)); do
 done
 median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p")
 echo "median of $runs: $(seconds "$median")"
-timed "variable of 65000 bytes sent" send "$work/92/v64.92p"
+timed "variable of $var_bytes bytes sent" send "$work/92/v64.92p"
 sleep 0.25
-timed "variable of 65000 bytes asked for back" recv main v64 0x0c "$session_dir/v64.92p"
+timed "variable of $var_bytes bytes asked for back" recv main v64 0x0c "$session_dir/v64.92p"
 cmp <(tail -c +65 "$work/92/v64.92p") <(tail -c +65 "$session_dir/v64.92p") || fail "the variable came back changed"

@@ -3,10 +3,6 @@
 | clears the kept area. "Reset TI-92" takes it from the copy in RAM, whose
 | entry point is warm_start: the kept area stays when its check holds.
 
-        .equ    REG_LINK_CTL, 0x60000C      | bit 1: link interrupt request
-        .equ    REG_LINK_ST,  0x60000D      | bit 5: a link byte is waiting
-        .equ    REG_LINK_IO,  0x60000F
-
         .section .vectors,"a"
 vectors:
         .long   __stack_top             | 0   initial supervisor stack pointer
@@ -83,6 +79,7 @@ irq_ignore:
 irq_scan:
         movem.l %d0-%d1/%a0-%a1,-(%sp)
         jsr     kbd_interrupt
+        jsr     link_tick
         movem.l (%sp)+,%d0-%d1/%a0-%a1
         rte
 
@@ -91,14 +88,11 @@ irq_on:
         st      on_pressed
         rte
 
-| Nothing talks to the system over the link: a byte that arrives is read
-| and dropped, and the request cleared, so that it is not raised again.
+| The link (link.c): raised while a byte waits, and when the system asks.
 irq_link:
-        clr.b   REG_LINK_CTL
-1:      btst    #5,REG_LINK_ST
-        beq.s   2f
-        tst.b   REG_LINK_IO
-        bra.s   1b
-2:      rte
+        movem.l %d0-%d1/%a0-%a1,-(%sp)
+        jsr     link_interrupt
+        movem.l (%sp)+,%d0-%d1/%a0-%a1
+        rte
 
         .section .note.GNU-stack,"",%progbits

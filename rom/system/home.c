@@ -12,6 +12,7 @@ enum {
     K_SIN_INV = 137, K_COS_INV, K_TAN_INV, K_PI,
     K_INV_X = 143, K_SQRT,
     K_EE = 149,
+    K_VAR_LINK = 148,
     K_ANS = 153, K_ENTRY,
     K_ANGLE = 158,
     K_OFF = 161,
@@ -481,6 +482,14 @@ static void key(int event) {
         view_bottom = -1;
         draw_history();
         break;
+    case K_VAR_LINK: {
+        int handed = vars_screen();  /* the key that left it, for this screen to take */
+        draw_status();
+        draw_history();
+        draw_entry();
+        key(handed);
+        break;
+    }
     default:
         break;
     }
@@ -508,6 +517,6 @@ void home_main(void) {
         }
         screen_flush();
         if (kbd_changed) continue;
-        __asm__ volatile("stop #0x2000");
+        system_idle();
     }
 }

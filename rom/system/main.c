@@ -13,10 +13,28 @@ void system_main(int cold) {
     home_main();
 }
 
-/* The few library functions the compiler may call on its own. */
+void system_idle(void) {
+    link_service();
+    __asm__ volatile("stop #0x2000");
+}
+
+/* The few library functions the compiler may call on its own. Copies go
+   a long at a time when source and destination are both even or both odd
+   (the 68000 reads and writes longs at even addresses): the link's
+   buffers and the variables' records move tens of kilobytes at a time. */
 void *memcpy(void *dst, const void *src, unsigned long n) {
     u8 *d = dst;
     const u8 *s = src;
+    if (n >= 8 && (((u32)d ^ (u32)s) & 1) == 0) {
+        u32 *wd;
+        const u32 *ws;
+        if ((u32)d & 1) { *d++ = *s++; n--; }
+        wd = (u32 *)d;
+        ws = (const u32 *)s;
+        for (; n >= 4; n -= 4) *wd++ = *ws++;
+        d = (u8 *)wd;
+        s = (const u8 *)ws;
+    }
     while (n--) *d++ = *s++;
     return dst;
 }
@@ -24,13 +42,20 @@ void *memcpy(void *dst, const void *src, unsigned long n) {
 void *memmove(void *dst, const void *src, unsigned long n) {
     u8 *d = dst;
     const u8 *s = src;
-    if (d <= s) {
-        while (n--) *d++ = *s++;
-    } else {
-        d += n;
-        s += n;
-        while (n--) *--d = *--s;
+    if (d <= s) return memcpy(dst, src, n);
+    d += n;
+    s += n;
+    if (n >= 8 && (((u32)d ^ (u32)s) & 1) == 0) {
+        u32 *wd;
+        const u32 *ws;
+        if ((u32)d & 1) { *--d = *--s; n--; }
+        wd = (u32 *)d;
+        ws = (const u32 *)s;
+        for (; n >= 4; n -= 4) *--wd = *--ws;
+        d = (u8 *)wd;
+        s = (const u8 *)ws;
     }
+    while (n--) *--d = *--s;
     return dst;
 }
 

@@ -3,17 +3,19 @@
    over everything in use; a start that finds them wrong (a hard reset
    clears it on purpose, a reset in the middle of a change finds the sum
    broken) starts it empty. The history keeps each entry with its result as
-   shown, oldest first; the variables are the arithmetic's byte strings
-   under their names. Records are packed bytes, lengths big-endian. */
+   shown, oldest first. The variables are records sorted by name: the home
+   screen's values (the arithmetic's byte strings under their plain names)
+   and what arrived over the link (its bytes as they came, under
+   folder\name). Records are packed bytes, lengths big-endian. */
 #include "system.h"
 
 enum {
     KEPT_MAGIC = 0x47524150,   /* "GRAP" */
-    KEPT_VERSION = 1,
+    KEPT_VERSION = 2,
     HISTORY_BYTES = 24 * 1024,
     VAR_BYTES = 20 * 1024,
     HISTORY_MAX = 99,
-    NAME_MAX = 8
+    NAME_MAX = 8   /* of a home-screen variable */
 };
 
 typedef struct Kept {
@@ -137,46 +139,132 @@ void store_history_clear(void) {
     store_commit();
 }
 
-/* Variable records: name length, name, value length (two bytes), value. */
-static u8 *find_var(const char *name, unsigned name_len) {
-    u8 *p = kept->vars, *end = kept->vars + kept->vars_used;
-    while (p < end) {
-        if (p[0] == name_len && memcmp(p + 1, name, name_len) == 0) return p;
-        p += 3 + p[0] + get16(p + 1 + p[0]);
+/* --- Variables -------------------------------------------------------------
+
+   A record: name length, type, value length (2 bytes), the size the
+   sender announced (2 bytes; the value length for the home screen's
+   values), the name, the value. Records are sorted by name, small and
+   capital letters alike, so that listing them needs no sorting. Only the
+   screens' side changes them; the link's interrupt may read them while
+   store_changing is clear (link.c). */
+enum { REC_HEAD = 6 };
+
+u16 store_changes;
+volatile u8 store_changing;
+
+static unsigned rec_size(const u8 *p) { return REC_HEAD + p[0] + get16(p + 2); }
+
+static u8 lower(u8 c) { return c >= 'A' && c <= 'Z' ? (u8)(c + 'a' - 'A') : c; }
+
+int store_name_compare(const u8 *a, unsigned an, const u8 *b, unsigned bn) {
+    unsigned i, n = an < bn ? an : bn;
+    for (i = 0; i < n; i++) {
+        u8 x = lower(a[i]), y = lower(b[i]);
+        if (x != y) return x < y ? -1 : 1;
     }
-    return 0;
+    return an == bn ? 0 : an < bn ? -1 : 1;
 }
 
+static void fill(StoreVar *v, const u8 *p) {
+    v->name = p + REC_HEAD;
+    v->name_len = p[0];
+    v->type = p[1];
+    v->len = get16(p + 2);
+    v->size = get16(p + 4);
+    v->data = p + REC_HEAD + p[0];
+}
+
+/* The record of that name, or where it would go (*found clear). */
+static u8 *locate(const u8 *name, unsigned n, int *found) {
+    u8 *p = kept->vars, *end = kept->vars + kept->vars_used;
+    *found = 0;
+    for (; p < end; p += rec_size(p)) {
+        int c = store_name_compare(p + REC_HEAD, p[0], name, n);
+        if (c == 0) *found = 1;
+        if (c >= 0) break;
+    }
+    return p;
+}
+
+int store_var_next(unsigned *at, StoreVar *v) {
+    const u8 *p = kept->vars + *at;
+    if (*at >= kept->vars_used) return 0;
+    fill(v, p);
+    *at += rec_size(p);
+    return 1;
+}
+
+int store_var_find(const u8 *name, unsigned n, StoreVar *v) {
+    int found;
+    const u8 *p = locate(name, n, &found);
+    if (found) fill(v, p);
+    return found;
+}
+
+static void remove_record(u8 *p) {
+    unsigned size = rec_size(p);
+    memmove(p, p + size, (unsigned)(kept->vars + kept->vars_used - (p + size)));
+    kept->vars_used = (u16)(kept->vars_used - size);
+}
+
+int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, const u8 *data, unsigned len) {
+    u8 *p;
+    int found;
+    unsigned need = REC_HEAD + n + len, old = 0;
+    if (n == 0 || n > STORE_NAME_MAX || len > 0xFFFF || size > 0xFFFF) return 0;
+    p = locate(name, n, &found);
+    if (found) old = rec_size(p);
+    /* Without room the old value stays as it was. */
+    if (kept->vars_used - old + need > VAR_BYTES) return 0;
+    store_changing = 1;
+    __asm__ volatile("" : : : "memory");
+    if (found) remove_record(p);
+    memmove(p + need, p, (unsigned)(kept->vars + kept->vars_used - p));
+    p[0] = (u8)n;
+    p[1] = (u8)type;
+    put16(p + 2, len);
+    put16(p + 4, size);
+    memcpy(p + REC_HEAD, name, n);
+    memcpy(p + REC_HEAD + n, data, len);
+    kept->vars_used = (u16)(kept->vars_used + need);
+    __asm__ volatile("" : : : "memory");  /* the record is whole before it may be read */
+    store_changing = 0;
+    store_commit();
+    store_changes++;
+    return 1;
+}
+
+int store_var_delete(const u8 *name, unsigned n) {
+    int found;
+    u8 *p = locate(name, n, &found);
+    if (found) {
+        store_changing = 1;
+        remove_record(p);
+        __asm__ volatile("" : : : "memory");
+        store_changing = 0;
+        store_commit();
+        store_changes++;
+    }
+    return found;
+}
+
+unsigned store_var_room(void) { return VAR_BYTES - kept->vars_used; }
+
+/* The home screen's values are those of its own type under a plain name:
+   what came over the link always has a folder, and is never taken for a
+   value of the arithmetic. */
 int store_get_var(void *ctx, const char *name, const unsigned char **bytes, unsigned *len) {
-    unsigned n = (unsigned)strlen(name);
-    u8 *p = find_var(name, n);
+    StoreVar v;
     (void)ctx;
-    if (!p) return 0;
-    *len = get16(p + 1 + n);
-    *bytes = p + 3 + n;
+    if (!store_var_find((const u8 *)name, (unsigned)strlen(name), &v) || v.type != STORE_TYPE_VALUE) return 0;
+    *len = v.len;
+    *bytes = v.data;
     return 1;
 }
 
 int store_set_var(void *ctx, const char *name, const unsigned char *bytes, unsigned len) {
     unsigned n = (unsigned)strlen(name);
-    u8 *p = find_var(name, n);
     (void)ctx;
-    if (n == 0 || n > NAME_MAX || len > 0xFFFF) return 0;
-    if (p) {  /* the old value goes; the new one is added at the end */
-        unsigned size = 3 + n + get16(p + 1 + n);
-        memmove(p, p + size, (unsigned)(kept->vars + kept->vars_used - (p + size)));
-        kept->vars_used = (u16)(kept->vars_used - size);
-    }
-    if (kept->vars_used + 3 + n + len > VAR_BYTES) {
-        store_commit();
-        return 0;
-    }
-    p = kept->vars + kept->vars_used;
-    p[0] = (u8)n;
-    memcpy(p + 1, name, n);
-    put16(p + 1 + n, len);
-    memcpy(p + 3 + n, bytes, len);
-    kept->vars_used = (u16)(kept->vars_used + 3 + n + len);
-    store_commit();
-    return 1;
+    if (n > NAME_MAX) return 0;
+    return store_var_put((const u8 *)name, n, STORE_TYPE_VALUE, len, bytes, len);
 }

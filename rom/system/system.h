@@ -15,6 +15,16 @@ typedef unsigned long u32;
 #define REG_ON REG8(0x60001A)       /* bit 1 clear while ON is held */
 #define REG_COLUMNS REG8(0x60001B)  /* a held key of a selected row reads 0 */
 
+/* The link's interrupt (level 4) and those below it held off, for a change
+   its handler must not see half done; the status register as it was is
+   returned for irq_restore. */
+static inline u16 irq_mask_link(void) {
+    u16 sr;
+    __asm__ volatile("move.w %%sr,%0\n\tmove.w #0x2400,%%sr" : "=d"(sr) : : "memory", "cc");
+    return sr;
+}
+static inline void irq_restore(u16 sr) { __asm__ volatile("move.w %0,%%sr" : : "d"(sr) : "memory", "cc"); }
+
 /* Interrupts of level 1 come every 4 hardware ticks: 256 a second. */
 enum { TICKS_PER_SECOND = 256 };
 
@@ -65,6 +75,52 @@ void store_history_clear(void);
 int store_get_var(void *ctx, const char *name, const unsigned char **bytes, unsigned *len);
 int store_set_var(void *ctx, const char *name, const unsigned char *bytes, unsigned len);
 
+/* Every variable: the home screen's values (type STORE_TYPE_VALUE, a plain
+   name) and what arrived over the link (its type, folder\name, its bytes
+   as they came and the size their header announced), in name order. */
+enum { STORE_NAME_MAX = 17, STORE_TYPE_VALUE = 0x00, STORE_TYPE_BACKUP = 0x1D };
+typedef struct StoreVar {
+    const u8 *name;
+    unsigned name_len;
+    unsigned type;
+    const u8 *data;
+    unsigned len;
+    unsigned size;
+} StoreVar;
+extern u16 store_changes;        /* counts every change of the variables */
+extern volatile u8 store_changing;  /* records are being moved: not to be read */
+/* The next variable from *at (0 for the first); 0 past the last. */
+int store_var_next(unsigned *at, StoreVar *v);
+int store_var_find(const u8 *name, unsigned n, StoreVar *v);
+/* Stores or replaces a variable; 0 when there is no room (an old value of
+   that name then stays). */
+int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, const u8 *data, unsigned len);
+int store_var_delete(const u8 *name, unsigned n);
+unsigned store_var_room(void);
+int store_name_compare(const u8 *a, unsigned an, const u8 *b, unsigned bn);
+
+/* The functions y1..y8 (i = 0..7): 0 when yi is empty. */
+int store_function(int i, const u8 **text, unsigned *len, int *selected);
+void store_function_clear(int i);
+
+/* The link (link.c, link_io.s). Its interrupt answers the computer; what
+   arrives waits in a buffer of its own until link_service, called by the
+   screens between keys (system_idle), moves it into the variables, and a
+   variable the computer asks for is looked up there too. */
+enum { LINK_TIMEOUT = TICKS_PER_SECOND };
+extern const char *volatile link_message;   /* the last thing the link did, for the screens */
+extern volatile u8 link_changed;            /* link_message is new */
+void link_interrupt(void);
+void link_tick(void);
+void link_service(void);
+/* Sends a variable to the computer, unasked, under its whole name; 0 when
+   the link is busy sending or the variable cannot be sent. */
+int link_send(const u8 *name, unsigned n);
+
+/* Waits for the next interrupt, the link's arrivals kept first. */
+void system_idle(void);
+
 void home_main(void);
+int vars_screen(void);
 
 #endif

@@ -66,6 +66,15 @@ if(TARGET test_link)
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/peer_e2e.sh
             ${RUN_DIR} ${CMAKE_BINARY_DIR}/review $<TARGET_FILE:window-lcd-text> "${maker}" ${peer_args})
   set_tests_properties(link_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+  # The same library against the system ROM: a program sent, listed in the
+  # variables screen, and taken back byte for byte, asked for and sent.
+  if(TARGET system_rom)
+    add_dependencies(test_link system_rom)
+  endif()
+  add_test(NAME link_sysrom_peer_e2e
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/link/helpers/sysrom_peer_e2e.sh
+            ${RUN_DIR} ${CMAKE_BINARY_DIR}/review $<TARGET_FILE:window-lcd-text> "${maker}" ${peer_args})
+  set_tests_properties(link_sysrom_peer_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
 
 # The helpers stand beside third-party libraries that are not built with

@@ -20,6 +20,7 @@
 #include "hw/keyboard.h"
 #include "input/keys.h"
 #include "lcd-text-read.h"
+#include "link/link_fixture.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
 
@@ -157,6 +158,7 @@ protected:
         bool save = false;
         bool marks = false;  // inverted text between [ and ]
         int ticks = 256;
+        std::vector<std::string> sends;  // files sent over the link first
     };
 
     // The screen's rows after pressing `keys` (key names) and `ticks` more.
@@ -175,6 +177,7 @@ protected:
     void shoot(const std::string& keys, Run run) {
         std::vector<std::string> args = {"graphite", "--headless"};
         if (run.fresh) args.push_back("--fresh");
+        for (const std::string& f : run.sends) args.insert(args.end(), {"--send", f});
         if (!keys.empty()) args.insert(args.end(), {"--press", keys});
         args.insert(args.end(), {"--ticks", std::to_string(run.ticks), "--lcd-shot", "shot.png"});
         if (run.save) args.push_back("--save");
@@ -303,6 +306,21 @@ TEST_F(SystemRom, FullVariableStoreIsAMemoryError) {
     EXPECT_TRUE(has(lines[7], "Error: Memory")) << lines[7];
     EXPECT_EQ(lines[LAST - 1], "ba");
     EXPECT_EQ(lines[LAST].substr(0, 10), "1747871251") << "9^1000 kept whole: " << lines[LAST];
+}
+
+// A value replaced by one that finds no room is "Error: Memory" too, and
+// the old value stays.
+TEST_F(SystemRom, ReplacingWithoutRoomKeepsTheOldValue) {
+    std::string keys = "1 STORE z z ENTER1 ";
+    for (const char* first : {"b", "c"})
+        for (char second = 'a'; second <= 'z'; second++)
+            keys += std::string("9 POWER 1 0 0 0 STORE ") + first + " " + second + " ENTER1 ESCAPE ESCAPE CLEAR ";
+    keys += "9 POWER 1 0 0 0 STORE z z ENTER1";
+    Run run;
+    run.ticks = 1024;
+    EXPECT_TRUE(has(screen(keys, run)[7], "Error: Memory"));
+    const std::vector<std::string> lines = screen(keys + " ESCAPE CLEAR z z ENTER1", run);
+    EXPECT_EQ(lines[LAST], row("zz", "1"));
 }
 
 // Editing the entry line; the composite keys type what their names say.
@@ -468,6 +486,178 @@ int key_named(const char* name) {
         if (std::strcmp(ti_keys[k].name, name) == 0) return k;
     ADD_FAILURE() << "no key " << name;
     return -1;
+}
+
+// --- The variables screen ------------------------------------------------------
+
+constexpr int LIST_FIRST = 2;  // its first row of variables
+
+// A row of the variables screen with its runs of blanks made one.
+std::string squeezed(const std::string& row) {
+    std::string out;
+    bool blank = false;
+    for (char c : row) {
+        if (c == ' ') {
+            blank = !out.empty();
+            continue;
+        }
+        if (blank) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+void expect_listed(const std::vector<std::string>& lines, const std::vector<std::string>& rows, const std::string& what) {
+    for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(squeezed(lines[LIST_FIRST + i]), rows[i]) << what << ", row " << i;
+    EXPECT_EQ(lines[LIST_FIRST + rows.size()], "") << what << ": nothing after the last";
+}
+
+// VAR-LINK lists every variable in name order with its type and size: the
+// home screen's values, and what arrived over the link under folder\name
+// (a name sent without a folder is in main), a backup under "backup"; the
+// first is chosen, and DOWN chooses the next.
+TEST_F(SystemRom, VariablesScreenLists) {
+    write_bytes("92/prog.92p", calc_file("prog", 0x12, counting(700, 9)));
+    write_bytes("92/text.92s", calc_file("text", 0x0C, counting(40)));
+    write_bytes("92/odd.92x", calc_file("odd", 0x1A, counting(3)));
+    write_bytes("92/all.92b", calc_file("", 0, counting(2500)));
+    write_bytes("92/again.92p", calc_file("PROG", 0x12, counting(20)));
+    struct Case {
+        const char* keys;
+        std::vector<std::string> sends;
+        std::vector<std::string> rows;
+        const char* position;
+    } cases[] = {
+        {"VAR_LINK", {}, {"No variables"}, "0/0"},
+        {"5 STORE x ENTER1 2 POWER 4 0 STORE b ENTER1 VAR_LINK", {}, {"[ ans EXPR 16 ]", "b EXPR 16", "x EXPR 10"}, "1/3"},
+        {"VAR_LINK DOWN",
+         {"92/prog.92p", "92/text.92s", "92/odd.92x", "92/all.92b"},
+         {"backup BACKUP 2500", "[ main\\odd 1A 3 ]", "main\\prog PRGM 700", "main\\text STR 40"},
+         "2/4"},
+        {"1 STORE p ENTER1 VAR_LINK DOWN DOWN DOWN", {"92/prog.92p"},
+         {"ans EXPR 10", "main\\prog PRGM 700", "[ p EXPR 10 ]"}, "3/3"},
+        // The same name again, in capitals: the variable is replaced.
+        {"VAR_LINK", {"92/prog.92p", "92/again.92p"}, {"[ main\\PROG PRGM 20 ]"}, "1/1"},
+    };
+    for (const Case& c : cases) {
+        Run run;
+        run.marks = true;
+        run.sends = c.sends;
+        const std::vector<std::string> lines = screen(c.keys, run);
+        EXPECT_EQ(lines[STATUS_ROW].substr(0, 8), "VAR-LINK") << c.keys;
+        EXPECT_TRUE(has(lines[STATUS_ROW], c.position)) << c.keys << ": " << lines[STATUS_ROW];
+        EXPECT_EQ(squeezed(lines[1]), "Name Type Size") << c.keys;
+        expect_listed(lines, c.rows, c.keys);
+        EXPECT_EQ(lines[ENTRY_ROW], "ENTER=SEND  DEL=DELETE  ESC=HOME") << c.keys;
+    }
+    // ESC goes back to the home screen as it was.
+    const std::vector<std::string> home = screen("5 STORE x ENTER1 VAR_LINK ESCAPE 7");
+    EXPECT_EQ(home[LAST], row("5\u2192x", "5"));
+    EXPECT_EQ(home[ENTRY_ROW], "7");
+    // Another screen's key leaves it for that screen.
+    EXPECT_TRUE(has(screen("VAR_LINK MODE")[6], "MODE"));
+}
+
+// BACKSPACE or DEL asks before deleting the chosen variable: ESC keeps it,
+// ENTER deletes it; a value deleted is undefined on the home screen.
+TEST_F(SystemRom, VariablesScreenDeletes) {
+    const std::string three = "5 STORE x ENTER1 6 STORE y ENTER1 VAR_LINK DOWN ";  // ans, x, y: x chosen
+    std::vector<std::string> lines = screen(three + "BACKSPACE");
+    EXPECT_TRUE(has(lines[7], "Delete x?")) << lines[7];
+    EXPECT_TRUE(has(lines[8], "ENTER=YES  ESC=NO")) << lines[8];
+    for (const char* keep : {"BACKSPACE ESCAPE", "DEL ESCAPE"}) {
+        lines = screen(three + keep);
+        expect_listed(lines, {"ans EXPR 10", "x EXPR 10", "y EXPR 10"}, keep);
+    }
+    for (const char* del : {"BACKSPACE ENTER1", "DEL ENTER2"}) {
+        lines = screen(three + del);
+        expect_listed(lines, {"ans EXPR 10", "y EXPR 10"}, del);
+        EXPECT_TRUE(has(lines[STATUS_ROW], "2/2")) << lines[STATUS_ROW];
+    }
+    lines = screen(three + "BACKSPACE ENTER1 ESCAPE x ENTER1");
+    EXPECT_TRUE(has(lines[7], "Error: Undefined variable")) << lines[7];
+    // The last one deleted: the choice moves up to the one before.
+    lines = screen(three + "DOWN DEL ENTER1");
+    expect_listed(lines, {"ans EXPR 10", "x EXPR 10"}, "the last deleted");
+    EXPECT_TRUE(has(lines[STATUS_ROW], "2/2")) << lines[STATUS_ROW];
+    Run sent;
+    sent.sends = {"92/prog.92p"};
+    write_bytes("92/prog.92p", calc_file("prog", 0x12, counting(70)));
+    lines = screen("VAR_LINK DEL ENTER1", sent);
+    expect_listed(lines, {"No variables"}, "what came over the link");
+}
+
+// More variables than rows: the list scrolls to keep the chosen one in
+// view, and 2ND with UP or DOWN moves a page.
+TEST_F(SystemRom, VariablesScreenScrolls) {
+    std::string keys;
+    for (char c = 'a'; c <= 'p'; c++) keys += std::string("1 STORE ") + c + " ENTER1 ";
+    keys += "VAR_LINK ";  // a, ans, b ... p: 17 variables in 13 rows
+    std::string downs;
+    for (int i = 0; i < 13; i++) downs += "DOWN ";
+    struct Case {
+        std::string keys;
+        const char* first;
+        const char* last;
+        const char* position;
+    } cases[] = {
+        {keys, "a EXPR 10", "l EXPR 10", "1/17"},
+        {keys + downs, "ans EXPR 10", "m EXPR 10", "14/17"},
+        {keys + downs + "2ND DOWN", "d EXPR 10", "p EXPR 10", "17/17"},
+        {keys + downs + "2ND DOWN 2ND UP", "c EXPR 10", "o EXPR 10", "4/17"},
+        {keys + "2ND UP", "a EXPR 10", "l EXPR 10", "1/17"},
+    };
+    Run run;
+    run.ticks = 512;
+    for (const Case& c : cases) {
+        const std::vector<std::string> lines = screen(c.keys, run);
+        EXPECT_EQ(squeezed(lines[LIST_FIRST]), c.first) << c.position;
+        EXPECT_EQ(squeezed(lines[HISTORY_LAST]), c.last) << c.position;
+        EXPECT_TRUE(has(lines[STATUS_ROW], c.position)) << lines[STATUS_ROW];
+    }
+}
+
+// The machine booted in this process from the folder's memory file, the
+// variables screen opened with VAR-LINK.
+std::vector<std::string> variables_after(void (*reset)()) {
+    if (reset) reset();
+    machine_run(512);
+    set_key(key_named("VAR_LINK"), 1);
+    machine_run(32);
+    set_key(key_named("VAR_LINK"), 0);
+    machine_run(256);
+    const LcdText text = lcd_text_read(dark_pixels_in_ram().data(), false);
+    EXPECT_TRUE(text.faults.empty());
+    return text.lines;
+}
+
+// What arrived over the link is kept like the home screen's values: in the
+// memory file, across "Reset TI-92"; a hard reset clears it.
+TEST_F(SystemRom, ReceivedVariablesKept) {
+    write_bytes("92/prog.92p", calc_file("prog", 0x12, counting(700, 9)));
+    Run save;
+    save.save = true;
+    save.sends = {"92/prog.92p"};
+    screen("", save);
+    Run again;
+    again.fresh = false;
+    expect_listed(screen("VAR_LINK", again), {"main\\prog PRGM 700"}, "from the memory file");
+
+    BootOptions options;
+    options.rom = "ti92.rom";
+    options.link_device = false;
+    options.memory = MemoryFileUse::READ_ONLY;
+    ASSERT_TRUE(machine_boot(options).ok());
+    const HwFrameHooks hooks = hw_frame_hooks;
+    hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
+    hw_set_pacing(false);
+    expect_listed(variables_after(nullptr), {"main\\prog PRGM 700"}, "booted");
+    expect_listed(variables_after(cpu_reset), {"main\\prog PRGM 700"}, "after Reset");
+    expect_listed(variables_after(hard_reset), {"No variables"}, "after Hard Reset");
+    clear_keys();
+    hw_frame_hooks = hooks;
+    hw_set_pacing(true);
 }
 
 // The machine booted fresh from the folder's ROM in this process, its keys

@@ -1,0 +1,412 @@
+// The system ROM with a computer on its link device: the test holds the
+// other end of a pseudo-terminal standing at dev/ti, writes the computer's
+// packets into it and reads the calculator's answers, while the machine
+// runs in this process with the variables screen open, read back from the
+// LCD image in its RAM by the system's own fonts.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "hw/machine.h"
+#include "hw/memory.h"
+#include "hw/tick.h"
+#include "input/keys.h"
+#include "lcd-text-read.h"
+#include "link/link_fixture.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
+constexpr int LIST_FIRST = 2;  // the variables screen's first row of variables
+
+int key_named(const char* name) {
+    for (int k = 0; k < TI_KEY_COUNT; k++)
+        if (std::strcmp(ti_keys[k].name, name) == 0) return k;
+    ADD_FAILURE() << "no key " << name;
+    return -1;
+}
+
+class SystemRomLink : public testing::Test {
+protected:
+    HwFrameHooks hooks{};
+    int master = -1;
+    int slave = -1;  // never read: only to see the calculator's input arrive
+
+    void SetUp() override {
+        if (!fs::exists(SYSTEM_ROM)) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
+        enter_test_dir();
+        fs::copy_file(SYSTEM_ROM, "ti92.rom");
+        fs::create_directory("dev");
+        BootOptions options;
+        options.rom = "ti92.rom";
+        options.link_device = false;
+        options.memory = MemoryFileUse::FRESH;
+        ASSERT_TRUE(machine_boot(options).ok());
+        hooks = hw_frame_hooks;
+        hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
+        hw_set_pacing(false);
+
+        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        const std::string name = ptsname(master);
+        slave = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        ASSERT_GE(slave, 0);
+        termios t{};
+        ASSERT_EQ(tcgetattr(slave, &t), 0);
+        cfmakeraw(&t);
+        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
+        ASSERT_EQ(symlink(name.c_str(), "dev/ti"), 0);
+        link_open("./dev/ti");
+        machine_run(256);
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        clear_keys();
+        hw_frame_hooks = hooks;
+        hw_set_pacing(true);
+        link_open("");
+        if (slave >= 0) close(slave);
+        if (master >= 0) close(master);
+    }
+
+    void press(const char* name) {
+        const int key = key_named(name);
+        set_key(key, 1);
+        machine_run(32);
+        set_key(key, 0);
+        machine_run(32);
+    }
+    void keys(std::initializer_list<const char*> names) {
+        for (const char* n : names) press(n);
+    }
+    std::vector<std::string> lines() {
+        const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
+        std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
+        const LcdText text = lcd_text_read(dark.data(), false);
+        EXPECT_TRUE(text.framed);
+        EXPECT_TRUE(text.faults.empty());
+        return text.lines;
+    }
+    std::string status() { return lines()[STATUS_ROW]; }
+    // The variables screen's row of variable i, as "name type size".
+    std::string listed(int i) {
+        std::string row = lines()[LIST_FIRST + i];
+        std::string out;
+        bool space = false;
+        for (char c : row) {
+            if (c == ' ') {
+                space = !out.empty();
+                continue;
+            }
+            if (space) out += ' ';
+            space = false;
+            out += c;
+        }
+        return out;
+    }
+
+    // The terminal passes bytes on a moment after they are written; the
+    // machine, unpaced, would run far ahead in that moment (and its link
+    // timeouts with it), so it waits until they have arrived.
+    void put(const Bytes& b) {
+        ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
+        pollfd p = {slave, POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 5000), 1) << "the terminal did not pass the bytes on";
+    }
+    // The calculator's next n bytes, running the machine 16 ticks at a time
+    // for at most `frames` times; after a run without them, a few
+    // milliseconds for the terminal to pass on what the calculator wrote.
+    Bytes answer(size_t n, int frames = 100) {
+        Bytes got;
+        for (int i = 0; i < frames && got.size() < n; i++) {
+            machine_run(16);
+            pollfd p = {master, POLLIN, 0};
+            poll(&p, 1, 5);
+            uint8_t b[4096];
+            ssize_t r = read(master, b, std::min(sizeof b, n - got.size()));
+            if (r > 0) got.insert(got.end(), b, b + r);
+        }
+        return got;
+    }
+    Bytes silence(int frames) { return answer(SIZE_MAX, frames); }
+
+    static Bytes packet(uint8_t id, uint8_t cmd, const Bytes& data) {
+        Bytes p = {id, cmd, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+        p.insert(p.end(), data.begin(), data.end());
+        Bytes s = checksum(data);
+        p.insert(p.end(), s.begin(), s.end());
+        return p;
+    }
+    // A variable header's data: size, type, name.
+    static Bytes header(const std::string& name, uint8_t type, size_t size) {
+        Bytes d = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0, 0, type,
+                   static_cast<uint8_t>(name.size())};
+        d.insert(d.end(), name.begin(), name.end());
+        return d;
+    }
+    // A variable from the computer: header, data, end, each answered.
+    void send_variable(const std::string& name, uint8_t type, const Bytes& data) {
+        put(packet(0x09, 0x06, header(name, type, data.size())));
+        ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+        put(cat({ACK, data_packet(data)}));
+        ASSERT_EQ(answer(4), CALC_ACK);
+        put(END);
+        ASSERT_EQ(answer(4), CALC_ACK);
+        machine_run(64);
+    }
+    // The computer's side of a variable coming back, from its header on.
+    void take_variable(const Bytes& head, const Bytes& data) {
+        EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
+        put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+        EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
+        put(ACK);
+        EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
+        put(ACK);
+        machine_run(64);
+    }
+};
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The ready check; variables sent in, listed under their full names in
+// name order (a name without a folder goes to main), and asked for back by
+// name, with or without folder and in any case: each comes back byte for
+// byte under its name alone, with its announced size and type. A request
+// for a variable not held is skipped.
+TEST_F(SystemRomLink, ReceivesListsAndAnswersRequests) {
+    put({0x09, 0x68, 0x00, 0x00});
+    EXPECT_EQ(answer(4), CALC_ACK);
+    press("VAR_LINK");
+    const Bytes prog = counting(3000, 5), text = counting(40, 1);
+    send_variable("prog", 0x12, prog);
+    send_variable("WORK\\Text", 0x0C, text);
+    keys({"ESCAPE", "5", "STORE", "x", "ENTER1", "VAR_LINK"});  // a value of the home screen's too
+    machine_run(256);
+    EXPECT_EQ(listed(0), "ans EXPR 10");
+    EXPECT_EQ(listed(1), "main\\prog PRGM 3000");
+    EXPECT_EQ(listed(2), "WORK\\Text STR 40");
+    EXPECT_EQ(listed(3), "x EXPR 10");
+    EXPECT_TRUE(has(status(), "1/4")) << status();
+
+    struct Case {
+        const char* asked;
+        const char* answered;
+        uint8_t type;
+        Bytes data;
+    } cases[] = {
+        {"prog", "prog", 0x12, prog},
+        {"MAIN\\PROG", "prog", 0x12, prog},
+        {"text", "Text", 0x0C, text},
+        {"x", "x", 0x00, {}},  // the home screen's value: the arithmetic's bytes
+    };
+    for (Case& c : cases) {
+        put(packet(0x09, 0xA2, header(c.asked, c.type, 0)));
+        EXPECT_EQ(answer(4), CALC_ACK) << c.asked;
+        if (c.data.empty()) c.data = {1, 0, 0, 1, 0, 1, 0, 5, 0, 1};  // 5 exactly: one limb over one
+        take_variable(header(c.answered, c.type, c.data.size()), c.data);
+        EXPECT_TRUE(has(status(), "SENT")) << c.asked << ": " << status();
+        EXPECT_EQ(silence(10), Bytes{}) << c.asked;
+    }
+    put(packet(0x09, 0xA2, header("main\\other", 0x12, 0)));
+    EXPECT_EQ(answer(4 + 7), cat({CALC_ACK, {0x89, 0x36, 0x01, 0x00, 0x01, 0x01, 0x00}}));
+    machine_run(64);
+    EXPECT_TRUE(has(status(), "NOT FOUND")) << status();
+}
+
+// ENTER in the variables screen sends the chosen variable unasked, with
+// its whole name. A computer that stops answering ends the sending after
+// a second, and ENTER starts it again.
+TEST_F(SystemRomLink, EnterSendsTheChosenVariable) {
+    press("VAR_LINK");
+    const std::string name = "MAINFOLD\\ABCDEFGH";  // 17 characters, the longest
+    const Bytes data = counting(1000, 1);
+    send_variable("a", 0x0C, counting(5));
+    send_variable(name, 0x12, data);
+    EXPECT_EQ(listed(1), name + " PRGM 1000");
+    press("DOWN");
+    press("ENTER1");
+    const Bytes head = header(name, 0x12, data.size());
+    EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
+    EXPECT_TRUE(has(status(), "SENDING")) << status();
+    machine_run(1100);  // no answer from the computer
+    EXPECT_EQ(silence(1), Bytes{});
+    EXPECT_TRUE(has(status(), "NO ANSWER")) << status();
+    press("ENTER1");
+    take_variable(head, data);
+    EXPECT_TRUE(has(status(), "SENT")) << status();
+}
+
+// Two variables in one transfer (a group: the second header follows the
+// first's data) are both kept; the backup's exchange is answered and the
+// backup kept whole.
+TEST_F(SystemRomLink, GroupAndBackup) {
+    press("VAR_LINK");
+    const Bytes one = counting(30, 2), two = counting(50, 3);
+    put(packet(0x09, 0x06, header("one", 0x0C, one.size())));
+    ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+    put(cat({ACK, data_packet(one)}));
+    ASSERT_EQ(answer(4), CALC_ACK);
+    put(packet(0x09, 0x06, header("two", 0x0C, two.size())));
+    ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+    put(cat({ACK, data_packet(two)}));
+    ASSERT_EQ(answer(4), CALC_ACK);
+    put(END);
+    ASSERT_EQ(answer(4), CALC_ACK);
+    machine_run(64);
+    EXPECT_EQ(listed(0), "main\\one STR 30");
+    EXPECT_EQ(listed(1), "main\\two STR 50");
+
+    // A backup as a computer on a cable sends it: its size, then each
+    // chunk announced by a header of its own.
+    const Bytes backup = counting(1500, 4);
+    const Bytes first(backup.begin(), backup.begin() + 1024), rest(backup.begin() + 1024, backup.end());
+    Bytes head = {0xDC, 0x05, 0, 0, 0x1D};
+    put(packet(0x09, 0x06, head));
+    ASSERT_EQ(answer(4), CALC_ACK);
+    for (const Bytes* chunk : {&first, &rest}) {
+        put(packet(0x09, 0x06, {static_cast<uint8_t>(chunk->size()), static_cast<uint8_t>(chunk->size() >> 8), 0, 0, 0x1D}));
+        ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+        put(cat({ACK, data_packet(*chunk)}));
+        ASSERT_EQ(answer(4), CALC_ACK);
+    }
+    put(END);
+    ASSERT_EQ(answer(4), CALC_ACK);
+    machine_run(64);
+    EXPECT_EQ(listed(0), "backup BACKUP 1500");
+    press("ENTER1");  // a backup is not sent back
+    EXPECT_EQ(silence(20), Bytes{});
+    EXPECT_TRUE(has(status(), "CANNOT SEND")) << status();
+}
+
+// A packet with a wrong sum is asked for again and the good copy taken; a
+// transfer that ends short of its header's size keeps nothing; a packet
+// cut short is dropped a second after its last byte, and the next
+// transfer goes through.
+TEST_F(SystemRomLink, ResendIncompleteAndTimeout) {
+    press("VAR_LINK");
+    const Bytes data = counting(10);
+    put(packet(0x09, 0x06, header("v", 0x0C, data.size())));
+    ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+    Bytes bad = data_packet(data);
+    bad.back() ^= 0x40;
+    put(cat({ACK, bad}));
+    EXPECT_EQ(answer(4), CALC_RESEND);
+    machine_run(32);
+    EXPECT_TRUE(has(status(), "BAD CHECKSUM")) << status();
+    put(data_packet(data));
+    EXPECT_EQ(answer(4), CALC_ACK);
+    put(END);
+    EXPECT_EQ(answer(4), CALC_ACK);
+    machine_run(64);
+    EXPECT_EQ(listed(0), "main\\v STR 10");
+
+    put(packet(0x09, 0x06, header("short", 0x0C, 20)));
+    ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+    put(cat({ACK, data_packet(counting(10))}));
+    ASSERT_EQ(answer(4), CALC_ACK);
+    put(END);
+    ASSERT_EQ(answer(4), CALC_ACK);
+    machine_run(64);
+    EXPECT_TRUE(has(status(), "INCOMPLETE")) << status();
+    EXPECT_EQ(listed(1), "") << "nothing kept of it";
+
+    put({0x09, 0x06, 0x0A, 0x00, 0x03});
+    ASSERT_EQ(silence(2), Bytes{});  // a packet begun has no answer
+    machine_run(850);
+    EXPECT_FALSE(has(status(), "TIMEOUT"));
+    machine_run(300);
+    EXPECT_TRUE(has(status(), "TIMEOUT")) << status();
+    send_variable("w", 0x0C, data);
+    EXPECT_EQ(listed(1), "main\\w STR 10");
+    EXPECT_TRUE(has(status(), "RECEIVED")) << status();
+}
+
+// A variable that arrives while the delete question is open moves the one
+// asked about down the list: the question follows it, and ENTER deletes
+// that one.
+TEST_F(SystemRomLink, DeleteQuestionFollowsItsVariable) {
+    press("VAR_LINK");
+    send_variable("b", 0x0C, counting(5));
+    press("BACKSPACE");
+    ASSERT_TRUE(has(lines()[7], "Delete main\\b?")) << lines()[7];
+    send_variable("a", 0x0C, counting(6));
+    EXPECT_TRUE(has(lines()[7], "Delete main\\b?")) << lines()[7];
+    EXPECT_TRUE(has(status(), "2/2")) << status();
+    press("ENTER1");
+    EXPECT_EQ(listed(0), "main\\a STR 6");
+    EXPECT_EQ(listed(1), "");
+}
+
+// While the home screen computes (440!, some seconds), the link goes on:
+// a variable asked for is sent at once, and one that arrives is answered
+// and kept once the computation has ended.
+TEST_F(SystemRomLink, AnswersWhileComputing) {
+    const Bytes data = counting(2000, 3);
+    send_variable("v", 0x0C, data);
+    keys({"4", "4", "0", "2ND", "w", "ENTER1"});
+    ASSERT_TRUE(has(status(), "BUSY")) << status();
+    put(packet(0x09, 0xA2, header("v", 0x0C, 0)));
+    const Bytes head = header("v", 0x0C, data.size());
+    EXPECT_EQ(answer(4 + head.size() + 6, 10), cat({CALC_ACK, packet(0x89, 0x06, head)}));
+    put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+    EXPECT_EQ(answer(4 + data.size() + 6, 10), cat({CALC_ACK, packet(0x89, 0x15, data)}));
+    put(ACK);
+    EXPECT_EQ(answer(4, 10), (Bytes{0x89, 0x92, 0x00, 0x00}));
+    put(ACK);
+    send_variable("w", 0x0C, counting(30));
+    EXPECT_TRUE(has(status(), "BUSY")) << "still computing: " << status();
+    machine_run(4096);
+    EXPECT_EQ(lines()[HISTORY_LAST - 1], "440!");
+    press("VAR_LINK");
+    machine_run(256);
+    EXPECT_EQ(listed(1), "main\\v STR 2000");
+    EXPECT_EQ(listed(2), "main\\w STR 30");
+}
+
+// Bytes of no meaning (and packets with lengths past every buffer among
+// them) leave the system whole: no fault taken, and once a second of
+// quiet has dropped what was half read, a variable goes through.
+TEST_F(SystemRomLink, NoiseLeavesTheSystemWhole) {
+    press("VAR_LINK");
+    uint32_t seed = 12345;
+    Bytes noise;
+    for (int i = 0; i < 6000; i++) {
+        seed = seed * 1103515245u + 12345u;
+        noise.push_back(static_cast<uint8_t>(seed >> 16));
+    }
+    // A header announcing a long name, a data packet longer than the
+    // buffer, a request with a name past its packet: all cut short.
+    const Bytes cut = {0x09, 0x06, 0x40, 0x00, 0x10, 0x00, 0x00, 0x00, 0x12, 0xF0, 'a', 'b',
+                       0x09, 0x15, 0xFF, 0xFF, 1, 2, 3, 0x09, 0xA2, 0x08, 0x00, 0, 0, 0, 0, 0x12, 0x60};
+    for (const Bytes* b : {static_cast<const Bytes*>(&noise), &cut}) {
+        put(*b);
+        silence(150);  // whatever it answers, and the second that drops the rest
+    }
+    EXPECT_EQ(mem_read16(0x350), 0) << "faults taken";
+    const Bytes data = counting(100, 7);
+    send_variable("after", 0x0C, data);
+    bool listed_after = false;
+    for (int i = 0; i < 13; i++) listed_after |= listed(i) == "main\\after STR 100";
+    EXPECT_TRUE(listed_after) << status();
+    put(packet(0x09, 0xA2, header("after", 0x0C, 0)));
+    EXPECT_EQ(answer(4), CALC_ACK);
+    take_variable(header("after", 0x0C, data.size()), data);
+}
+
+}  // namespace
