@@ -110,13 +110,24 @@ Real real_add(Real a, Real b) {
 
 Real real_sub(Real a, Real b) { return real_add(a, real_neg(b)); }
 
+/* 16 by 16 bits: the 68000's mulu.w, which the compiler does not pick
+   for this on its own (it calls the 32-bit multiply). */
+static u32 mul16(u32 a, u32 b) {
+#if defined(__m68k__)
+    __asm__("mulu.w %2,%0" : "=d"(a) : "0"(a), "d"(b));
+    return a;
+#else
+    return (a & 0xFFFF) * (b & 0xFFFF);
+#endif
+}
+
 /* The high 32 bits of a 64-bit product, from four 16-bit multiplies. */
 static u32 mul_high(u32 a, u32 b, u32 *low_bit) {
     u32 ah = a >> 16, al = a & 0xFFFF, bh = b >> 16, bl = b & 0xFFFF;
-    u32 hh = (u32)(uint16_t)ah * (uint16_t)bh;
-    u32 hl = (u32)(uint16_t)ah * (uint16_t)bl;
-    u32 lh = (u32)(uint16_t)al * (uint16_t)bh;
-    u32 ll = (u32)(uint16_t)al * (uint16_t)bl;
+    u32 hh = mul16(ah, bh);
+    u32 hl = mul16(ah, bl);
+    u32 lh = mul16(al, bh);
+    u32 ll = mul16(al, bl);
     u32 mid = (ll >> 16) + (hl & 0xFFFF) + (lh & 0xFFFF);
     *low_bit = mid & 0x8000u;
     return hh + (hl >> 16) + (lh >> 16) + (mid >> 16);

@@ -1,0 +1,102 @@
+/* The screens and the switch between them. Each screen is a function that
+   draws itself, takes keys until one opens another screen, and returns that
+   key's event; the table below says which key opens which screen (the
+   calculator's DIAMOND keys, as the key table names them). The status line
+   and the menu bar of the F keys are drawn the same way on every screen. */
+#include "system.h"
+
+static const struct {
+    u8 key;                 /* the code of the key that opens it */
+    int (*run)(void);
+} screens[] = {
+    {K_HOME, home_screen},
+    {K_Y_EQ, yeq_screen},
+    {K_WINDOW, window_screen},
+    {K_GRAPH, graph_screen},
+    {K_TABLE, table_screen},
+};
+enum { SCREENS = sizeof screens / sizeof screens[0] };
+
+static int current;
+static const char *message;
+
+static int screen_of(int event) {
+    int i;
+    for (i = 0; i < (int)SCREENS; i++)
+        if (screens[i].key == (event & 0xFF)) return i;
+    return -1;
+}
+
+int app_opens_other(int event) {
+    int i = screen_of(event);
+    return i >= 0 && i != current;
+}
+
+void app_main(void) {
+    for (;;) {
+        int next = screen_of(screens[current].run());
+        if (next >= 0) current = next;
+    }
+}
+
+int should_break(void *ctx) {
+    (void)ctx;
+    return on_pressed;
+}
+
+enum { MENU_ITEM = 12 };
+
+void app_menu(const char *const items[5]) {
+    int i;
+    screen_clear_row(MENU_ROW);
+    for (i = 0; i < 5; i++) {
+        char key[2];
+        if (!items[i]) continue;
+        key[0] = 'F';
+        key[1] = (char)('1' + i);
+        screen_put(MENU_ROW, i * MENU_ITEM, key, 2, 1);
+        screen_put(MENU_ROW, i * MENU_ITEM + 3, items[i], (int)strlen(items[i]), 0);
+    }
+}
+
+void app_status(const char *name, int busy) {
+    u8 mods = (u8)(kbd_held | kbd_latched);
+    screen_clear_row(STATUS_ROW);
+    if (mods & MOD_2ND) screen_put(STATUS_ROW, 0, "2ND", 3, 0);
+    else if (mods & MOD_DIAMOND) screen_put(STATUS_ROW, 0, "DIAMOND", 7, 0);
+    else if (mods & MOD_SHIFT) screen_put(STATUS_ROW, 0, "SHIFT", 5, 0);
+    screen_put(STATUS_ROW, 9, store_degrees() ? "DEG" : "RAD", 3, 0);
+    screen_put(STATUS_ROW, 14, name, (int)strlen(name), 0);
+    if (busy) screen_put(STATUS_ROW, 28, "BUSY", 4, 1);
+    if (message) screen_put(STATUS_ROW, 34, message, (int)strlen(message), 1);
+}
+
+void app_message(const char *text) { message = text; }
+
+/* While waiting the status line follows the modifiers held and latched,
+   and the line being edited (if any) blinks its cursor twice a second. */
+int app_wait(const char *name, Edit *editing) {
+    int shown = -1;
+    for (;;) {
+        int event = kbd_get();
+        if (event >= 0) {
+            if (message) {
+                message = 0;
+                app_status(name, 0);
+            }
+            return event;
+        }
+        if (kbd_changed) {
+            kbd_changed = 0;
+            app_status(name, 0);
+        }
+        if (editing) {
+            int show = ((ticks / (TICKS_PER_SECOND / 2)) & 1) == 0;
+            if (show != shown) edit_draw(editing, show);
+            shown = show;
+        }
+        screen_flush();
+        if (kbd_changed) continue;
+        __asm__ volatile("stop #0x2000");
+    }
+}
