@@ -1,7 +1,8 @@
 /* The Y= editor: the functions y1-y8 of x, one a row, a check mark before
    each one the graph draws. Typing on a function's row starts a new line
    for it in the entry line, ENTER (or F1) edits the one it has; ENTER
-   stores the line once calc_eval finds its syntax right. F2 marks or
+   stores the line once calc_eval finds its syntax right, and moves on to
+   the next function. F2 marks or
    unmarks the function, F3 (or CLEAR) empties it. */
 #include "system.h"
 #include "font.h"
@@ -69,6 +70,7 @@ static void store_line(void) {
     }
     editing = 0;
     screen_cursor = -1;
+    if (row < FUNCTION_COUNT - 1) row++;  /* ready for the next function */
     draw_all();
 }
 
