@@ -47,7 +47,7 @@ uint64_t large_key(int code, bool inverse) {
 }
 
 bool large_code_used(int code) {
-    return (code >= 0x20 && code <= 0x7E) || (code >= 0x80 && code <= 0x86) || (code >= 0x88 && code <= 0x90);
+    return (code >= 0x20 && code <= 0x7E) || (code >= 0x80 && code <= 0x90);
 }
 
 // Every character reads back as itself only: no glyph equals another, and
@@ -63,7 +63,7 @@ TEST(SystemRomTables, EveryGlyphDiffersFromEveryOtherAndItsInverse) {
             count++;
         }
     }
-    EXPECT_EQ(count, 2 * (95 + 7 + 9));
+    EXPECT_EQ(count, 2 * (95 + 17));
     std::set<uint64_t> small;
     for (int i = 0; font_small_chars[i]; i++) {
         for (bool inverse : {false, true}) {
@@ -72,8 +72,10 @@ TEST(SystemRomTables, EveryGlyphDiffersFromEveryOtherAndItsInverse) {
             EXPECT_TRUE(small.insert(key).second) << "small glyph '" << font_small_chars[i] << "' is not unique";
         }
     }
-    // What the status line writes.
-    for (char c : std::string("0123456789/2NDDIAMONDSHIFTRADDEGEXACTAPPROXOVRBUSY"))
+    // What the status line and the menu bars write.
+    for (char c : std::string("0123456789/2NDDIAMONDSHIFTRADDEGEXACTAPPROXOVRBUSY") +
+                      "Y=WINDOWGRAPHTABLEMODECLEAN UPEDITCHECKDELETETRACEZOOMSTDINOUTTRIGSTARTSTEP" +
+                      "SYNTAX ERRORTOO LONGBREAKOUTSIDE THE WINDOWSCALE BELOW 0MIN NOT BELOW MAX")
         EXPECT_NE(std::string(font_small_chars).find(c), std::string::npos) << c;
 }
 
