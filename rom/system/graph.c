@@ -56,14 +56,14 @@ static int no_store(void *ctx, const char *name, const unsigned char *bytes, uns
     return 0;
 }
 
-int value_eval(const u8 *text, unsigned len, const Bound *bound, int count, int vars, Value *out) {
+int value_eval(const u8 *text, unsigned len, const Bound *bound, int count, int flags, Value *out) {
     CalcEnv env;
     CalcResult res;
     Names names;
     int approx;
     names.bound = bound;
     names.count = count;
-    names.vars = vars;
+    names.vars = flags & VALUE_VARS;
     env.degrees = store_degrees();
     env.get_var = names_get;
     env.set_var = no_store;
@@ -71,7 +71,7 @@ int value_eval(const u8 *text, unsigned len, const Bound *bound, int count, int 
     env.ctx = &names;
     env.work = __work;
     env.work_size = (unsigned)(__work_end - __work);
-    for (approx = 0; approx < 2; approx++) {
+    for (approx = (flags & VALUE_APPROX) ? 1 : 0; approx < 2; approx++) {
         env.approx = approx;
         calc_eval(&env, text, len, &res);
         if (res.error != CALC_OK) return res.error;
@@ -91,7 +91,7 @@ int function_value(int i, const Value *x, Value *y) {
     if (!store_function(i, &text, &len, &selected)) return CALC_ERR_UNDEFINED;
     b.name = "x";
     b.value = x;
-    return value_eval(text, len, &b, 1, 1, y);
+    return value_eval(text, len, &b, 1, VALUE_VARS, y);
 }
 
 int value_text(const Value *v, char *out, int width) {
@@ -100,7 +100,7 @@ int value_text(const Value *v, char *out, int width) {
         Bound b;
         b.name = "v";
         b.value = v;
-        if (value_eval((const u8 *)"v+0.", 4, &b, 1, 0, &approx) != CALC_OK) {
+        if (value_eval((const u8 *)"v", 1, &b, 1, VALUE_APPROX, &approx) != CALC_OK) {
             out[0] = '?';
             return 1;
         }
@@ -281,7 +281,7 @@ static int slow_value(int i, int h, Real *y) {
     bound[0].name = "a", bound[0].value = &a;
     bound[1].name = "b", bound[1].value = &b;
     bound[2].name = "h", bound[2].value = &c;
-    if (value_eval((const u8 *)"a+h*(b-a)/476", 13, bound, 3, 0, &x) != CALC_OK) return 0;
+    if (value_eval((const u8 *)"a+h*(b-a)/476", 13, bound, 3, VALUE_APPROX, &x) != CALC_OK) return 0;
     return function_value(i, &x, &v) == CALC_OK && fn_value_real(v.b, v.len, y);
 }
 
@@ -342,7 +342,6 @@ static void plot_all(void) {
         return;
     }
     draw_axes(&w);
-    on_pressed = 0;
     for (i = 0; i < FUNCTION_COUNT; i++) {
         const u8 *text;
         unsigned len;
@@ -392,7 +391,8 @@ static int next_function(int from, int step) {
     return -1;
 }
 
-/* x of a column: xmin + col (xmax - xmin) / 238, exact while the window is */
+/* x of a column: xmin + col (xmax - xmin) / 238, approximate, so that the
+   function's value comes approximate too and neither needs converting. */
 static void column_x(int col, Value *x) {
     Value a, b, c;
     Bound bound[3];
@@ -402,7 +402,7 @@ static void column_x(int col, Value *x) {
     bound[0].name = "a", bound[0].value = &a;
     bound[1].name = "b", bound[1].value = &b;
     bound[2].name = "c", bound[2].value = &c;
-    value_eval((const u8 *)"a+c*(b-a)/238", 13, bound, 3, 0, x);
+    value_eval((const u8 *)"a+c*(b-a)/238", 13, bound, 3, VALUE_APPROX, x);
 }
 
 static void show_trace(void) {
@@ -455,7 +455,7 @@ static void jump(void) {
     Value x;
     Real rx;
     int col;
-    if (value_eval(typed.text, (unsigned)typed.len, 0, 0, 1, &x) != CALC_OK || !fn_value_real(x.b, x.len, &rx)) {
+    if (value_eval(typed.text, (unsigned)typed.len, 0, 0, VALUE_VARS, &x) != CALC_OK || !fn_value_real(x.b, x.len, &rx)) {
         app_message("ERROR");
         return;
     }
@@ -516,6 +516,7 @@ static const char *const menu[5] = {"TRACE", "ZOOMSTD", "ZOOMIN", "ZOOMOUT", "ZO
 
 static void redraw(void) {
     int was_tracing = tracing;
+    on_pressed = 0;  /* from here on ON breaks the drawing */
     hide_cursor();
     app_status("GRAPH", 1);
     screen_flush();

@@ -132,9 +132,11 @@ typedef struct Bound {
     const char *name;
     const Value *value;
 } Bound;
-/* text evaluated with the names bound (and, with vars set, the variables);
-   a result too long to keep comes approximate. Returns a CalcError. */
-int value_eval(const u8 *text, unsigned len, const Bound *bound, int count, int vars, Value *out);
+/* text evaluated with the names bound (and, with VALUE_VARS, the
+   variables); a result too long to keep comes approximate, as every result
+   does with VALUE_APPROX. Returns a CalcError. */
+enum { VALUE_VARS = 1, VALUE_APPROX = 2 };
+int value_eval(const u8 *text, unsigned len, const Bound *bound, int count, int flags, Value *out);
 /* yi at x; a CalcError */
 int function_value(int i, const Value *x, Value *y);
 /* A value in at most width characters (width >= 7), approximate. */

@@ -38,7 +38,7 @@ static void row_x(int index, Value *x) {
     b[0].name = "s", b[0].value = &start;
     b[1].name = "d", b[1].value = &step;
     b[2].name = "k", b[2].value = &k;
-    if (value_eval((const u8 *)"s+k*d", 5, b, 3, 0, x) != CALC_OK) value_whole(0, x);
+    if (value_eval((const u8 *)"s+k*d", 5, b, 3, VALUE_APPROX, x) != CALC_OK) value_whole(0, x);
 }
 
 static void compute_row(int r) {
@@ -141,7 +141,7 @@ static void find_functions(void) {
 
 static void store_line(void) {
     Value v;
-    int k = editing - 1, err = value_eval(line.text, (unsigned)line.len, 0, 0, 1, &v);
+    int k = editing - 1, err = value_eval(line.text, (unsigned)line.len, 0, 0, VALUE_VARS, &v);
     if (err != CALC_OK) {
         app_message(err == CALC_ERR_SYNTAX ? "SYNTAX ERROR" : "ERROR");
         app_status("TABLE", 0);
@@ -200,18 +200,13 @@ static void key(int event) {
         fill();
         break;
     }
-    case K_F1: case K_F2: {
-        Value v;
-        char text[TEXT_COLS];
-        int n;
+    case K_F1: case K_F2:
+        /* a new value, typed from the start: the table shows the old one */
         editing = (code == K_F1 ? SET_TBLSTART : SET_TBLSTEP) + 1;
-        value_setting(editing - 1, &v);
-        n = value_text(&v, text, TEXT_COLS - 9);
         line.prompt = code == K_F1 ? "tblStart=" : "tblStep=";
-        edit_set(&line, (const u8 *)text, (unsigned)n);
+        edit_clear(&line);
         screen_clear_row(ENTRY_ROW);
         break;
-    }
     default:
         break;
     }

@@ -47,7 +47,7 @@ static int fits(int k, const Value *v) {
 
 static void store_line(void) {
     Value v;
-    int err = value_eval(line.text, (unsigned)line.len, 0, 0, 1, &v);
+    int err = value_eval(line.text, (unsigned)line.len, 0, 0, VALUE_VARS, &v);
     if (err != CALC_OK) {
         app_message(err == CALC_ERR_SYNTAX ? "SYNTAX ERROR" : "ERROR");
         app_status("WINDOW", 0);

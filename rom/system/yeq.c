@@ -57,7 +57,7 @@ static void store_line(void) {
     x.name = "x";
     x.value = &zero;
     if (line.len) {
-        if (value_eval(line.text, (unsigned)line.len, &x, 1, 1, &out) == CALC_ERR_SYNTAX) {
+        if (value_eval(line.text, (unsigned)line.len, &x, 1, VALUE_VARS, &out) == CALC_ERR_SYNTAX) {
             app_message("SYNTAX ERROR");
             app_status("Y=", 0);
             return;
