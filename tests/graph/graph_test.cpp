@@ -211,4 +211,155 @@ TEST(GraphFunctions, LinesLeftToCalcEval) {
     }
 }
 
+// --- The picture's arithmetic ------------------------------------------------------
+
+PlotWindow window(double xmin, double xmax, double xscl, double ymin, double ymax, double yscl) {
+    return {from_double(xmin), from_double(xmax), from_double(xscl), from_double(ymin), from_double(ymax),
+            from_double(yscl)};
+}
+
+TEST(GraphPlot, ColumnsAndRows) {
+    PlotMap map;
+    const PlotWindow standard = window(-10, 10, 1, -10, 10, 1);
+    ASSERT_TRUE(plot_map(&map, &standard));
+    struct Column {
+        int col;
+        double x;
+    } columns[] = {{0, -10}, {119, 0}, {238, 10}, {1, -10 + 20.0 / 238}, {60, -10 + 60 * 20.0 / 238}};
+    for (const Column& c : columns) {
+        expect_near_value(as_double(plot_column_x(&map, c.col)), c.x, 1e-8, "column " + std::to_string(c.col));
+        EXPECT_EQ(plot_x_column(&map, from_double(c.x)), c.col) << c.x;
+    }
+    struct Row {
+        double y;
+        int row;
+        bool on;
+    } rows[] = {{10, 0, true},  {0, 51, true},        {-10, 102, true},        {4, 31, true},  {10.1, -1, false},
+                {-10.2, 103, false}, {1e6, -PLOT_FAR, false}, {-1e30, PLOT_ROWS + PLOT_FAR, false}};
+    for (const Row& r : rows) {
+        const PlotPoint p = plot_point(&map, 1, from_double(r.y));
+        EXPECT_EQ(p.at, r.row) << r.y;
+        EXPECT_EQ(plot_on_screen(&p) != 0, r.on) << r.y;
+        EXPECT_EQ(plot_y_row(&map, from_double(r.y)), r.row) << r.y;
+    }
+    const PlotPoint undefined = plot_point(&map, 0, real_zero);
+    EXPECT_FALSE(plot_on_screen(&undefined));
+    // An empty window has no map.
+    for (const PlotWindow& w : {window(1, 1, 1, -1, 1, 1), window(2, 1, 1, -1, 1, 1), window(-1, 1, 1, 3, -3, 1)})
+        EXPECT_FALSE(plot_map(&map, &w));
+}
+
+// Neighbouring columns of f, the value halfway computed when the rows are
+// more than one apart: joined, or broken at a pole.
+TEST(GraphPlot, JoinsAndBreaks) {
+    PlotMap map;
+    const PlotWindow standard = window(-10, 10, 1, -10, 10, 1);
+    ASSERT_TRUE(plot_map(&map, &standard));
+    struct Case {
+        const char* what;
+        double (*f)(double);
+        double x0;       // the left column's x; the right one is a column on
+        bool defined_0;  // f defined at x0 (and at x0 + dx, and halfway, unless NAN)
+        bool joined;
+    } cases[] = {
+        {"a gentle slope", [](double x) { return x / 2; }, 3, true, true},
+        {"steep, on the screen", [](double x) { return 40 * x; }, 0.1, true, true},
+        {"steep, leaving the top", [](double x) { return x * x; }, 3.1, true, true},
+        {"1/x across 0", [](double x) { return 1 / x; }, -10.0 / 238, true, false},
+        {"1/x at 0", [](double x) { return 1 / x; }, -20.0 / 238, true, false},
+        {"tan across pi/2", [](double x) { return std::tan(x); }, 1.53, true, false},
+        {"tan before pi/2", [](double x) { return std::tan(x); }, 1.40, true, true},
+        {"both above the screen", [](double x) { return 20 + x; }, 0, true, false},
+        {"one above, one below", [](double x) { return x > 0.04 ? 50.0 : -50.0; }, 0, true, false},
+        {"undefined at one", [](double x) { return x > 1.05 ? NAN : 1.0; }, 1, true, false},
+    };
+    const double dx = 20.0 / 238;
+    for (const Case& c : cases) {
+        auto point = [&](double x) {
+            const double y = c.f(x);
+            const bool defined = !std::isnan(y) && std::isfinite(y) && c.defined_0;
+            return plot_point(&map, defined, defined ? from_double(y) : real_zero);
+        };
+        const PlotPoint a = point(c.x0), b = point(c.x0 + dx), mid = point(c.x0 + dx / 2);
+        const PlotPoint* m = plot_needs_middle(&a, &b) ? &mid : nullptr;
+        EXPECT_EQ(plot_joins(&a, &b, m) != 0, c.joined) << c.what;
+    }
+}
+
+TEST(GraphPlot, SegmentsSplitTheRiseBetweenTwoColumns) {
+    struct Case {
+        int r0, r1, top0, bottom0, top1, bottom1;
+    } cases[] = {
+        {10, 10, 10, 10, 10, 10}, {10, 11, 10, 10, 11, 11}, {10, 20, 10, 15, 16, 20}, {20, 10, 16, 20, 10, 15},
+        {5, -40, 0, 5, 0, -17},   {100, 130, 100, 102, 116, 102},  // top > bottom: nothing drawn
+    };
+    for (const Case& c : cases) {
+        PlotPoint a{1, real_from_int(c.r0), c.r0}, b{1, real_from_int(c.r1), c.r1};
+        int t0, b0, t1, b1;
+        plot_segment(&a, &b, &t0, &b0, &t1, &b1);
+        EXPECT_EQ(std::vector<int>({t0, b0, t1, b1}), std::vector<int>({c.top0, c.bottom0, c.top1, c.bottom1}))
+            << c.r0 << " to " << c.r1;
+    }
+}
+
+TEST(GraphPlot, TickMarks) {
+    struct Case {
+        PlotWindow w;
+        int vertical;
+        std::vector<int> at;
+    } cases[] = {
+        {window(-10, 10, 4, -10, 10, 4), 0, {24, 71, 119, 167, 214}},
+        {window(-10, 10, 4, -10, 10, 4), 1, {92, 71, 51, 31, 10}},
+        {window(0.5, 10, 2, -10, 10, 5), 0, {38, 88, 138, 188, 238}},
+        {window(-10, 10, 0, -10, 10, 0), 0, {}},        // no scale, no marks
+        {window(-10, 10, 0.05, -10, 10, 1), 0, {}},     // closer than two pixels
+    };
+    for (const Case& c : cases) {
+        PlotMap map;
+        ASSERT_TRUE(plot_map(&map, &c.w));
+        int at[PLOT_TICKS_MAX];
+        const int n = plot_ticks(&map, c.vertical, c.vertical ? c.w.yscl : c.w.xscl, at, PLOT_TICKS_MAX);
+        EXPECT_EQ(std::vector<int>(at, at + n), c.at);
+    }
+    PlotMap map;
+    const PlotWindow fine = window(-10, 10, 0.2, -10, 10, 1);
+    ASSERT_TRUE(plot_map(&map, &fine));
+    int at[PLOT_TICKS_MAX];
+    EXPECT_EQ(plot_ticks(&map, 0, fine.xscl, at, PLOT_TICKS_MAX), 101) << "every 0.2 from -10 to 10, 2.4 pixels apart";
+}
+
+// Values short enough for a cell: as many digits as fit, plain or with an exponent.
+TEST(GraphPlot, ShortValues) {
+    struct Case {
+        const char* line;
+        int width;
+        const char* shown;
+    } cases[] = {
+        {"0.", 9, "0."},
+        {"1.", 9, "1."},
+        {"⁻2.5", 9, "⁻2.5"},
+        {"1/3.", 9, "0.3333333"},
+        {"2/3.", 9, "0.6666667"},
+        {"⁻2/3.", 9, "⁻0.666667"},
+        {"12345678.", 9, "12345678."},
+        {"123456789.", 9, "1.23457ᴇ8"},  // with its point it would take ten
+        {"0.000012345", 9, "1.2345ᴇ⁻5"},
+        {"0.0012345", 9, "0.0012345"},
+        {"9.9999999999", 9, "10."},
+        {"1ᴇ100", 9, "1.ᴇ100"},
+        {"⁻1ᴇ⁻300/7", 9, "⁻1.4ᴇ⁻301"},
+        {"π", 14, "3.14159265359"},
+        {"⁻π/100", 14, "⁻0.03141592654"},
+    };
+    Calc calc;
+    for (const Case& c : cases) {
+        std::vector<unsigned char> value;
+        ASSERT_TRUE(calc.eval(calc_test::entry(c.line), &value, 1)) << c.line;
+        char out[32] = {};
+        const int n = plot_format(value.data(), static_cast<unsigned>(value.size()), out, c.width);
+        EXPECT_LE(n, c.width) << c.line;
+        EXPECT_EQ(calc_test::shown(std::string(out, n).c_str()), c.shown) << c.line;
+    }
+}
+
 }  // namespace
