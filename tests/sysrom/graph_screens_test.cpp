@@ -20,6 +20,7 @@
 #include "hw/keyboard.h"
 #include "input/keys.h"
 #include "lcd-text-read.h"
+#include "support/child_process.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -389,6 +390,29 @@ TEST_F(GraphScreens, ProgressAndBreak) {
     EXPECT_FALSE(has(lines[STATUS_ROW], "BUSY")) << lines[STATUS_ROW];
     lines = text(shoot("Y= SIN x ) ENTER1 GRAPH", 4096), true);
     EXPECT_FALSE(has(lines[STATUS_ROW], "BUSY")) << lines[STATUS_ROW];
+}
+
+// lcd-text --graph reads the text rows of the graph screen and leaves the
+// picture's rows empty; without it the picture's cells are no characters.
+TEST_F(GraphScreens, LcdTextReadsTheGraphScreen) {
+    GRAPHITE_SKIP_UNLESS_EXEC();
+    shoot("Y= x POWER 2 ENTER1 GRAPH F1", 4096);
+    auto lcd_text = [](std::vector<std::string> args) {
+        ChildLaunch launch;
+        launch.argv = {LCD_TEXT_EXE};
+        launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+        return launch;
+    };
+    std::string out;
+    EXPECT_EQ(run_child(lcd_text({"--graph", "shot.png"}), std::chrono::seconds(20), &out), 0);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), static_cast<size_t>(SCREEN_ROWS));
+    EXPECT_TRUE(has(lines[STATUS_ROW], "GRAPH"));
+    for (int r = HISTORY_FIRST; r <= HISTORY_LAST; r++) EXPECT_EQ(lines[r], "") << r;
+    EXPECT_EQ(lines[ENTRY_ROW].substr(0, 8), "y1 x:0. ");
+    EXPECT_EQ(run_child(lcd_text({"shot.png"}), std::chrono::seconds(20)), 1);
 }
 
 }  // namespace
