@@ -24,7 +24,7 @@ enum {
     PLOT_TOP = 2 * ROW_PIXELS,       /* the picture's first pixel row */
     BYTES_PER_ROW = SCREEN_W / 8,
     PICTURE_ROWS = ((1u << (HISTORY_LAST + 1)) - 1) & ~((1u << HISTORY_FIRST) - 1),
-    PROGRESS_EVERY = 8               /* columns between updates of the progress mark */
+    PROGRESS_EVERY = 48              /* columns between updates of the progress mark */
 };
 
 /* --- Values --------------------------------------------------------------- */
@@ -289,7 +289,7 @@ static int slow_value(int i, int h, Real *y) {
 static int plot_function(int i) {
     const u8 *text;
     unsigned len;
-    int selected, col, fast;
+    int selected, col, fast, shown = 0;
     PlotPoint prev, p, mid;
     Real half_dx = real_mul2k(map.dx, -1);
     store_function(i, &text, &len, &selected);
@@ -319,7 +319,10 @@ static int plot_function(int i) {
         }
         prev = p;
         if (on_pressed) return 0;
-        if (col % PROGRESS_EVERY == PROGRESS_EVERY - 1) progress(i, col + 1);
+        if (++shown == PROGRESS_EVERY) {
+            progress(i, col + 1);
+            shown = 0;
+        }
     }
     return 1;
 }

@@ -45,12 +45,24 @@ static Real make(u32 m, s32 e, int neg) {
     if (m == 0) return real_zero;
     if (!(m & 0xFFFF0000u)) { m <<= 16; e -= 16; }
     if (!(m & 0xFF000000u)) { m <<= 8; e -= 8; }
+    if (!(m & 0xF0000000u)) { m <<= 4; e -= 4; }
     while (!(m & 0x80000000u)) { m <<= 1; e--; }
     if (e < -30000) return real_zero;
     if (e > 30000) e = 30000;
     r.m = m;
     r.e = (int16_t)e;
     r.neg = (uint8_t)(neg ? 1 : 0);
+    r.pad = 0;
+    return r;
+}
+
+/* A result whose mantissa is normal already, inside the exponent's range. */
+static Real normal(u32 m, s32 e, int neg) {
+    Real r;
+    if (e > 30000 || e < -30000) return make(m, e, neg);
+    r.m = m;
+    r.e = (int16_t)e;
+    r.neg = (uint8_t)neg;
     r.pad = 0;
     return r;
 }
@@ -102,8 +114,8 @@ Real real_add(Real a, Real b) {
     bm = b.m >> shift;
     if (a.neg == b.neg) {
         sum = a.m + bm;
-        if (sum < a.m) return make((sum >> 1) | 0x80000000u, a.e + 1, a.neg);
-        return make(sum, a.e, a.neg);
+        if (sum < a.m) return normal((sum >> 1) | 0x80000000u, (s32)a.e + 1, a.neg);
+        return normal(sum, a.e, a.neg);
     }
     return make(a.m - bm, a.e, a.neg);
 }
@@ -121,29 +133,29 @@ static u32 mul16(u32 a, u32 b) {
 #endif
 }
 
-/* The high 32 bits of a 64-bit product, from four 16-bit multiplies. */
-static u32 mul_high(u32 a, u32 b, u32 *low_bit) {
+/* The high 32 bits of a 64-bit product, from three 16-bit multiplies:
+   the low halves' product reaches only the bits below those kept, and
+   leaving it out costs at most a unit in the last place. *next is the bit
+   below the 32, for a product that needs a shift to be normal. */
+static u32 mul_high(u32 a, u32 b, u32 *next) {
     u32 ah = a >> 16, al = a & 0xFFFF, bh = b >> 16, bl = b & 0xFFFF;
-    u32 hh = mul16(ah, bh);
-    u32 hl = mul16(ah, bl);
-    u32 lh = mul16(al, bh);
-    u32 ll = mul16(al, bl);
-    u32 mid = (ll >> 16) + (hl & 0xFFFF) + (lh & 0xFFFF);
-    *low_bit = mid & 0x8000u;
-    return hh + (hl >> 16) + (lh >> 16) + (mid >> 16);
+    u32 hl = mul16(ah, bl), lh = mul16(al, bh);
+    u32 mid = (hl & 0xFFFF) + (lh & 0xFFFF);
+    *next = mid & 0x8000u;
+    return mul16(ah, bh) + (hl >> 16) + (lh >> 16) + (mid >> 16);
 }
 
 Real real_mul(Real a, Real b) {
-    u32 low, hi;
+    u32 next, hi;
     s32 e;
     if (!a.m || !b.m) return real_zero;
-    hi = mul_high(a.m, b.m, &low);
+    hi = mul_high(a.m, b.m, &next);
     e = (s32)a.e + b.e + 1;
     if (!(hi & 0x80000000u)) {
-        hi = hi << 1 | (low ? 1 : 0);
+        hi = hi << 1 | (next ? 1 : 0);
         e--;
     }
-    return make(hi, e, a.neg ^ b.neg);
+    return normal(hi, e, a.neg ^ b.neg);
 }
 
 Real real_mul2k(Real a, int k) {
@@ -420,8 +432,12 @@ int real_pow(Real a, Real b, Real *out) {
     }
     if (whole(b, &n) && n <= 4096 && n >= -4096) {
         unsigned k = (unsigned)(n < 0 ? -n : n);
+        int first = 1;
         while (k) {
-            if (k & 1) r = real_mul(r, base);
+            if (k & 1) {
+                r = first ? base : real_mul(r, base);
+                first = 0;
+            }
             k >>= 1;
             if (k) base = real_mul(base, base);
             if (too_big(r) || too_big(base)) {
