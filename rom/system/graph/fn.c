@@ -300,7 +300,7 @@ int fn_eval(const FnCode *code, Real x, Real *y) {
     if (code->undefined) return 0;
     for (i = 0; i < code->steps && ok; i++) {
         int s = code->step[i];
-        Real *top = &stack[sp - 1];
+        Real *top = &stack[sp > 0 ? sp - 1 : 0];  /* the value on top, once there is one */
         switch (s) {
         case S_NUMBER: stack[sp++] = code->number[code->arg[i]]; break;
         case S_X: stack[sp++] = x; break;
