@@ -470,6 +470,7 @@ static void jump(void) {
     trace_col = col;
     trace_x = x;
     typing = 0;
+    screen_cursor = -1;
     show_trace();
 }
 
