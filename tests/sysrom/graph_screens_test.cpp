@@ -18,6 +18,7 @@
 #include "hw/memory.h"
 #include "hw/tick.h"
 #include "hw/keyboard.h"
+#include "cpu/cpu.h"
 #include "input/keys.h"
 #include "lcd-text-read.h"
 #include "support/child_process.h"
@@ -413,6 +414,62 @@ TEST_F(GraphScreens, LcdTextReadsTheGraphScreen) {
     for (int r = HISTORY_FIRST; r <= HISTORY_LAST; r++) EXPECT_EQ(lines[r], "") << r;
     EXPECT_EQ(lines[ENTRY_ROW].substr(0, 8), "y1 x:0. ");
     EXPECT_EQ(run_child(lcd_text({"shot.png"}), std::chrono::seconds(20)), 1);
+}
+
+// In this process: the functions survive the processor's reset ("Reset
+// TI-92") as the rest of the kept area does, and a change to their text
+// behind the system's back breaks the area's sum, so that the reset finds it
+// untrustworthy and starts it empty.
+TEST_F(GraphScreens, FunctionsInTheKeptAreasSum) {
+    BootOptions options;
+    options.rom = "ti92.rom";
+    options.link_device = false;
+    options.memory = MemoryFileUse::FRESH;
+    ASSERT_TRUE(machine_boot(options).ok());
+    const HwFrameHooks hooks = hw_frame_hooks;
+    hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
+    hw_set_pacing(false);
+    auto press = [](const char* name) {
+        for (int k = 0; k < TI_KEY_COUNT; k++)
+            if (std::string(ti_keys[k].name) == name) {
+                set_key(k, 1);
+                machine_run(32);
+                set_key(k, 0);
+                machine_run(32);
+                return;
+            }
+        ADD_FAILURE() << "no key " << name;
+    };
+    auto lines = [] {
+        const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
+        std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++)
+                dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
+        return text(dark, false);
+    };
+    machine_run(256);
+    for (const char* k : {"Y=", "q", "POWER", "2", "ENTER1", "HOME", "Y="}) press(k);
+    machine_run(256);
+    ASSERT_EQ(lines()[2], "\u2713y1=q^2");
+    cpu_reset();
+    machine_run(256);
+    press("Y=");
+    machine_run(256);
+    EXPECT_EQ(lines()[2], "\u2713y1=q^2") << "kept across the reset";
+    // the function's text in the kept area, changed there
+    uint32_t at = 0;
+    for (uint32_t a = 0x4000; a + 3 < 0x10000 && !at; a++)
+        if (ram[a] == 'q' && ram[a + 1] == '^' && ram[a + 2] == '2') at = a;
+    ASSERT_NE(at, 0u) << "the text is in the kept area";
+    ram[at] = 'z';
+    cpu_reset();
+    machine_run(256);
+    press("Y=");
+    machine_run(256);
+    EXPECT_EQ(lines()[2], " y1=") << "the sum found broken: the area starts empty";
+    hw_frame_hooks = hooks;
+    hw_set_pacing(true);
 }
 
 }  // namespace
