@@ -310,8 +310,8 @@ TEST_F(GraphScreens, FunctionEditor) {
     EXPECT_TRUE(has(screen("Y= x + ENTER1")[STATUS_ROW], "SYNTAX ERROR"));
 }
 
-// The functions and the window are kept with the variables: in the memory
-// file, and across a reset of the processor.
+// The functions and the window are kept with the variables, in the memory
+// file.
 TEST_F(GraphScreens, FunctionsAndWindowKept) {
     shoot("Y= x POWER 2 ENTER1 WINDOW F3", 256, true, true);
     ASSERT_TRUE(fs::exists("ti92.mem"));

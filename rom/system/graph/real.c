@@ -230,14 +230,36 @@ static Real poly(Real x, const Real *c, int n) {
     return r;
 }
 
-/* 1, -1/3!, 1/5!, -1/7!, 1/9!: sin r = r (c0 + r^2 c1 + ...) */
-static const Real sin_series[5] = {
-    {0x80000000u, 0, 0, 0}, {0xAAAAAAABu, -3, 1, 0}, {0x88888889u, -7, 0, 0},
-    {0xD00D00D0u, -13, 1, 0}, {0xB8EF1D2Bu, -19, 0, 0}};
-/* 1, -1/2!, 1/4!, -1/6!, 1/8!, -1/10! */
-static const Real cos_series[6] = {
-    {0x80000000u, 0, 0, 0}, {0x80000000u, -1, 1, 0}, {0xAAAAAAABu, -5, 0, 0},
-    {0xB60B60B6u, -10, 1, 0}, {0xD00D00D0u, -16, 0, 0}, {0x93F27DBCu, -22, 1, 0}};
+/* The series of sine and cosine near 0 in fixed point, without the
+   normalising of each step: coefficients times 2^30 (Q1.30), the square of
+   the argument times 2^32 (Q0.32, below pi^2/16). sin r = r (1 - r^2/3! +
+   r^4/5! - r^6/7! + r^8/9!), cos r = 1 - r^2/2! + ... - r^10/10!. */
+static const s32 sin_fixed[5] = {1073741824, -178956971, 8947849, -213044, 2959};
+static const s32 cos_fixed[6] = {1073741824, -536870912, 44739243, -1491308, 26631, -296};
+
+/* The polynomial in z (Q0.32) by Horner's rule, in Q1.30. A negative
+   partial sum read as unsigned gains z 2^32 in the product, taken off. */
+static s32 poly_fixed(u32 z, const s32 *c, int n) {
+    s32 t = c[n - 1];
+    u32 next;
+    while (--n > 0) {
+        u32 hi = mul_high((u32)t, z, &next);
+        t = (s32)(t < 0 ? hi - z : hi) + c[n - 1];
+    }
+    return t;
+}
+
+/* r^2 in Q0.32, for |r| < 1. */
+static u32 square_fixed(Real r) {
+    u32 next, hi;
+    int shift;
+    if (!r.m) return 0;
+    hi = mul_high(r.m, r.m, &next);
+    shift = -(2 * r.e + 2);
+    return shift >= 32 ? 0 : hi >> shift;
+}
+
+static Real from_fixed(s32 t) { return t < 0 ? make((u32)-t, 1, 1) : make((u32)t, 1, 0); }
 
 /* The remainder of a after the nearest multiple k of pi/2, |r| <= pi/4,
    and k's last two bits. */
@@ -251,8 +273,8 @@ static int reduce_half_pi(Real a, Real *r, int *quadrant) {
     return 1;
 }
 
-static Real sin_small(Real r) { return real_mul(r, poly(real_mul(r, r), sin_series, 5)); }
-static Real cos_small(Real r) { return poly(real_mul(r, r), cos_series, 6); }
+static Real sin_small(Real r) { return real_mul(r, from_fixed(poly_fixed(square_fixed(r), sin_fixed, 5))); }
+static Real cos_small(Real r) { return from_fixed(poly_fixed(square_fixed(r), cos_fixed, 6)); }
 
 int real_sin(Real a, Real *out) {
     Real r;
