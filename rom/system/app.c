@@ -34,7 +34,9 @@ int app_opens_other(int event) {
 
 void app_main(void) {
     for (;;) {
-        int next = screen_of(screens[current].run());
+        int next;
+        on_pressed = 0;  /* an ON pressed on the screen before breaks nothing on this one */
+        next = screen_of(screens[current].run());
         if (next >= 0) current = next;
     }
 }
@@ -80,6 +82,9 @@ int app_wait(const char *name, Edit *editing) {
     for (;;) {
         int event = kbd_get();
         if (event >= 0) {
+            /* ON pressed while nothing ran breaks nothing: the key's work
+               starts without it */
+            on_pressed = 0;
             if (message) {
                 message = 0;
                 app_status(name, 0);

@@ -43,15 +43,17 @@ static void row_x(int index, Value *x) {
 
 static void compute_row(int r) {
     Value x, y;
-    int c;
+    int c, err;
     row_x(top + r, &x);
     cells[r].len[0] = (u8)value_text(&x, cells[r].text[0], SHOWN);
     for (c = 1; c < COLUMNS; c++) {
         int f = first_fn + c - 1;
         if (f >= fn_count) {
             cells[r].len[c] = 0;
-        } else if (function_value(fns[f], &x, &y) == CALC_OK) {
+        } else if ((err = function_value(fns[f], &x, &y)) == CALC_OK) {
             cells[r].len[c] = (u8)value_text(&y, cells[r].text[c], SHOWN);
+        } else if (err == CALC_ERR_BREAK) {
+            cells[r].len[c] = 0;
         } else {
             memcpy(cells[r].text[c], "undef", 5);
             cells[r].len[c] = 5;
@@ -105,10 +107,15 @@ static void fill(void) {
     for (r = 0; r < ROWS; r++) screen_clear_row(FIRST_ROW + r);
     app_status("TABLE", 1);
     screen_flush();
-    for (r = 0; r < ROWS; r++) {
+    for (r = 0; r < ROWS && !on_pressed; r++) {
         compute_row(r);
         draw_row(r);
         screen_flush();
+    }
+    if (on_pressed) {
+        /* ON breaks the filling: the rows not reached stay empty */
+        for (; r < ROWS; r++) cells[r].len[0] = cells[r].len[1] = cells[r].len[2] = cells[r].len[3] = 0;
+        app_message("BREAK");
     }
     app_status("TABLE", 0);
     draw_chosen();

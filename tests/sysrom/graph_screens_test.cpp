@@ -381,7 +381,7 @@ TEST_F(GraphScreens, KeysSwitchScreens) {
 }
 
 // While the graph is drawn the status line says so, with the columns done;
-// ON breaks it.
+// ON breaks it, and the filling of a table.
 TEST_F(GraphScreens, ProgressAndBreak) {
     std::vector<std::string> lines = text(shoot("Y= SIN x ) ENTER1 GRAPH", 512), true, false, true);
     EXPECT_TRUE(has(lines[STATUS_ROW], "BUSY")) << lines[STATUS_ROW];
@@ -391,6 +391,10 @@ TEST_F(GraphScreens, ProgressAndBreak) {
     EXPECT_FALSE(has(lines[STATUS_ROW], "BUSY")) << lines[STATUS_ROW];
     lines = text(shoot("Y= SIN x ) ENTER1 GRAPH", 4096), true);
     EXPECT_FALSE(has(lines[STATUS_ROW], "BUSY")) << lines[STATUS_ROW];
+    lines = screen("Y= SIN x ) ENTER1 TABLE ON", 2048);
+    EXPECT_TRUE(has(lines[STATUS_ROW], "BREAK")) << lines[STATUS_ROW];
+    EXPECT_EQ(lines[HISTORY_LAST], "") << "the rows not reached stay empty";
+    EXPECT_EQ(screen("Y= SIN x ) ENTER1 TABLE", 2048)[HISTORY_LAST], "11.       \u207b0.99999");
 }
 
 // lcd-text --graph reads the text rows of the graph screen and leaves the
