@@ -193,6 +193,11 @@ void value_whole(int v, Value *out) {
 static PlotMap map;
 static int map_ok;
 static FnCode code;
+/* The last picture drawn whole, and the kept area's sum it was drawn from:
+   coming back to the graph with nothing changed shows it again at once. */
+static u8 saved[PLOT_ROWS * BYTES_PER_ROW];
+static u32 saved_sum;
+static int saved_ok;
 
 static void window_reals(PlotWindow *w) {
     Real *r[6];
@@ -337,6 +342,7 @@ static void clear_picture(void) {
 static void plot_all(void) {
     PlotWindow w;
     int i;
+    u8 *picture = __lcd_image + PLOT_TOP * BYTES_PER_ROW;
     clear_picture();
     window_reals(&w);
     map_ok = plot_map(&map, &w);
@@ -344,6 +350,11 @@ static void plot_all(void) {
         app_message("WINDOW ERROR");
         return;
     }
+    if (saved_ok && saved_sum == store_sum()) {
+        memcpy(picture, saved, sizeof saved);
+        return;
+    }
+    saved_ok = 0;
     draw_axes(&w);
     for (i = 0; i < FUNCTION_COUNT; i++) {
         const u8 *text;
@@ -352,10 +363,14 @@ static void plot_all(void) {
         if (!store_function(i, &text, &len, &selected) || !selected) continue;
         if (!plot_function(i)) {
             app_message("BREAK");
-            break;
+            on_pressed = 0;
+            return;
         }
     }
     on_pressed = 0;
+    memcpy(saved, picture, sizeof saved);
+    saved_sum = store_sum();
+    saved_ok = 1;
 }
 
 /* --- Trace ------------------------------------------------------------------- */

@@ -94,6 +94,10 @@ void store_init(int cold) {
 }
 
 int store_degrees(void) { return kept->degrees; }
+
+/* The kept area's sum: it changes with anything the system keeps, which
+   tells a screen whether what it drew from it may still stand. */
+u32 store_sum(void) { return kept->sum; }
 int store_approx(void) { return kept->approx; }
 void store_set_modes(int degrees, int approx) {
     kept->degrees = (u8)degrees;

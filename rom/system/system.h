@@ -86,6 +86,7 @@ void edit_draw(Edit *e, int show_cursor);
 void store_init(int cold);
 void store_commit(void);
 int store_degrees(void);
+u32 store_sum(void);               /* changes with anything kept */
 int store_approx(void);
 void store_set_modes(int degrees, int approx);
 int store_history_count(void);

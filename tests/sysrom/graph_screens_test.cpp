@@ -397,6 +397,25 @@ TEST_F(GraphScreens, ProgressAndBreak) {
     EXPECT_EQ(screen("Y= SIN x ) ENTER1 TABLE", 2048)[HISTORY_LAST], "11.       \u207b0.99999");
 }
 
+// Coming back to the graph with nothing changed shows the picture drawn
+// before at once; a change to what it shows draws it again.
+TEST_F(GraphScreens, ComingBackShowsTheSamePicture) {
+    std::string wait;  // CLEAR does nothing on the graph: time for the drawing
+    for (int i = 0; i < 20; i++) wait += "CLEAR ";
+    const std::string drawn = "Y= SIN x ) ENTER1 GRAPH " + wait;
+    const std::vector<uint8_t> first = shoot(drawn, 64);
+    ASSERT_FALSE(has(text(first, true)[STATUS_ROW], "BUSY"));
+    // Drawing the sine takes some 800 ticks; showing the screen again 100.
+    const std::vector<uint8_t> again = shoot(drawn + "Y= GRAPH", 160);
+    EXPECT_FALSE(has(text(again, true)[STATUS_ROW], "BUSY"));
+    int differ = 0;
+    for (int row = 0; row < PLOT_ROWS; row++)
+        for (int col = 0; col < PLOT_COLS; col++) differ += dark_at(first, col, row) != dark_at(again, col, row);
+    EXPECT_EQ(differ, 0) << "the same picture";
+    for (const char* change : {"Y= UP ENTER1 + 1 ENTER1 GRAPH", "WINDOW F3 GRAPH", "HOME MODE F1 ENTER1 GRAPH"})
+        EXPECT_TRUE(has(text(shoot(drawn + change, 160), true, false, true)[STATUS_ROW], "BUSY")) << change;
+}
+
 // lcd-text --graph reads the text rows of the graph screen and leaves the
 // picture's rows empty; without it the picture's cells are no characters.
 TEST_F(GraphScreens, LcdTextReadsTheGraphScreen) {
