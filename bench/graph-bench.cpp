@@ -24,8 +24,10 @@ namespace {
 
 struct Case {
     const char* shown;   // the function as typed
-    const char* keys;    // key names typing it on the Y= screen, then the zoom's keys on the window screen
+    const char* keys;    // key names typing it on the Y= screen
     const char* window;  // keys on the window screen (a zoom), or ""
+    int times = 1;       // keys typed this many times, then
+    const char* tail = "";
 };
 
 const Case cases[] = {
@@ -37,6 +39,8 @@ const Case cases[] = {
     {"x^3/27-x, ZoomStd", "x POWER 3 / 2 7 - x", ""},
     {"e^(x/4)+ln(x)", "EXP x / 4 ) + LN x )", ""},
     {"2sin(x)cos(x^2)", "2 SIN x ) COS x POWER 2 )", ""},
+    // forty numbers, more than the plotter keeps: calc_eval at every column
+    {".1+.1+...+.1+x/4 (41 terms)", ". 1 +", "", 40, "x / 4"},
 };
 
 constexpr uint64_t HOLD = 32, RELEASE = 32, LIMIT = 60 * 1024;
@@ -128,7 +132,8 @@ int main(int argc, char** argv) {
         hw_set_pacing(false);
         machine_run(256);
         press("Y=");
-        press_all(c.keys);
+        for (int i = 0; i < c.times; i++) press_all(c.keys);
+        press_all(c.tail);
         press("ENTER1");
         if (*c.window) {
             press("WINDOW");

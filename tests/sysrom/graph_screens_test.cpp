@@ -161,6 +161,24 @@ TEST_F(GraphScreens, GraphsMatchTheirGoldenShots) {
     }
 }
 
+// A line the plotter does not take (more numbers than it keeps) is drawn
+// by calc_eval at every column, to the same picture as its short form.
+TEST_F(GraphScreens, LongLineDrawnByTheArithmetic) {
+    std::string sum;
+    for (int i = 0; i < 40; i++) sum += ". 1 + ";  // 4, as forty numbers
+    const std::vector<uint8_t> slow = shoot("Y= " + sum + "x / 4 ENTER1 GRAPH", 40 * 1024);
+    EXPECT_FALSE(has(text(slow, true)[STATUS_ROW], "BUSY"));
+    const std::vector<uint8_t> fast = shoot("Y= 4 + x / 4 ENTER1 GRAPH", 4096);
+    int differ = 0, dark = 0;
+    for (int row = 0; row < PLOT_ROWS; row++)
+        for (int col = 0; col < PLOT_COLS; col++) {
+            differ += dark_at(slow, col, row) != dark_at(fast, col, row);
+            dark += dark_at(slow, col, row);
+        }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(dark, 239 + 103) << "the line beside the axes";
+}
+
 // A pole is a break: no pixel column (but the y axis's) holds a run of dark
 // pixels from the upper part of the picture through the lower, as the line
 // from one side of a pole to the other would.
