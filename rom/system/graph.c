@@ -5,9 +5,9 @@
    the text rows 2-14 it lies over are the screen's picture rows, which
    flushing the text leaves alone. Each function drawn is read once into
    the plotter's steps (graph/fn.h) and computed in binary reals at every
-   column, which a sine does in about a thousand instructions where the
-   arithmetic's 14 digits take fifty times that; a line the plotter does
-   not take is computed by calc_eval at every column instead. The trace's
+   column, which a sine does in under a thousand instructions where the
+   arithmetic's 14 digits take some eighty thousand; a line the plotter
+   does not take is computed by calc_eval at every column instead. The trace's
    readings come from calc_eval, digit for digit what the home screen
    would answer. */
 #include "system.h"
