@@ -326,6 +326,14 @@ TEST_F(GraphScreens, FunctionEditor) {
         EXPECT_EQ(entry.substr(0, std::string(c.entry).size()), c.entry) << c.keys << ": " << entry;
     }
     EXPECT_TRUE(has(screen("Y= x + ENTER1")[STATUS_ROW], "SYNTAX ERROR"));
+    // A function is kept up to 160 characters; a longer one stays in the line.
+    std::string keys = "Y= ";
+    for (int i = 0; i < 80; i++) keys += "x + ";
+    std::vector<std::string> lines = screen(keys + "1 ENTER1", 512);
+    EXPECT_TRUE(has(lines[STATUS_ROW], "TOO LONG")) << lines[STATUS_ROW];
+    EXPECT_EQ(lines[2], " y1=");
+    lines = screen(keys.substr(0, keys.size() - 2) + "ENTER1", 512);  // "x+" 79 times and x: 159
+    EXPECT_EQ(lines[2], "\u2713y1=" + std::string("x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x+x") + "\u25b8");
 }
 
 // The functions and the window are kept with the variables, in the memory
