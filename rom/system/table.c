@@ -123,6 +123,8 @@ static void fill(void) {
 
 static void scroll(int by) {
     int r;
+    /* x's index is a number of up to four digits (value_whole) */
+    if (top + by < -(9999 - ROWS) || top + by > 9999 - ROWS) return;
     top += by;
     if (by > 0) {
         memmove(&cells[0], &cells[1], sizeof cells[0] * (ROWS - 1));
