@@ -1,23 +1,30 @@
 /* The screens and the switch between them. Each screen is a function that
    draws itself, takes keys until one opens another screen, and returns that
    key's event; the table below says which key opens which screen (the
-   calculator's DIAMOND keys, as the key table names them). The status line
-   and the menu bar of the F keys are drawn the same way on every screen. */
+   calculator's DIAMOND keys, as the key table names them). APPS opens the
+   list of the screens with their keys, itself a screen of the table. The
+   status line and the menu bar of the F keys are drawn the same way on
+   every screen. */
 #include "system.h"
+
+static int apps_screen(void);
 
 static const struct {
     u8 key;                 /* the code of the key that opens it */
     int (*run)(void);
+    const char *name;       /* in the list of APPS */
+    const char *keys;       /* the key, as the list shows it */
 } screens[] = {
-    {K_HOME, home_screen},
-    {K_Y_EQ, yeq_screen},
-    {K_WINDOW, window_screen},
-    {K_GRAPH, graph_screen},
-    {K_TABLE, table_screen},
+    {K_HOME, home_screen, "Home", "DIAMOND q"},
+    {K_Y_EQ, yeq_screen, "Y= Editor", "DIAMOND w"},
+    {K_WINDOW, window_screen, "Window", "DIAMOND e"},
+    {K_GRAPH, graph_screen, "Graph", "DIAMOND r"},
+    {K_TABLE, table_screen, "Table", "DIAMOND y"},
+    {K_APPS, apps_screen, 0, "APPS"},
 };
 enum { SCREENS = sizeof screens / sizeof screens[0] };
 
-static int current;
+static int current, previous;
 static const char *message;
 
 static int screen_of(int event) {
@@ -37,7 +44,46 @@ void app_main(void) {
         int next;
         on_pressed = 0;  /* an ON pressed on the screen before breaks nothing on this one */
         next = screen_of(screens[current].run());
-        if (next >= 0) current = next;
+        if (next < 0) next = previous;  /* the list of APPS left with ESC */
+        previous = current;
+        current = next;
+    }
+}
+
+/* The list of the screens, one a row, with the key that opens each: a
+   digit, or UP and DOWN then ENTER, opens one; ESC goes back. */
+static int apps_screen(void) {
+    static const char *const menu[5] = {0, 0, 0, 0, 0};
+    int chosen = 0, count = 0, i, r;
+    app_status("APPS", 0);
+    app_menu(menu);
+    screen_cursor = -1;
+    for (r = HISTORY_FIRST; r <= ENTRY_ROW; r++) screen_clear_row(r);
+    for (;;) {
+        for (i = 0, count = 0; i < (int)SCREENS; i++) {
+            char digit[2];
+            if (!screens[i].name) continue;
+            r = HISTORY_FIRST + count;
+            digit[0] = (char)('1' + count);
+            digit[1] = ':';
+            screen_clear_row(r);
+            screen_put(r, 0, digit, 2, count == chosen);
+            screen_put(r, 2, screens[i].name, (int)strlen(screens[i].name), count == chosen);
+            screen_put(r, 20, screens[i].keys, (int)strlen(screens[i].keys), 0);
+            count++;
+        }
+        {
+            int event = app_wait("APPS", 0), code = event & 0xFF, pick = -1;
+            if (app_opens_other(event)) return event;
+            if (code == K_UP) chosen = (chosen + count - 1) % count;
+            else if (code == K_DOWN) chosen = (chosen + 1) % count;
+            else if (code == K_ENTER1 || code == K_ENTER2) pick = chosen;
+            else if (code >= '1' && code < '1' + count) pick = code - '1';
+            else if (code == K_ESC) return 0;
+            if (pick >= 0)
+                for (i = 0; i < (int)SCREENS; i++)
+                    if (screens[i].name && pick-- == 0) return screens[i].key;
+        }
     }
 }
 

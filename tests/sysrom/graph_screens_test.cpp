@@ -394,12 +394,24 @@ TEST_F(GraphScreens, KeysSwitchScreens) {
     } cases[] = {
         {"Y=", "Y=", "F1 EDIT"},           {"WINDOW", "WINDOW", "F2 ZOOMSTD"}, {"GRAPH", "GRAPH", "F1 TRACE"},
         {"TABLE", "TABLE", "F1 START"},    {"Y= HOME", "EXACT", "F1 MODE"},    {"GRAPH WINDOW Y= TABLE", "TABLE", "F2 STEP"},
+        {"APPS", "APPS", ""},              {"APPS 3", "WINDOW", "F2 ZOOMSTD"}, {"APPS DOWN ENTER1", "Y=", "F1 EDIT"},
+        {"Y= APPS ESCAPE", "Y=", "F1 EDIT"}, {"TABLE APPS 1", "EXACT", "F1 MODE"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = text(shoot(c.keys, 1024), has(c.keys, "GRAPH") && !has(c.keys, "TABLE"));
         EXPECT_TRUE(has(lines[STATUS_ROW], c.status)) << c.keys << ": " << lines[STATUS_ROW];
-        EXPECT_TRUE(has(lines[MENU_ROW], c.menu)) << c.keys << ": " << lines[MENU_ROW];
+        if (*c.menu) {
+            EXPECT_TRUE(has(lines[MENU_ROW], c.menu)) << c.keys << ": " << lines[MENU_ROW];
+        } else {
+            EXPECT_EQ(lines[MENU_ROW], "") << c.keys;
+        }
     }
+    // APPS lists the screens with the keys that open them.
+    const std::vector<std::string> apps = screen("APPS", 256);
+    const char* listed[] = {"1:Home              DIAMOND q", "2:Y= Editor         DIAMOND w",
+                            "3:Window            DIAMOND e", "4:Graph             DIAMOND r",
+                            "5:Table             DIAMOND y"};
+    for (int i = 0; i < 5; i++) EXPECT_EQ(apps[2 + i], listed[i]);
     // The home screen comes back as it was left, its line and history kept.
     const std::vector<std::string> lines = screen("1 + 1 ENTER1 7 Y= x ENTER1 HOME", 512);
     EXPECT_TRUE(has(lines[HISTORY_LAST], "1+1")) << lines[HISTORY_LAST];
