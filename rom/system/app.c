@@ -20,6 +20,7 @@ static const struct {
     {K_WINDOW, window_screen, "Window", "DIAMOND e"},
     {K_GRAPH, graph_screen, "Graph", "DIAMOND r"},
     {K_TABLE, table_screen, "Table", "DIAMOND y"},
+    {K_TBL_SET, table_setup_screen, "Table Setup", "DIAMOND t"},
     {K_APPS, apps_screen, 0, "APPS"},
 };
 enum { SCREENS = sizeof screens / sizeof screens[0] };

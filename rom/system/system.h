@@ -122,6 +122,7 @@ int yeq_screen(void);
 int window_screen(void);
 int graph_screen(void);
 int table_screen(void);
+int table_setup_screen(void);      /* the table, its start being typed */
 
 /* Values of the arithmetic for the graph's screens (graph.c): a value's
    bytes, small enough to keep, and calc_eval with names bound to them. */

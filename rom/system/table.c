@@ -2,7 +2,8 @@
    each function the graph draws beside it, three functions across at a
    time. UP and DOWN move the chosen row and scroll past the ends, LEFT and
    RIGHT the chosen column; the bottom line shows the chosen cell in full.
-   F1 edits the start, F2 the step, in the entry line. Rows already
+   F1 edits the start, F2 the step, in the entry line; TBL_SET opens the
+   table with the start being typed. Rows already
    computed are kept when the table scrolls by one, so that a step costs a
    row's values, not a screen's. */
 #include "system.h"
@@ -148,6 +149,14 @@ static void find_functions(void) {
     if (first_fn > fn_count - 1) first_fn = fn_count > 0 ? fn_count - 1 : 0;
 }
 
+static void start_edit(int k) {
+    /* a new value, typed from the start: the table shows the old one */
+    editing = k + 1;
+    line.prompt = k == SET_TBLSTART ? "tblStart=" : "tblStep=";
+    edit_clear(&line);
+    screen_clear_row(ENTRY_ROW);
+}
+
 static void store_line(void) {
     Value v;
     int k = editing - 1, err = value_eval(line.text, (unsigned)line.len, 0, 0, VALUE_VARS, &v);
@@ -210,15 +219,18 @@ static void key(int event) {
         break;
     }
     case K_F1: case K_F2:
-        /* a new value, typed from the start: the table shows the old one */
-        editing = (code == K_F1 ? SET_TBLSTART : SET_TBLSTEP) + 1;
-        line.prompt = code == K_F1 ? "tblStart=" : "tblStep=";
-        edit_clear(&line);
-        screen_clear_row(ENTRY_ROW);
+        start_edit(code == K_F1 ? SET_TBLSTART : SET_TBLSTEP);
         break;
     default:
         break;
     }
+}
+
+static int setup;  /* the screen opened by TBL_SET: the start typed first */
+
+int table_setup_screen(void) {
+    setup = 1;
+    return table_screen();
 }
 
 int table_screen(void) {
@@ -232,6 +244,8 @@ int table_screen(void) {
     app_menu(menu);
     screen_clear_row(ENTRY_ROW);
     fill();
+    if (setup) start_edit(SET_TBLSTART);
+    setup = 0;
     for (;;) {
         int event = app_wait("TABLE", editing ? &line : 0);
         if (app_opens_other(event)) {

@@ -373,6 +373,11 @@ TEST_F(GraphScreens, TableRows) {
         for (int r = 0; r < 4; r++) EXPECT_EQ(lines[2 + r], c.rows[r]) << c.keys;
         EXPECT_EQ(lines[ENTRY_ROW], c.bottom) << c.keys;
     }
+    // TBL_SET opens the table with its start being typed.
+    std::vector<std::string> setup = screen(fns.substr(0, fns.size() - 6) + "TBL_SET", 4096);
+    EXPECT_EQ(setup[ENTRY_ROW].substr(0, 9), "tblStart=");
+    setup = screen(fns.substr(0, fns.size() - 6) + "TBL_SET 5 ENTER1", 4096);
+    EXPECT_EQ(setup[3], "5.        25.       0.2");
     // Scrolling: past the last row the table moves on by one row, and back.
     std::string downs;
     for (int i = 0; i < 14; i++) downs += "DOWN ";
@@ -395,7 +400,7 @@ TEST_F(GraphScreens, KeysSwitchScreens) {
         {"Y=", "Y=", "F1 EDIT"},           {"WINDOW", "WINDOW", "F2 ZOOMSTD"}, {"GRAPH", "GRAPH", "F1 TRACE"},
         {"TABLE", "TABLE", "F1 START"},    {"Y= HOME", "EXACT", "F1 MODE"},    {"GRAPH WINDOW Y= TABLE", "TABLE", "F2 STEP"},
         {"APPS", "APPS", ""},              {"APPS 3", "WINDOW", "F2 ZOOMSTD"}, {"APPS DOWN ENTER1", "Y=", "F1 EDIT"},
-        {"Y= APPS ESCAPE", "Y=", "F1 EDIT"}, {"TABLE APPS 1", "EXACT", "F1 MODE"},
+        {"Y= APPS ESCAPE", "Y=", "F1 EDIT"}, {"TABLE APPS 1", "EXACT", "F1 MODE"}, {"TBL_SET", "TABLE", "F1 START"},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines = text(shoot(c.keys, 1024), has(c.keys, "GRAPH") && !has(c.keys, "TABLE"));
@@ -410,8 +415,8 @@ TEST_F(GraphScreens, KeysSwitchScreens) {
     const std::vector<std::string> apps = screen("APPS", 256);
     const char* listed[] = {"1:Home              DIAMOND q", "2:Y= Editor         DIAMOND w",
                             "3:Window            DIAMOND e", "4:Graph             DIAMOND r",
-                            "5:Table             DIAMOND y"};
-    for (int i = 0; i < 5; i++) EXPECT_EQ(apps[2 + i], listed[i]);
+                            "5:Table             DIAMOND y", "6:Table Setup       DIAMOND t"};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(apps[2 + i], listed[i]);
     // The home screen comes back as it was left, its line and history kept.
     const std::vector<std::string> lines = screen("1 + 1 ENTER1 7 Y= x ENTER1 HOME", 512);
     EXPECT_TRUE(has(lines[HISTORY_LAST], "1+1")) << lines[HISTORY_LAST];
