@@ -149,3 +149,8 @@ add_executable(sysrom-bench bench/sysrom-bench.cpp)
 target_include_directories(sysrom-bench PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(sysrom-bench PRIVATE graphite_all graphite_no_launcher)
 set_target_properties(sysrom-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+# The system ROM's graphs: drawing, a trace step and a table in emulated time.
+add_executable(graph-bench bench/graph-bench.cpp)
+target_include_directories(graph-bench PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(graph-bench PRIVATE graphite_all graphite_no_launcher)
+set_target_properties(graph-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

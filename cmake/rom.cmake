@@ -60,9 +60,12 @@ endif()
 # (rom/system/lib68k.s) and links nothing else.
 find_program(M68K_GCC m68k-linux-gnu-gcc)
 # The arithmetic comes compiled and checked from cmake/calc.cmake.
-file(GLOB SYSTEM_ROM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/rom/system/*.c ${CMAKE_SOURCE_DIR}/rom/system/*.s)
+# The graphs' arithmetic (rom/system/graph) is compiled with the rest; the
+# PC builds it too, for its tests (cmake/graph.cmake).
+file(GLOB SYSTEM_ROM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/rom/system/*.c ${CMAKE_SOURCE_DIR}/rom/system/*.s
+  ${CMAKE_SOURCE_DIR}/rom/system/graph/*.c)
 file(GLOB SYSTEM_ROM_HEADERS CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/rom/system/*.h ${CMAKE_SOURCE_DIR}/rom/system/calc/*.h)
+  ${CMAKE_SOURCE_DIR}/rom/system/*.h ${CMAKE_SOURCE_DIR}/rom/system/calc/*.h ${CMAKE_SOURCE_DIR}/rom/system/graph/*.h)
 if(NOT (M68K_GCC AND M68K_LD AND M68K_OBJCOPY AND TARGET calc_m68k))
   message(STATUS "m68k cross compiler not found: the system ROM is not built, and the tests that boot it are skipped")
 else()

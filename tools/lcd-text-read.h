@@ -17,6 +17,7 @@ struct LcdText {
     bool framed = false;              // the rules that frame the system's screen are there
     std::vector<std::string> lines;   // rows top to bottom, trailing blanks cut
     std::vector<std::string> faults;  // cells that are no character of the fonts
+    uint32_t fault_rows = 0;          // bit r: row r has such a cell (a picture drawn there)
 };
 
 namespace lcd_text_detail {
@@ -32,7 +33,7 @@ struct Tables {
     Tables() {
         // The large font's spacing row is left out: row 14's carries a rule.
         for (int code = FONT_LARGE_FIRST; code <= FONT_LARGE_LAST; code++) {
-            if (code == 0x7F || code == 0x87) continue;  // no character at these codes
+            if (code == 0x7F) continue;  // no character at this code
             CellKey plain = 0, inverse = 0;
             for (int y = 0; y < FONT_LARGE_H - 1; y++) {
                 const unsigned row = font_large[code - FONT_LARGE_FIRST][y];
@@ -73,11 +74,11 @@ inline LcdText lcd_text_read(const uint8_t* dark, bool marks) {
     LcdText out;
     out.framed = full_rule(dark, ROW_PIXELS - 1) && full_rule(dark, HISTORY_LAST * ROW_PIXELS + ROW_PIXELS - 1);
     for (int row = 0; row < SCREEN_ROWS; row++) {
-        const bool small = row == STATUS_ROW;
+        const bool small = row == STATUS_ROW || row == MENU_ROW;
         const int cols = small ? STATUS_COLS : TEXT_COLS;
         const int width = small ? FONT_SMALL_W : FONT_LARGE_W;
         const int rows = small ? FONT_SMALL_H : FONT_LARGE_H - 1;
-        const int top = small ? STATUS_TOP : row * ROW_PIXELS;
+        const int top = small ? row * ROW_PIXELS + STATUS_TOP : row * ROW_PIXELS;
         const std::map<CellKey, Cell>& cells = small ? tables.small : tables.large;
         std::string line;
         size_t kept = 0;  // the length without trailing blanks
@@ -88,9 +89,10 @@ inline LcdText lcd_text_read(const uint8_t* dark, bool marks) {
                 for (int x = 0; x < width; x++) key = key << 1 | dark[(top + y) * SCREEN_W + col * width + x];
             auto it = cells.find(key);
             Cell cell{"?", false};
-            if (it == cells.end())
+            if (it == cells.end()) {
                 out.faults.push_back("row " + std::to_string(row) + ", column " + std::to_string(col));
-            else
+                out.fault_rows |= 1u << row;
+            } else
                 cell = it->second;
             if (marks && cell.inverse != in_inverse) {
                 line += cell.inverse ? "[" : "]";

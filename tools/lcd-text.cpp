@@ -2,16 +2,19 @@
 // headless runner's --lcd-shot) by the system's own fonts, and prints the
 // screen's rows top to bottom, the status line first, trailing blanks cut.
 //
-//   lcd-text [--inverse] FILE.png
+//   lcd-text [--inverse] [--graph] FILE.png
 //
 // With --inverse, text drawn inverted (the cursor, a selected history item)
-// is put between [ and ]. Exit status 0 when every cell is a character of
+// is put between [ and ]. With --graph, the picture of the graph screen:
+// rows 2-14 hold the plot, not text, and are printed empty; the status
+// line, the menu bar and the bottom line (the trace's readings) are read. Exit status 0 when every cell is a character of
 // the fonts, 1 when the file is not a 240x128 picture, when the rules that
 // frame the system's screen are missing or a cell matches no character
 // (printed as '?', with its place on standard error), 2 on bad arguments.
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -38,16 +41,17 @@ bool read_picture(const char* path, unsigned& width, unsigned& height, std::vect
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool marks = false;
+    bool marks = false, graph = false;
     const char* path = nullptr;
     bool bad = argc < 2;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--inverse") == 0) marks = true;
+        else if (std::strcmp(argv[i], "--graph") == 0) graph = true;
         else if (!path && argv[i][0] != '-') path = argv[i];
         else bad = true;
     }
     if (bad || !path) {
-        std::fprintf(stderr, "usage: lcd-text [--inverse] FILE.png\n");
+        std::fprintf(stderr, "usage: lcd-text [--inverse] [--graph] FILE.png\n");
         return 2;
     }
     unsigned width = 0, height = 0;
@@ -61,7 +65,16 @@ int main(int argc, char** argv) {
                      SCREEN_H);
         return 1;
     }
-    const LcdText text = lcd_text_read(dark.data(), marks);
+    LcdText text = lcd_text_read(dark.data(), marks);
+    if (graph) {
+        std::vector<std::string> kept;
+        for (const std::string& where : text.faults) {
+            const int row = std::atoi(where.c_str() + 4);  // "row R, column C"
+            if (row < HISTORY_FIRST || row > HISTORY_LAST) kept.push_back(where);
+        }
+        text.faults = kept;
+        for (int row = HISTORY_FIRST; row <= HISTORY_LAST; row++) text.lines[row].clear();
+    }
     if (!text.framed) {
         std::fprintf(stderr, "lcd-text: %s: not the system's screen (its rules are missing)\n", path);
         return 1;

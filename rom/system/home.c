@@ -1,39 +1,20 @@
 /* The home screen: the status line, the history of entries and results,
-   the entry line and its editing, the boxes for errors and modes, and the
-   evaluation of a line through the arithmetic (calc/calc.h). */
+   the entry line (edit.c), the boxes for errors and modes, and the
+   evaluation of a line through the arithmetic (calc/calc.h). F1 opens the
+   modes, F2 clears the history. */
 #include "system.h"
 #include "font.h"
 #include "calc/calc.h"
 #include "keymap.h"
 
-/* Key codes of the key table (keymap.h) the home screen acts on. */
-enum {
-    K_NEG = 128, K_LN, K_SIN, K_COS, K_TAN, K_POWER, K_EXP, K_QUIT,
-    K_SIN_INV = 137, K_COS_INV, K_TAN_INV, K_PI,
-    K_INV_X = 143, K_SQRT,
-    K_EE = 149,
-    K_VAR_LINK = 148,
-    K_ANS = 153, K_ENTRY,
-    K_ANGLE = 158,
-    K_OFF = 161,
-    K_INS = 163, K_HOME,
-    K_DEL = 172, K_ENVIRON,
-    K_MODE = 178, K_CLEAR, K_THETA, K_STORE, K_BACKSPACE, K_ENTER1, K_ENTER2, K_ESC, K_APPS,
-    K_LEFT, K_DOWN, K_UP, K_RIGHT, K_F1, K_F2,
-    /* The bracket keys' codes are crossed: the [ key gives '{' and so on. */
-    K_BRACKET_OPEN = '{', K_BRACKET_CLOSE = '}', K_BRACE_OPEN = '[', K_BRACE_CLOSE = ']'
-};
-
-enum { LINE_MAX = 250, HISTORY_ROWS = HISTORY_LAST - HISTORY_FIRST + 1, BLINK = TICKS_PER_SECOND / 2,
+enum { HISTORY_ROWS = HISTORY_LAST - HISTORY_FIRST + 1, BLINK = TICKS_PER_SECOND / 2,
        FORMAT_BYTES = 8192, SCROLL_STEP = 10 };
 
 extern u8 __work[];
 extern u8 __work_end[];
 extern char __format[];
 
-static u8 line[LINE_MAX];
-static int line_len, cursor, line_scroll;
-static int overwrite;
+static Edit entry;
 static int selected = -1;        /* history item selected by UP, or -1 */
 static int selected_part;        /* 0 its entry, 1 its result */
 static int selected_scroll;      /* first character shown of the selected text */
@@ -66,7 +47,7 @@ static void draw_status(void) {
     else if (mods & MOD_SHIFT) screen_put(STATUS_ROW, 0, "SHIFT", 5, 0);
     screen_put(STATUS_ROW, 9, store_degrees() ? "DEG" : "RAD", 3, 0);
     screen_put(STATUS_ROW, 14, store_approx() ? "APPROX" : "EXACT", store_approx() ? 6 : 5, 0);
-    if (overwrite) screen_put(STATUS_ROW, 22, "OVR", 3, 0);
+    if (edit_overwrite) screen_put(STATUS_ROW, 22, "OVR", 3, 0);
     if (busy) screen_put(STATUS_ROW, 28, "BUSY", 4, 1);
     n = put_number(count, (unsigned)store_history_count());
     count[n++] = '/';
@@ -148,58 +129,9 @@ static void show_selected(void) {
 /* --- Entry line --------------------------------------------------------- */
 
 static void draw_entry(void) {
-    int col, visible = TEXT_COLS;
     int show_cursor = selected < 0 && box == BOX_NONE && !busy && ((ticks / BLINK) & 1) == 0;
-    if (cursor - line_scroll > TEXT_COLS - 2 && line_len + 1 > TEXT_COLS) line_scroll = cursor - (TEXT_COLS - 2);
-    if (line_scroll > 0 && cursor - line_scroll < 1) line_scroll = cursor > 0 ? cursor - 1 : 0;
-    if (line_scroll > 0 && line_len + 1 - line_scroll < visible) {
-        line_scroll = line_len + 1 - visible;
-        if (line_scroll < 0) line_scroll = 0;
-    }
-    {
-        u8 *text = screen_text[ENTRY_ROW], *inv = screen_inv[ENTRY_ROW];
-        for (col = 0; col < TEXT_COLS; col++) {
-            int i = line_scroll + col;
-            u8 ch = i < line_len ? line[i] : ' ';
-            if (col == 0 && line_scroll > 0) ch = CH_MORE_LEFT;
-            else if (col == TEXT_COLS - 1 && i < line_len && i != cursor) ch = CH_MORE_RIGHT;
-            text[col] = ch;
-            inv[col] = 0;
-        }
-        screen_cursor = show_cursor ? cursor - line_scroll : -1;
-        screen_dirty(ENTRY_ROW);
-    }
+    edit_draw(&entry, show_cursor);
     cursor_shown = show_cursor;
-}
-
-static void line_insert(const char *s, int n) {
-    int i;
-    if (overwrite) {
-        for (i = 0; i < n; i++) {
-            if (cursor < line_len) line[cursor++] = (u8)s[i];
-            else if (line_len < LINE_MAX) { line[cursor++] = (u8)s[i]; line_len++; }
-        }
-        return;
-    }
-    if (line_len + n > LINE_MAX) return;
-    memmove(line + cursor + n, line + cursor, (unsigned)(line_len - cursor));
-    memcpy(line + cursor, s, (unsigned)n);
-    line_len += n;
-    cursor += n;
-}
-
-static void line_set(const u8 *s, unsigned n) {
-    if (n > LINE_MAX) n = LINE_MAX;
-    memcpy(line, s, n);
-    line_len = cursor = (int)n;
-    line_scroll = 0;
-}
-
-static void line_delete(int at) {
-    if (at < 0 || at >= line_len) return;
-    memmove(line + at, line + at + 1, (unsigned)(line_len - at - 1));
-    line_len--;
-    if (cursor > at) cursor--;
 }
 
 /* --- Boxes -------------------------------------------------------------- */
@@ -257,23 +189,18 @@ static void close_box(void) {
 
 /* --- Evaluation --------------------------------------------------------- */
 
-static int should_break(void *ctx) {
-    (void)ctx;
-    return on_pressed;
-}
-
 static void evaluate(int approx) {
     CalcEnv env;
     CalcResult res;
     char *out = __format;
     unsigned n;
-    if (line_len == 0) {
+    if (entry.len == 0) {
         /* An empty ENTER repeats the last entry, as on the calculator. */
         const u8 *e, *r;
         unsigned el, rl;
         if (store_history_count() == 0) return;
         store_history_item(store_history_count() - 1, &e, &el, &r, &rl);
-        line_set(e, el);
+        edit_set(&entry, e, el);
     }
     busy = 1;
     draw_status();
@@ -288,7 +215,7 @@ static void evaluate(int approx) {
     env.ctx = 0;
     env.work = __work;
     env.work_size = (unsigned)(__work_end - __work);
-    calc_eval(&env, line, (unsigned)line_len, &res);
+    calc_eval(&env, entry.text, (unsigned)entry.len, &res);
     busy = 0;
     if (res.error == CALC_OK) {
         n = calc_format(res.value, res.value_len, out, FORMAT_BYTES);
@@ -296,15 +223,15 @@ static void evaluate(int approx) {
         else if (!store_set_var(0, "ans", res.value, res.value_len)) res.error = CALC_ERR_MEMORY;
     }
     if (res.error != CALC_OK) {
-        if (res.error == CALC_ERR_SYNTAX && res.error_pos <= (unsigned)line_len) cursor = (int)res.error_pos;
-        else cursor = line_len;
+        if (res.error == CALC_ERR_SYNTAX && res.error_pos <= (unsigned)entry.len) entry.cursor = (int)res.error_pos;
+        else entry.cursor = entry.len;
         draw_status();
         draw_entry();
         show_error(res.error);
         return;
     }
-    store_history_add(line, (unsigned)line_len, (const u8 *)out, n);
-    line_len = cursor = line_scroll = 0;
+    store_history_add(entry.text, (unsigned)entry.len, (const u8 *)out, n);
+    edit_clear(&entry);
     view_bottom = -1;
     draw_status();
     draw_history();
@@ -357,7 +284,7 @@ static void selected_key(int code) {
         draw_history();
         break;
     case K_ENTER1: case K_ENTER2: case K_ENVIRON:
-        line_insert((const char *)text, (int)len);
+        edit_insert(&entry, (const char *)text, (int)len);
         /* fall through */
     case K_ESC: case K_HOME: case K_QUIT:
         selected = -1;
@@ -392,10 +319,8 @@ static void mode_key(int code) {
     draw_mode_box();
 }
 
-static void insert_text(const char *s) { line_insert(s, (int)strlen(s)); }
-
 static void key(int event) {
-    int code = event & 0xFF, mods = event >> 8;
+    int code = event & 0xFF;
     if (box == BOX_ERROR) {
         if (code == K_ENTER1 || code == K_ENTER2 || code == K_ESC) close_box();
         return;
@@ -416,34 +341,11 @@ static void key(int event) {
         draw_history();
     }
     if (code != K_ENTRY) recall = -1;
-    if (code >= 32 && code < 127) {
-        char ch = (char)code;
-        if (code == K_BRACKET_OPEN) ch = '[';
-        else if (code == K_BRACKET_CLOSE) ch = ']';
-        else if (code == K_BRACE_OPEN) ch = '{';
-        else if (code == K_BRACE_CLOSE) ch = '}';
-        line_insert(&ch, 1);
+    if (edit_key(&entry, event)) {
+        if (code == K_INS) draw_status();
         return;
     }
     switch (code) {
-    case K_NEG: insert_text("\x80"); break;
-    case K_PI: insert_text("\x81"); break;
-    case K_SQRT: insert_text("\x82("); break;
-    case K_STORE: insert_text("\x83"); break;
-    case K_EE: insert_text("\x84"); break;
-    case K_EXP: insert_text("\x85^("); break;
-    case KEYMAP_CONSTANT_E: insert_text("\x85"); break;
-    case K_ANGLE: insert_text("\x86"); break;
-    case K_LN: insert_text("ln("); break;
-    case K_SIN: insert_text("sin("); break;
-    case K_COS: insert_text("cos("); break;
-    case K_TAN: insert_text("tan("); break;
-    case K_SIN_INV: insert_text("asin("); break;
-    case K_COS_INV: insert_text("acos("); break;
-    case K_TAN_INV: insert_text("atan("); break;
-    case K_POWER: insert_text("^"); break;
-    case K_INV_X: insert_text("^\x80" "1"); break;
-    case K_ANS: insert_text("ans"); break;
     case K_ENTRY: {
         int count = store_history_count();
         const u8 *e, *r;
@@ -451,28 +353,22 @@ static void key(int event) {
         if (count == 0) break;
         recall = recall <= 0 ? count - 1 : recall - 1;
         store_history_item(recall, &e, &el, &r, &rl);
-        line_set(e, el);
+        edit_set(&entry, e, el);
         break;
     }
-    case K_LEFT:
-        if (mods & MOD_2ND) cursor = 0;
-        else if (cursor > 0) cursor--;
-        break;
-    case K_RIGHT:
-        if (mods & MOD_2ND) cursor = line_len;
-        else if (cursor < line_len) cursor++;
-        break;
     case K_UP: select_move(1); break;
-    case K_BACKSPACE: line_delete(cursor - 1); break;
-    case K_DEL: line_delete(cursor); break;
-    case K_INS: overwrite = !overwrite; draw_status(); break;
     case K_CLEAR:
-        if (line_len) line_len = cursor = line_scroll = 0;
+        if (entry.len) edit_clear(&entry);
         else { store_history_clear(); draw_status(); draw_history(); }
         break;
     case K_ENTER1: case K_ENTER2: evaluate(0); break;
     case K_ENVIRON: evaluate(1); break;
-    case K_MODE:
+    case K_F2:
+        store_history_clear();
+        draw_status();
+        draw_history();
+        break;
+    case K_MODE: case K_F1:
         mode_degrees = store_degrees();
         mode_approx = store_approx();
         box = BOX_MODE;
@@ -482,28 +378,31 @@ static void key(int event) {
         view_bottom = -1;
         draw_history();
         break;
-    case K_VAR_LINK: {
-        int handed = vars_screen();  /* the key that left it, for this screen to take */
-        draw_status();
-        draw_history();
-        draw_entry();
-        key(handed);
-        break;
-    }
     default:
         break;
     }
 }
 
-void home_main(void) {
+static const char *const menu[5] = {"MODE", "CLEAN UP", 0, 0, 0};
+
+int home_screen(void) {
     int event;
     draw_status();
+    app_menu(menu);
     draw_history();
     draw_entry();
     screen_flush();
     for (;;) {
         int changed = 0;
         while ((event = kbd_get()) >= 0) {
+            if (app_opens_other(event)) {
+                /* a box or a chosen item is left as on leaving with ESC */
+                box = BOX_NONE;
+                selected = -1;
+                view_bottom = -1;
+                screen_cursor = -1;
+                return event;
+            }
             key(event);
             changed = 1;
         }

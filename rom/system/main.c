@@ -1,16 +1,22 @@
 /* The system's start: the kept area checked (or cleared after a hard
-   reset), the hardware set up, then the home screen, which never returns. */
+   reset), the hardware set up, then the screens, which never return. */
 #include "system.h"
 
 void system_main(int cold) {
-    screen_init();
-    store_init(cold);
     /* The programmable timer is not used: its reload is set to the longest
        period, so that its interrupts (level 5, ignored) come rarely. */
     REG_TIMER = 1;
+    /* The keyboard is scanned from the start: drawing the first screen
+       takes longer than a key's press, which would go unseen. */
     kbd_init();
+    /* The link's interrupt looks variables up only once the kept area has
+       been checked: before that its lengths may be anything. */
+    store_changing = 1;
     __asm__ volatile("move.w #0x2000,%sr");
-    home_main();
+    screen_init();
+    store_init(cold);
+    store_changing = 0;
+    app_main();
 }
 
 void system_idle(void) {

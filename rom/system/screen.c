@@ -10,6 +10,7 @@ extern u8 __lcd_image[];
 u8 screen_text[SCREEN_ROWS][SCREEN_STRIDE];
 u8 screen_inv[SCREEN_ROWS][SCREEN_STRIDE];
 static u16 dirty_rows;
+static u16 picture_rows;  /* rows whose pixels a picture owns: never drawn */
 int screen_cursor = -1;
 static void build_glyphs(void);
 static u8 small_index[256];
@@ -29,6 +30,8 @@ void screen_init(void) {
 
 void screen_dirty(int row) { dirty_rows |= (u16)(1u << row); }
 
+void screen_picture_rows(unsigned rows) { picture_rows = (u16)rows; }
+
 void screen_clear_row(int row) {
     memset(screen_text[row], ' ', STATUS_COLS);
     memset(screen_inv[row], 0, STATUS_COLS);
@@ -36,7 +39,7 @@ void screen_clear_row(int row) {
 }
 
 void screen_put(int row, int col, const char *s, int n, int inverse) {
-    int limit = row == STATUS_ROW ? STATUS_COLS : TEXT_COLS;
+    int limit = row == STATUS_ROW || row == MENU_ROW ? STATUS_COLS : TEXT_COLS;
     for (; n > 0 && col < limit; n--, col++, s++) {
         if (col < 0) continue;
         screen_text[row][col] = (u8)*s;
@@ -60,13 +63,14 @@ static const u8 *glyph_of(u8 ch, u8 inverse) {
     return inverse ? inverse_glyphs[ch - FONT_LARGE_FIRST] : font_large[ch - FONT_LARGE_FIRST];
 }
 
-/* Two small cells make one LCD byte. */
-static void draw_status(void) {
+/* Two small cells make one LCD byte: the status line and the menu bar,
+   each with its rule below. */
+static void draw_small(int row) {
     const u8 *glyph[STATUS_COLS];
     u8 mask[STATUS_COLS];
-    u8 *out = __lcd_image;
-    const u8 *text = screen_text[STATUS_ROW];
-    const u8 *inv = screen_inv[STATUS_ROW];
+    u8 *out = __lcd_image + (unsigned)row * (ROW_PIXELS * (SCREEN_W / 8));
+    const u8 *text = screen_text[row];
+    const u8 *inv = screen_inv[row];
     int y, c;
     for (c = 0; c < STATUS_COLS; c++) {
         glyph[c] = font_small[small_index[text[c]]];
@@ -117,11 +121,11 @@ static void draw_row(int row) {
 
 void screen_flush(void) {
     int row;
-    u16 rows = dirty_rows;
+    u16 rows = (u16)(dirty_rows & ~picture_rows);
     dirty_rows = 0;
     for (row = 0; row < SCREEN_ROWS; row++, rows >>= 1) {
         if (!(rows & 1)) continue;
-        if (row == STATUS_ROW) draw_status();
+        if (row == STATUS_ROW || row == MENU_ROW) draw_small(row);
         else draw_row(row);
     }
 }

@@ -1,22 +1,34 @@
-/* The area of RAM kept across "Reset TI-92": the modes, the history and
-   the variables. It starts with a magic number, a layout version and a sum
-   over everything in use; a start that finds them wrong (a hard reset
-   clears it on purpose, a reset in the middle of a change finds the sum
-   broken) starts it empty. The history keeps each entry with its result as
+/* The area of RAM kept across "Reset TI-92": the modes, the history,
+   the variables, and the graph's functions and settings. It starts with a
+   magic number, a layout version and a sum over everything in use; a start
+   that finds them wrong (a hard reset clears it on purpose, a reset in the
+   middle of a change finds the sum broken) starts it empty. The history keeps each entry with its result as
    shown, oldest first. The variables are records sorted by name: the home
    screen's values (the arithmetic's byte strings under their plain names)
    and what arrived over the link (its bytes as they came, under
-   folder\name). Records are packed bytes, lengths big-endian. */
+   folder\name). Records are packed bytes, lengths big-endian. The
+   functions y1-y8 are kept as their text, the window and the table's
+   start and step as the arithmetic's values. */
 #include "system.h"
 
 enum {
     KEPT_MAGIC = 0x47524150,   /* "GRAP" */
-    KEPT_VERSION = 2,
+    KEPT_VERSION = 3,
     HISTORY_BYTES = 24 * 1024,
     VAR_BYTES = 20 * 1024,
     HISTORY_MAX = 99,
     NAME_MAX = 8   /* of a home-screen variable */
 };
+
+/* The graph's part: sizes in whole longs, for the sum. */
+typedef struct GraphKept {
+    u8 selected;                           /* bit i: y(i+1) is drawn */
+    u8 pad[3];
+    u16 text_len[FUNCTION_COUNT];
+    u8 text[FUNCTION_COUNT][FUNCTION_TEXT];
+    u8 setting_len[SETTING_COUNT];
+    u8 setting[SETTING_COUNT][SETTING_BYTES + 1];
+} GraphKept;
 
 typedef struct Kept {
     u32 magic;
@@ -29,12 +41,14 @@ typedef struct Kept {
     u16 vars_used;
     u8 history[HISTORY_BYTES];
     u8 vars[VAR_BYTES];
+    GraphKept graph;
 } Kept;
 
 extern u8 __persist[];
 #define kept ((Kept *)__persist)
 
 typedef char kept_fits[(sizeof(Kept) <= 0xC000) ? 1 : -1];
+typedef char graph_in_longs[(sizeof(GraphKept) % 4 == 0 && sizeof(Kept) % 4 == 0) ? 1 : -1];
 
 static unsigned get16(const u8 *p) { return (unsigned)p[0] << 8 | p[1]; }
 static void put16(u8 *p, unsigned v) { p[0] = (u8)(v >> 8); p[1] = (u8)v; }
@@ -52,10 +66,13 @@ static u32 kept_sum(void) {
     u32 s = sum_longs(&kept->degrees, (unsigned)(kept->history - &kept->degrees));
     s += sum_longs(kept->history, kept->history_used);
     s += sum_longs(kept->vars, kept->vars_used);
+    s += sum_longs((const u8 *)&kept->graph, sizeof kept->graph);
     return s ^ 0x5A5A5A5A;
 }
 
 static void index_history(void);
+static void graph_reset(void);
+static int graph_valid(void);
 
 void store_commit(void) {
     kept->sum = kept_sum();
@@ -65,7 +82,7 @@ void store_commit(void) {
 void store_init(int cold) {
     if (!cold && kept->magic == KEPT_MAGIC && kept->version == KEPT_VERSION &&
         kept->history_used <= HISTORY_BYTES && kept->vars_used <= VAR_BYTES && kept->history_count <= HISTORY_MAX &&
-        kept->sum == kept_sum()) {
+        graph_valid() && kept->sum == kept_sum()) {
         index_history();
         return;
     }
@@ -74,10 +91,15 @@ void store_init(int cold) {
     memset(kept, 0, (unsigned)(kept->history - (u8 *)kept));
     kept->magic = KEPT_MAGIC;
     kept->version = KEPT_VERSION;
+    graph_reset();
     store_commit();
 }
 
 int store_degrees(void) { return kept->degrees; }
+
+/* The kept area's sum: it changes with anything the system keeps, which
+   tells a screen whether what it drew from it may still stand. */
+u32 store_sum(void) { return kept->sum; }
 int store_approx(void) { return kept->approx; }
 void store_set_modes(int degrees, int approx) {
     kept->degrees = (u8)degrees;
@@ -267,4 +289,88 @@ int store_set_var(void *ctx, const char *name, const unsigned char *bytes, unsig
     (void)ctx;
     if (n > NAME_MAX) return 0;
     return store_var_put((const u8 *)name, n, STORE_TYPE_VALUE, len, bytes, len);
+}
+
+/* --- The graph's functions and settings -------------------------------- */
+
+/* The arithmetic's exact value of a small whole number: type, sign, one
+   limb of numerator and one of denominator. */
+static void put_small(u8 *out, u8 *len, int v) {
+    unsigned a = (unsigned)(v < 0 ? -v : v);
+    out[0] = 1;
+    out[1] = v < 0;
+    put16(out + 2, a ? 1 : 0);
+    put16(out + 4, 1);
+    if (a) {
+        put16(out + 6, a);
+        put16(out + 8, 1);
+        *len = 10;
+    } else {
+        put16(out + 6, 1);
+        *len = 8;
+    }
+}
+
+static const signed char setting_default[SETTING_COUNT] = {-10, 10, 1, -10, 10, 1, 0, 1};
+
+static void graph_reset(void) {
+    int k;
+    memset(&kept->graph, 0, sizeof kept->graph);
+    for (k = 0; k < SETTING_COUNT; k++) put_small(kept->graph.setting[k], &kept->graph.setting_len[k], setting_default[k]);
+}
+
+static int graph_valid(void) {
+    int i;
+    for (i = 0; i < FUNCTION_COUNT; i++)
+        if (kept->graph.text_len[i] > FUNCTION_TEXT) return 0;
+    for (i = 0; i < SETTING_COUNT; i++)
+        if (kept->graph.setting_len[i] == 0 || kept->graph.setting_len[i] > SETTING_BYTES) return 0;
+    return 1;
+}
+
+int store_function(int i, const u8 **text, unsigned *len, int *selected) {
+    if (i < 0 || i >= FUNCTION_COUNT) return 0;
+    *text = kept->graph.text[i];
+    *len = kept->graph.text_len[i];
+    *selected = (kept->graph.selected >> i) & 1;
+    return *len != 0;
+}
+
+int store_function_set(int i, const u8 *text, unsigned len) {
+    if (i < 0 || i >= FUNCTION_COUNT || len > FUNCTION_TEXT) return 0;
+    memcpy(kept->graph.text[i], text, len);
+    kept->graph.text_len[i] = (u16)len;
+    /* a function typed in is drawn, as on the calculator; an empty one is not */
+    if (len) kept->graph.selected |= (u8)(1u << i);
+    else kept->graph.selected &= (u8)~(1u << i);
+    store_commit();
+    return 1;
+}
+
+void store_function_select(int i, int selected) {
+    if (i < 0 || i >= FUNCTION_COUNT) return;
+    if (selected && kept->graph.text_len[i]) kept->graph.selected |= (u8)(1u << i);
+    else kept->graph.selected &= (u8)~(1u << i);
+    store_commit();
+}
+
+void store_function_clear(int i) { store_function_set(i, 0, 0); }
+
+void store_setting(int k, const u8 **bytes, unsigned *len) {
+    *bytes = kept->graph.setting[k];
+    *len = kept->graph.setting_len[k];
+}
+
+int store_setting_set(int k, const u8 *bytes, unsigned len) {
+    if (k < 0 || k >= SETTING_COUNT || len == 0 || len > SETTING_BYTES) return 0;
+    memcpy(kept->graph.setting[k], bytes, len);
+    kept->graph.setting_len[k] = (u8)len;
+    store_commit();
+    return 1;
+}
+
+void store_setting_small(int k, int v) {
+    u8 bytes[10], len;
+    put_small(bytes, &len, v);
+    store_setting_set(k, bytes, len);
 }

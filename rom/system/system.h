@@ -43,6 +43,20 @@ extern volatile u8 on_pressed;    /* set by the ON key's interrupt */
 extern volatile u8 kbd_latched;   /* modifier latched for the next key */
 extern volatile u8 kbd_held;      /* modifiers held now */
 extern volatile u8 kbd_changed;   /* the modifiers shown are out of date */
+/* Key codes of the key table (keymap.h) the screens act on. */
+enum {
+    K_NEG = 128, K_LN, K_SIN, K_COS, K_TAN, K_POWER, K_EXP, K_QUIT,
+    K_SIN_INV = 137, K_COS_INV, K_TAN_INV, K_PI,
+    K_INV_X = 143, K_SQRT,
+    K_VAR_LINK = 148, K_EE,
+    K_ANS = 153, K_ENTRY,
+    K_ANGLE = 158,
+    K_OFF = 161,
+    K_INS = 163, K_HOME, K_Y_EQ, K_WINDOW, K_GRAPH, K_TBL_SET, K_TABLE,
+    K_DEL = 172, K_ENVIRON,
+    K_MODE = 178, K_CLEAR, K_THETA, K_STORE, K_BACKSPACE, K_ENTER1, K_ENTER2, K_ESC, K_APPS,
+    K_LEFT, K_DOWN, K_UP, K_RIGHT, K_F1, K_F2, K_F3, K_F4, K_F5, K_F6, K_F7, K_F8
+};
 void kbd_init(void);
 int kbd_get(void);                /* the next key event, or -1 */
 void kbd_interrupt(void);
@@ -60,11 +74,29 @@ void screen_clear_row(int row);
 void screen_put(int row, int col, const char *s, int n, int inverse);
 void screen_dirty(int row);
 void screen_flush(void);
+/* Rows (bit r for row r) whose pixels a picture owns: flushing leaves them. */
+void screen_picture_rows(unsigned rows);
+
+/* The entry line's editor (edit.c), drawn on the bottom row. */
+enum { EDIT_MAX = 250 };
+typedef struct Edit {
+    u8 text[EDIT_MAX];
+    int len, cursor, scroll;
+    const char *prompt;            /* shown before the line (y1=, xmin=), or 0 */
+} Edit;
+extern int edit_overwrite;         /* INS: typing replaces */
+void edit_set(Edit *e, const u8 *s, unsigned n);
+void edit_clear(Edit *e);
+void edit_insert(Edit *e, const char *s, int n);
+int edit_key(Edit *e, int event);  /* 1 when the key edits the line */
+int edit_types(int event);         /* 1 when the key types something */
+void edit_draw(Edit *e, int show_cursor);
 
 /* Kept area (store.c). */
 void store_init(int cold);
 void store_commit(void);
 int store_degrees(void);
+u32 store_sum(void);               /* changes with anything kept */
 int store_approx(void);
 void store_set_modes(int degrees, int approx);
 int store_history_count(void);
@@ -74,6 +106,17 @@ void store_history_add(const u8 *entry, unsigned entry_len, const u8 *result, un
 void store_history_clear(void);
 int store_get_var(void *ctx, const char *name, const unsigned char **bytes, unsigned *len);
 int store_set_var(void *ctx, const char *name, const unsigned char *bytes, unsigned len);
+/* The functions y1-y8 (i = 0..7) as their text, whether each is drawn, and
+   the graph's settings as the arithmetic's values. */
+enum { FUNCTION_COUNT = 8, FUNCTION_TEXT = 160, SETTING_BYTES = 47 };
+enum { SET_XMIN, SET_XMAX, SET_XSCL, SET_YMIN, SET_YMAX, SET_YSCL, SET_TBLSTART, SET_TBLSTEP, SETTING_COUNT };
+int store_function(int i, const u8 **text, unsigned *len, int *selected);  /* 0 when yi is empty */
+int store_function_set(int i, const u8 *text, unsigned len);                /* 0 when too long */
+void store_function_select(int i, int selected);
+void store_function_clear(int i);
+void store_setting(int k, const u8 **bytes, unsigned *len);
+int store_setting_set(int k, const u8 *bytes, unsigned len);  /* 0 when longer than SETTING_BYTES */
+void store_setting_small(int k, int v);                       /* a whole number */
 
 /* Every variable: the home screen's values (type STORE_TYPE_VALUE, a plain
    name) and what arrived over the link (its type, folder\name, its bytes
@@ -99,10 +142,6 @@ int store_var_delete(const u8 *name, unsigned n);
 unsigned store_var_room(void);
 int store_name_compare(const u8 *a, unsigned an, const u8 *b, unsigned bn);
 
-/* The functions y1..y8 (i = 0..7): 0 when yi is empty. */
-int store_function(int i, const u8 **text, unsigned *len, int *selected);
-void store_function_clear(int i);
-
 /* The link (link.c, link_io.s). Its interrupt answers the computer; what
    arrives waits in a buffer of its own until link_service, called by the
    screens between keys (system_idle), moves it into the variables, and a
@@ -120,7 +159,46 @@ int link_send(const u8 *name, unsigned n);
 /* Waits for the next interrupt, the link's arrivals kept first. */
 void system_idle(void);
 
-void home_main(void);
+/* Screens (app.c): each runs until a key opens another screen, and
+   returns that key's event. */
+int app_opens_other(int event);    /* 1 when the event opens another screen */
+void app_menu(const char *const items[5]);  /* the menu bar of F1-F5 */
+void app_status(const char *name, int busy);  /* the status line of a screen */
+int app_wait(const char *name, Edit *editing);  /* the next key event, sleeping until one comes */
+int should_break(void *ctx);       /* the ON key's break, for calc_eval */
+void app_message(const char *text);  /* shown in the status line until the next key */
+void app_main(void);
+int home_screen(void);
+int yeq_screen(void);
+int window_screen(void);
+int graph_screen(void);
+int table_screen(void);
+int table_setup_screen(void);      /* the table, its start being typed */
 int vars_screen(void);
+
+/* Values of the arithmetic for the graph's screens (graph.c): a value's
+   bytes, small enough to keep, and calc_eval with names bound to them. */
+typedef struct Value {
+    unsigned len;
+    u8 b[SETTING_BYTES];
+} Value;
+typedef struct Bound {
+    const char *name;
+    const Value *value;
+} Bound;
+/* text evaluated with the names bound (and, with VALUE_VARS, the
+   variables); a result too long to keep comes approximate, as every result
+   does with VALUE_APPROX. Returns a CalcError. */
+enum { VALUE_VARS = 1, VALUE_APPROX = 2 };
+int value_eval(const u8 *text, unsigned len, const Bound *bound, int count, int flags, Value *out);
+/* yi at x; a CalcError */
+int function_value(int i, const Value *x, Value *y);
+/* A value in at most width characters (width >= 7), approximate. */
+int value_text(const Value *v, char *out, int width);
+void value_setting(int k, Value *v);
+void value_whole(int v, Value *out);  /* 0 <= v <= 9999, exact */
+enum { ZOOM_STD, ZOOM_IN, ZOOM_OUT, ZOOM_TRIG };
+/* Changes the window; ZOOM_IN and ZOOM_OUT about (x, y), or the centre when x is 0. */
+void zoom(int kind, const Value *x, const Value *y);
 
 #endif

@@ -7,24 +7,11 @@
 #include "font.h"
 
 enum {
-    K_QUIT = 135, K_VAR_LINK = 148, K_HOME = 164, K_Y_EQUALS, K_WINDOW, K_GRAPH, K_TBL_SET, K_TABLE,
-    K_DEL = 172, K_MODE = 178, K_BACKSPACE = 182, K_ENTER1, K_ENTER2, K_ESC, K_APPS,
-    K_DOWN = 188, K_UP, K_F1 = 191, K_F8 = 198,
     FUNCTIONS = 8,
-    LIST_FIRST = 2, LIST_ROWS = HISTORY_LAST - LIST_FIRST + 1,
+    HEADING_ROW = HISTORY_FIRST, LIST_FIRST = HISTORY_FIRST + 1, LIST_ROWS = HISTORY_LAST - LIST_FIRST + 1,
     COL_NAME = 1, COL_TYPE = 20, COL_SIZE_END = 39,
     BOX_LEFT = 2, BOX_WIDTH = 36, BOX_TOP = 6, BOX_ROWS = 4
 };
-
-/* No functions yet: replaced by the graph screens' store. */
-__attribute__((weak)) int store_function(int i, const u8 **text, unsigned *len, int *selected) {
-    (void)i;
-    (void)text;
-    (void)len;
-    (void)selected;
-    return 0;
-}
-__attribute__((weak)) void store_function_clear(int i) { (void)i; }
 
 /* The names of the types of the TI-92's link, the others shown in hex. */
 static const struct {
@@ -174,10 +161,10 @@ static void draw_list(void) {
     Walk w;
     Entry e;
     int i = 0, row;
-    for (row = 1; row <= HISTORY_LAST; row++) screen_clear_row(row);
-    screen_put(1, COL_NAME, "Name", 4, 0);
-    screen_put(1, COL_TYPE, "Type", 4, 0);
-    screen_put(1, COL_SIZE_END - 4, "Size", 4, 0);
+    for (row = HISTORY_FIRST; row <= HISTORY_LAST; row++) screen_clear_row(row);
+    screen_put(HEADING_ROW, COL_NAME, "Name", 4, 0);
+    screen_put(HEADING_ROW, COL_TYPE, "Type", 4, 0);
+    screen_put(HEADING_ROW, COL_SIZE_END - 4, "Size", 4, 0);
     if (count == 0) {
         screen_put(LIST_FIRST, COL_NAME, "No variables", 12, 0);
         return;
@@ -190,7 +177,7 @@ static void draw_list(void) {
 }
 
 static void draw_help(void) {
-    static const char help[] = "ENTER=SEND  DEL=DELETE  ESC=HOME";
+    static const char help[] = "ENTER=SEND  DEL=DELETE  ESC=BACK";
     screen_clear_row(ENTRY_ROW);
     screen_put(ENTRY_ROW, 0, help, (int)sizeof help - 1, 0);
 }
@@ -288,7 +275,8 @@ static void send_selected(void) {
 }
 
 /* The keys of other screens end this one and are handed on; ESC and QUIT
-   go to the home screen. Returns the key event to hand on, or -1. */
+   go back to the screen it was opened from (0). Returns the key event to
+   hand on, or -1. */
 static int key(int event) {
     int code = event & 0xFF, page = (event >> 8) & MOD_2ND;
     if (confirming) {
@@ -301,6 +289,7 @@ static int key(int event) {
         refresh();
         return -1;
     }
+    if (app_opens_other(event)) return event;
     switch (code) {
     case K_UP:
         selected -= page ? LIST_ROWS : 1;
@@ -309,19 +298,15 @@ static int key(int event) {
         selected += page ? LIST_ROWS : 1;
         if (selected >= count) selected = count - 1;
         break;
-    case K_BACKSPACE: case K_DEL:
+    case K_BACKSPACE: case K_DEL: case K_F2:
         ask_delete();
         break;
-    case K_ENTER1: case K_ENTER2:
+    case K_ENTER1: case K_ENTER2: case K_F1:
         send_selected();
         break;
     case K_ESC: case K_QUIT:
-        return K_HOME;
-    case K_HOME: case K_Y_EQUALS: case K_WINDOW: case K_GRAPH: case K_TBL_SET: case K_TABLE:
-    case K_MODE: case K_APPS:
-        return event;
+        return 0;
     default:
-        if (code >= K_F1 && code <= K_F8) return event;
         return -1;
     }
     refresh();
@@ -329,11 +314,13 @@ static int key(int event) {
 }
 
 int vars_screen(void) {
+    static const char *const menu[5] = {"SEND", "DELETE", 0, 0, 0};
     int event, handed;
     selected = top = 0;
     confirming = 0;
     screen_cursor = -1;
     link_service();  /* what has arrived and waits is listed too */
+    app_menu(menu);
     refresh();
     draw_help();
     for (;;) {

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
-constexpr int LIST_FIRST = 2;  // the variables screen's first row of variables
+constexpr int LIST_FIRST = 3;  // the variables screen's first row of variables
 
 int key_named(const char* name) {
     for (int k = 0; k < TI_KEY_COUNT; k++)

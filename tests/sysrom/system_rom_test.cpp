@@ -48,7 +48,7 @@ uint64_t large_key(int code, bool inverse) {
 }
 
 bool large_code_used(int code) {
-    return (code >= 0x20 && code <= 0x7E) || (code >= 0x80 && code <= 0x86) || (code >= 0x88 && code <= 0x90);
+    return (code >= 0x20 && code <= 0x7E) || (code >= 0x80 && code <= 0x90);
 }
 
 // Every character reads back as itself only: no glyph equals another, and
@@ -64,7 +64,7 @@ TEST(SystemRomTables, EveryGlyphDiffersFromEveryOtherAndItsInverse) {
             count++;
         }
     }
-    EXPECT_EQ(count, 2 * (95 + 7 + 9));
+    EXPECT_EQ(count, 2 * (95 + 17));
     std::set<uint64_t> small;
     for (int i = 0; font_small_chars[i]; i++) {
         for (bool inverse : {false, true}) {
@@ -73,8 +73,10 @@ TEST(SystemRomTables, EveryGlyphDiffersFromEveryOtherAndItsInverse) {
             EXPECT_TRUE(small.insert(key).second) << "small glyph '" << font_small_chars[i] << "' is not unique";
         }
     }
-    // What the status line writes.
-    for (char c : std::string("0123456789/2NDDIAMONDSHIFTRADDEGEXACTAPPROXOVRBUSY"))
+    // What the status line and the menu bars write.
+    for (char c : std::string("0123456789/2NDDIAMONDSHIFTRADDEGEXACTAPPROXOVRBUSY") +
+                      "Y=WINDOWGRAPHTABLEMODECLEAN UPEDITCHECKDELETETRACEZOOMSTDINOUTTRIGSTARTSTEP" +
+                      "SYNTAX ERRORTOO LONGBREAKOUTSIDE THE WINDOWSCALE BELOW 0MIN NOT BELOW MAX")
         EXPECT_NE(std::string(font_small_chars).find(c), std::string::npos) << c;
 }
 
@@ -490,7 +492,7 @@ int key_named(const char* name) {
 
 // --- The variables screen ------------------------------------------------------
 
-constexpr int LIST_FIRST = 2;  // its first row of variables
+constexpr int LIST_FIRST = 3;  // its first row of variables
 
 // A row of the variables screen with its runs of blanks made one.
 std::string squeezed(const std::string& row) {
@@ -539,6 +541,9 @@ TEST_F(SystemRom, VariablesScreenLists) {
          {"ans EXPR 10", "main\\prog PRGM 700", "[ p EXPR 10 ]"}, "3/3"},
         // The same name again, in capitals: the variable is replaced.
         {"VAR_LINK", {"92/prog.92p", "92/again.92p"}, {"[ main\\PROG PRGM 20 ]"}, "1/1"},
+        // The functions typed in the Y= editor, among the values.
+        {"Y= x POWER 2 ENTER1 SIN x ) ENTER1 HOME 3 STORE z ENTER1 VAR_LINK", {},
+         {"[ ans EXPR 10 ]", "y1 FUNC 3", "y2 FUNC 6", "z EXPR 10"}, "1/4"},
     };
     for (const Case& c : cases) {
         Run run;
@@ -547,16 +552,17 @@ TEST_F(SystemRom, VariablesScreenLists) {
         const std::vector<std::string> lines = screen(c.keys, run);
         EXPECT_EQ(lines[STATUS_ROW].substr(0, 8), "VAR-LINK") << c.keys;
         EXPECT_TRUE(has(lines[STATUS_ROW], c.position)) << c.keys << ": " << lines[STATUS_ROW];
-        EXPECT_EQ(squeezed(lines[1]), "Name Type Size") << c.keys;
+        EXPECT_EQ(squeezed(lines[LIST_FIRST - 1]), "Name Type Size") << c.keys;
+        EXPECT_TRUE(has(lines[MENU_ROW], "SEND")) << lines[MENU_ROW];
         expect_listed(lines, c.rows, c.keys);
-        EXPECT_EQ(lines[ENTRY_ROW], "ENTER=SEND  DEL=DELETE  ESC=HOME") << c.keys;
+        EXPECT_EQ(lines[ENTRY_ROW], "ENTER=SEND  DEL=DELETE  ESC=BACK") << c.keys;
     }
     // ESC goes back to the home screen as it was.
     const std::vector<std::string> home = screen("5 STORE x ENTER1 VAR_LINK ESCAPE 7");
     EXPECT_EQ(home[LAST], row("5\u2192x", "5"));
     EXPECT_EQ(home[ENTRY_ROW], "7");
-    // Another screen's key leaves it for that screen.
-    EXPECT_TRUE(has(screen("VAR_LINK MODE")[6], "MODE"));
+    // F2 asks to delete, as DEL does.
+    EXPECT_TRUE(has(screen("5 STORE x ENTER1 VAR_LINK F2")[7], "Delete ans?"));
 }
 
 // BACKSPACE or DEL asks before deleting the chosen variable: ESC keeps it,
@@ -586,6 +592,11 @@ TEST_F(SystemRom, VariablesScreenDeletes) {
     write_bytes("92/prog.92p", calc_file("prog", 0x12, counting(70)));
     lines = screen("VAR_LINK DEL ENTER1", sent);
     expect_listed(lines, {"No variables"}, "what came over the link");
+    // A function deleted here is gone from the Y= editor too.
+    lines = screen("Y= x ENTER1 VAR_LINK DEL ENTER1 Y=");
+    EXPECT_EQ(lines[2], " y1=") << lines[2];
+    lines = screen("Y= x ENTER1 VAR_LINK DEL ENTER1");
+    expect_listed(lines, {"No variables"}, "a function deleted");
 }
 
 // More variables than rows: the list scrolls to keep the chosen one in
@@ -593,7 +604,7 @@ TEST_F(SystemRom, VariablesScreenDeletes) {
 TEST_F(SystemRom, VariablesScreenScrolls) {
     std::string keys;
     for (char c = 'a'; c <= 'p'; c++) keys += std::string("1 STORE ") + c + " ENTER1 ";
-    keys += "VAR_LINK ";  // a, ans, b ... p: 17 variables in 13 rows
+    keys += "VAR_LINK ";  // a, ans, b ... p: 17 variables in 12 rows
     std::string downs;
     for (int i = 0; i < 13; i++) downs += "DOWN ";
     struct Case {
@@ -602,11 +613,11 @@ TEST_F(SystemRom, VariablesScreenScrolls) {
         const char* last;
         const char* position;
     } cases[] = {
-        {keys, "a EXPR 10", "l EXPR 10", "1/17"},
-        {keys + downs, "ans EXPR 10", "m EXPR 10", "14/17"},
-        {keys + downs + "2ND DOWN", "d EXPR 10", "p EXPR 10", "17/17"},
-        {keys + downs + "2ND DOWN 2ND UP", "c EXPR 10", "o EXPR 10", "4/17"},
-        {keys + "2ND UP", "a EXPR 10", "l EXPR 10", "1/17"},
+        {keys, "a EXPR 10", "k EXPR 10", "1/17"},
+        {keys + downs, "b EXPR 10", "m EXPR 10", "14/17"},
+        {keys + downs + "2ND DOWN", "e EXPR 10", "p EXPR 10", "17/17"},
+        {keys + downs + "2ND DOWN 2ND UP", "d EXPR 10", "o EXPR 10", "5/17"},
+        {keys + "2ND UP", "a EXPR 10", "k EXPR 10", "1/17"},
     };
     Run run;
     run.ticks = 512;

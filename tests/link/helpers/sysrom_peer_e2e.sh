@@ -62,7 +62,7 @@ peer() {  # peer WHAT ARGS...: the library through the shim; its last line in $p
 same_variable() {  # the files agree from the variable's name on (before it, the date they were written)
     cmp <(tail -c +65 "$1") <(tail -c +65 "$2") || fail "$3: $1 differs from $2"
 }
-LIST_FIRST=2
+LIST_FIRST=3
 
 peer "ready check" ready
 peer "8 KB program" send "$work/92/big.92p"
