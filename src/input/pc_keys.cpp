@@ -19,6 +19,9 @@ constexpr KeyByCode keys_by_code[] = {
     {SDLK_DOWN, "DOWN"},      {SDLK_LEFT, "LEFT"},       {SDLK_RIGHT, "RIGHT"},         {SDLK_F1, "F1"},
     {SDLK_F2, "F2"},          {SDLK_F3, "F3"},           {SDLK_F4, "F4"},               {SDLK_F5, "F5"},
     {SDLK_F6, "F6"},          {SDLK_F7, "F7"},           {SDLK_F8, "F8"},
+    // The calculator's own modifiers, held as the PC's are: Ctrl+W is
+    // DIAMOND w (Y=), Alt+- is 2ND - (VAR-LINK).
+    {SDLK_LCTRL, "DIAMOND"},  {SDLK_RCTRL, "DIAMOND"},   {SDLK_LALT, "2ND"},
 };
 
 // Characters that are not a calculator key's own name. Letters, digits and
@@ -60,7 +63,8 @@ int key_for_character(uint32_t c) {
 int calculator_key_for_pc(int pc_key, uint32_t character) {
     for (const KeyByCode& k : keys_by_code)
         if (k.pc_key == pc_key) return key_named(k.key);
-    if (character != 0) return key_for_character(character);
+    // With Ctrl held the character is a control code: the key says more.
+    if (character >= ' ') return key_for_character(character);
     for (const KeyByCharacter& k : keypad)
         if (static_cast<int>(k.character) == pc_key) return key_named(k.key);
     // SDL's codes of letters and digits are their lower-case ASCII.

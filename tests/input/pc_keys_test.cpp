@@ -52,6 +52,11 @@ TEST(PcKeys, KeysTypeByWhatTheyAreOrByTheirCharacter) {
         {SDLK_1, '!', "(none)"},       // no key of the calculator's
         {SDLK_e, 0xE9, "(none)"},      // beyond ASCII
         {SDLK_F9, 0, "(none)"},
+        {SDLK_LCTRL, 0, "DIAMOND"},    // the calculator's modifiers
+        {SDLK_RCTRL, 0, "DIAMOND"},
+        {SDLK_LALT, 0, "2ND"},
+        {SDLK_w, 0x17, "w"},           // Ctrl+W's control code: by the key
+        {SDLK_TAB, '\t', "(none)"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(key_name(calculator_key_for_pc(c.pc_key, c.character)), c.expected)
