@@ -1,8 +1,9 @@
 /* The variables screen (VAR-LINK): every variable with its name, type and
    size in name order: the home screen's values, the functions y1..y8 and
    what arrived over the link. UP and DOWN choose one (2ND with them a
-   page), ENTER sends it to the computer, BACKSPACE or DEL deletes it
-   after asking. The status line shows what the link did last. */
+   page), ENTER sends it to the computer, B the system's backup of them
+   all, BACKSPACE or DEL deletes it after asking. The status line shows
+   what the link did last. */
 #include "system.h"
 #include "font.h"
 
@@ -190,7 +191,7 @@ static void draw_list(void) {
 }
 
 static void draw_help(void) {
-    static const char help[] = "ENTER=SEND  DEL=DELETE  ESC=HOME";
+    static const char help[] = "ENTER=SEND B=BACKUP DEL=DELETE ESC=HOME";
     screen_clear_row(ENTRY_ROW);
     screen_put(ENTRY_ROW, 0, help, (int)sizeof help - 1, 0);
 }
@@ -314,6 +315,12 @@ static int key(int event) {
         break;
     case K_ENTER1: case K_ENTER2:
         send_selected();
+        break;
+    case 'b': case 'B':
+        if (!link_send_backup()) {
+            link_message = "CANNOT SEND";
+            link_changed = 1;
+        }
         break;
     case K_ESC: case K_QUIT:
         return K_HOME;
