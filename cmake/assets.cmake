@@ -10,7 +10,8 @@ else()
   add_executable(gen-assets
     ${CMAKE_SOURCE_DIR}/tools/gen-assets.cpp
     ${CMAKE_SOURCE_DIR}/src/gfx/font_6x10.cpp
-    ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp)
+    ${CMAKE_SOURCE_DIR}/src/input/osk_layout.cpp
+    ${CMAKE_SOURCE_DIR}/src/link/calc_file.cpp)
   target_include_directories(gen-assets PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(gen-assets PRIVATE PNG::PNG)
 endif()
