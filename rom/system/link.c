@@ -196,12 +196,12 @@ static void tx_start(void) {
     }
 }
 
+/* The data of the variable, or of the backup's block behind its lead. */
 static void clear_to_send(void) {
-    const u8 *r = __link_tx;
-    if (tx_state != TX_WAIT_CTS) return;
     static const u8 block_lead[BLOCK_LEAD] = {0, 0, 0, 0};
-    const u8 *data = r + REC_HEAD + r[0] + tx_at;
+    const u8 *r = __link_tx, *data = r + REC_HEAD + r[0] + tx_at;
     unsigned sum;
+    if (tx_state != TX_WAIT_CTS) return;
     ack();
     if (r[1] != STORE_TYPE_BACKUP) {
         send_packet(CMD_DATA, data, tx_block);
