@@ -202,18 +202,22 @@ protected:
     // The blocks joined.
     Bytes take_backup() {
         Bytes got;
+        size_t last = 0;
         for (int block = 0; block < 32; block++) {
             const Bytes head = answer(4);
             if (head == Bytes{0x89, 0x92, 0x00, 0x00}) {
                 put(ACK);
                 machine_run(64);
+                EXPECT_GT(last, 0u) << "no block before the end";
                 return got;
             }
             const Bytes rest = answer(14);
             if (rest.size() < 2) break;
             const size_t size = rest[0] | rest[1] << 8;
             EXPECT_EQ(cat({head, rest}), packet(0x89, 0x06, header("backup", 0x1D, size))) << "block " << block;
-            EXPECT_TRUE(size == 1024 || (size > 0 && size < 1024)) << size;
+            EXPECT_TRUE(size > 0 && size <= 1024) << size;
+            EXPECT_TRUE(block == 0 || last == 1024) << "block " << block - 1 << " of " << last << " bytes";
+            last = size;
             put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
             const Bytes data = answer(4 + 4 + 4 + size + 2);
             if (data.size() < 12 + size) break;
@@ -357,8 +361,8 @@ TEST_F(SystemRomLink, EnterSendsTheChosenVariable) {
 }
 
 // Two variables in one transfer (a group: the second header follows the
-// first's data) are both kept; the backup's exchange is answered and the
-// backup kept whole.
+// first's data) are both kept; the backup's exchange is answered and a
+// backup not of the system's own kind kept whole.
 TEST_F(SystemRomLink, GroupAndBackup) {
     press("VAR_LINK");
     const Bytes one = counting(30, 2), two = counting(50, 3);
