@@ -581,6 +581,21 @@ TEST_F(SystemRomLink, BackupsThatDoNotRestore) {
     EXPECT_EQ(listed(0), "No variables");
 }
 
+// While the home screen computes (440!), a backup asked for is made and
+// sent at once, of the variables as they were before the computation.
+TEST_F(SystemRomLink, BackupAnsweredWhileComputing) {
+    send_variable("v", 0x0C, counting(3000, 3));
+    keys({"4", "4", "0", "2ND", "w", "ENTER1"});
+    ASSERT_TRUE(has(status(), "BUSY")) << status();
+    put(packet(0x09, 0xA2, header("main\\backup", 0x1D, 0)));
+    EXPECT_EQ(answer(4, 10), CALC_ACK);
+    const Bytes backup = take_backup();
+    EXPECT_TRUE(has(status(), "BUSY")) << "still computing: " << status();
+    EXPECT_EQ(record_names(backup), std::vector<std::string>{"main\\v"});
+    ASSERT_GT(backup.size(), 14u);
+    EXPECT_EQ(own_backup(Bytes(backup.begin() + 10, backup.end() - 4), 1), backup);
+}
+
 // The sample backup of 92/ is what the system makes of a few values of the
 // home screen and the two other samples received over the link. With
 // GRAPHITE_SAMPLE_OUT set, the backup made is written there as a file, to
