@@ -7,8 +7,9 @@
 # 65,000 bytes (the most one data packet holds, nearly) sent and asked
 # for back. With "system", the project's system ROM receives them instead
 # (it keeps no backup that large, but answers every packet of it), and the
-# variable is 16,000 bytes, which its variables have room for. VAR_BYTES
-# sets the variable's size for either ROM.
+# variable is 16,000 bytes, which its variables have room for; then the
+# system's own backup is asked for and sent back. VAR_BYTES sets the
+# variable's size for either ROM.
 #   [VAR_BYTES=N] bench/link-backup.sh BUILD_DIR [RUNS] [system]
 # Needs what the link peer test needs (Xvfb, xdotool, ImageMagick, socat,
 # the libticalcs helpers built in BUILD_DIR/tools).
@@ -63,3 +64,12 @@ timed "variable of $var_bytes bytes sent" send "$work/92/v64.92p"
 sleep 0.25
 timed "variable of $var_bytes bytes asked for back" recv main v64 0x0c "$session_dir/v64.92p"
 cmp <(tail -c +65 "$work/92/v64.92p") <(tail -c +65 "$session_dir/v64.92p") || fail "the variable came back changed"
+# The system ROM makes a backup of its variables (the variable just sent
+# among them) when asked for one, and takes it back.
+if [ "$rom" = system ]; then
+    sleep 0.25
+    timed "the system's backup asked for" recv-backup "$session_dir/system.92b"
+    echo "its size: $(($(stat -c %s "$session_dir/system.92b") - 84)) bytes"
+    sleep 0.25
+    timed "the system's backup sent back" send "$session_dir/system.92b"
+fi

@@ -149,6 +149,13 @@ add_executable(sysrom-bench bench/sysrom-bench.cpp)
 target_include_directories(sysrom-bench PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)
 target_link_libraries(sysrom-bench PRIVATE graphite_all graphite_no_launcher)
 set_target_properties(sysrom-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# The system ROM's backup made, sent and restored, in emulated time.
+add_executable(backup-bench bench/backup-bench.cpp)
+target_include_directories(backup-bench PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)
+target_link_libraries(backup-bench PRIVATE graphite_all graphite_no_launcher)
+set_target_properties(backup-bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
 # The system ROM's graphs: drawing, a trace step and a table in emulated time.
 add_executable(graph-bench bench/graph-bench.cpp)
 target_include_directories(graph-bench PRIVATE ${CMAKE_SOURCE_DIR}/rom/system ${CMAKE_SOURCE_DIR}/tools)

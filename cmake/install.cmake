@@ -51,7 +51,7 @@ set(share ${CMAKE_INSTALL_DATADIR}/graphite)
 install(FILES ${RUN_DIR}/menu.png ${RUN_DIR}/help.png ${RUN_DIR}/editor.png ${RUN_DIR}/splash.png ${RUN_DIR}/help.txt
         DESTINATION ${share})
 install(DIRECTORY ${RUN_DIR}/graphics DESTINATION ${share})
-install(FILES ${GRAPHITE_SAMPLE_FILES} DESTINATION ${share}/92)
+install(FILES ${GRAPHITE_SAMPLE_FILES} ${GRAPHITE_SAMPLE_BACKUP} DESTINATION ${share}/92)
 install(FILES ${GRAPHITE_SAMPLE_MAPPING_FILES} DESTINATION ${share}/kbd)
 # Both ROMs under their own names; the user's folder gets the system ROM
 # as its ti92.rom (the demo where the system was not built).

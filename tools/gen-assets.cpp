@@ -26,6 +26,7 @@
 
 #include "input/osk_layout.h"
 #include "gfx/draw.h"
+#include "link/calc_file.h"
 
 namespace {
 
@@ -379,40 +380,10 @@ Canvas keyboard_selection(const SkinStyle& skin, int page) {
 
 // --- sample calculator files ---------------------------------------------------
 //
-// Single-variable TI-92 files as the link code reads them: the 82-byte
-// header (signature, default folder, comment, one entry naming the
-// variable and its type, the file's size), then the variable's data (four
-// zero bytes, its length as a big-endian word, its contents) and the
-// 16-bit sum of the length word and the contents, low byte first.
+// Single-variable TI-92 files (link/calc_file.h) of a note and a program.
 
 constexpr uint8_t TYPE_TEXT = 0x0B;
 constexpr uint8_t TYPE_PROGRAM = 0x12;
-
-std::vector<uint8_t> variable_file(const char* name, uint8_t type, const char* comment,
-                                   const std::vector<uint8_t>& contents) {
-    std::vector<uint8_t> f(82, 0);
-    std::memcpy(&f[0], "**TI92**", 8);
-    f[8] = 0x01;
-    std::memcpy(&f[10], "main", 4);
-    std::memcpy(&f[18], comment, std::min<size_t>(std::strlen(comment), 40));
-    f[58] = 1;   // one entry
-    f[60] = 82;  // where its data start
-    std::memcpy(&f[64], name, std::min<size_t>(std::strlen(name), 8));
-    f[72] = type;
-    std::vector<uint8_t> data = {0, 0, 0, 0, static_cast<uint8_t>(contents.size() >> 8),
-                                 static_cast<uint8_t>(contents.size())};
-    data.insert(data.end(), contents.begin(), contents.end());
-    uint16_t sum = 0;
-    for (size_t i = 4; i < data.size(); i++) sum = static_cast<uint16_t>(sum + data[i]);
-    data.push_back(static_cast<uint8_t>(sum));
-    data.push_back(static_cast<uint8_t>(sum >> 8));
-    const uint32_t size = static_cast<uint32_t>(f.size() + data.size());
-    for (int i = 0; i < 4; i++) f[76 + i] = static_cast<uint8_t>(size >> (8 * i));
-    f[80] = 0xA5;
-    f[81] = 0x5A;
-    f.insert(f.end(), data.begin(), data.end());
-    return f;
-}
 
 // A text variable: the cursor's place, then each line behind its kind (a
 // blank for plain text) and ended by a carriage return, a zero byte and the
@@ -468,9 +439,10 @@ bool write_samples(const std::string& dir) {
         "Pause",
         "EndPrgm",
     };
-    return write_bytes(dir + "/note.92t", variable_file("note", TYPE_TEXT, "Graphite sample note", text_contents(note))) &&
+    return write_bytes(dir + "/note.92t",
+                       calc_variable_file("note", TYPE_TEXT, "Graphite sample note", text_contents(note))) &&
            write_bytes(dir + "/hello.92p",
-                       variable_file("hello", TYPE_PROGRAM, "Graphite sample program", program_contents(hello)));
+                       calc_variable_file("hello", TYPE_PROGRAM, "Graphite sample program", program_contents(hello)));
 }
 
 // --- the desktop icon ------------------------------------------------------------

@@ -24,6 +24,14 @@
    left unfinished for a second is dropped, and so is a variable whose
    transfer stops for a second, or a sending the computer stops answering.
 
+   A request for a backup (its type, 1D) is answered with the system's own
+   backup of its variables (backup.c), sent as a calculator sends one: in
+   blocks of 1 KB, each with a header of its own (the block's size, type
+   1D, the name "backup") and the exchange of a variable, the end of
+   transmission after the last. A backup of that kind received restores
+   the variables (or, damaged, changes nothing); any other is kept whole
+   as a variable of its own.
+
    Everything here but link_send and link_service runs in the link's
    interrupt (level 4), which never changes the variables: what arrives is
    kept in a buffer of its own, in the variables' record form, and moved
@@ -55,6 +63,8 @@ enum {
     SKIP_EXIT = 1,
     RX_BURST = 512,   /* bytes one interrupt takes at most */
     HDR_MAX = 32,     /* data kept of packets other than data packets */
+    BACKUP_BLOCK = 1024,
+    BLOCK_LEAD = 4,   /* zero bytes before each block's data */
     REC_HEAD = 6,     /* a record's head, as in the variables */
     HOME_FOLDER_LEN = 5
 };
@@ -100,7 +110,10 @@ static volatile u8 tx_state;
 static volatile u8 tx_ready;
 static const u8 *tx_header_name;
 static unsigned tx_header_len;
+static unsigned tx_at;            /* where the block being sent begins in the data */
+static unsigned tx_block;         /* its length */
 static volatile u8 asked;         /* a request waits for its variable to be looked for */
+static u8 asked_backup;           /* it asks for the backup */
 static volatile u8 tx_filling;    /* the screens' side is filling the sending buffer */
 static u8 asked_name[HDR_MAX];
 static unsigned asked_len;
@@ -145,13 +158,18 @@ static void tx_stop(const char *why) {
     say(why);
 }
 
-/* The header of the variable copied for sending: its announced size and
-   type as they are kept, the name chosen. The computer answers with
-   clear-to-send. */
+/* The header of the variable copied for sending, or of the backup's next
+   block: the announced size (the block's) and type as they are kept, the
+   name chosen. The computer answers with clear-to-send. */
 static void tx_header(void) {
     const u8 *r = __link_tx;
     u8 out[6 + STORE_NAME_MAX];
     unsigned size = get16(r + 4), n = tx_header_len;
+    tx_block = get16(r + 2) - tx_at;
+    if (r[1] == STORE_TYPE_BACKUP) {
+        if (tx_block > BACKUP_BLOCK) tx_block = BACKUP_BLOCK;
+        size = tx_block;
+    }
     out[0] = (u8)size;
     out[1] = (u8)(size >> 8);
     out[2] = out[3] = 0;
@@ -178,16 +196,32 @@ static void tx_start(void) {
     }
 }
 
+/* The data of the variable, or of the backup's block behind its lead. */
 static void clear_to_send(void) {
-    const u8 *r = __link_tx;
+    static const u8 block_lead[BLOCK_LEAD] = {0, 0, 0, 0};
+    const u8 *r = __link_tx, *data = r + REC_HEAD + r[0] + tx_at;
+    unsigned sum;
     if (tx_state != TX_WAIT_CTS) return;
     ack();
-    send_packet(CMD_DATA, r + REC_HEAD + r[0], get16(r + 2));
+    if (r[1] != STORE_TYPE_BACKUP) {
+        send_packet(CMD_DATA, data, tx_block);
+    } else {
+        send_plain(CMD_DATA, BLOCK_LEAD + tx_block);
+        sum = link_put_bytes(block_lead, BLOCK_LEAD) + link_put_bytes(data, tx_block);
+        REG_LINK_IO = (u8)sum;
+        REG_LINK_IO = (u8)(sum >> 8);
+    }
     tx_state = TX_WAIT_ACK;
 }
 
+/* A block taken: the next one's header, or the end after the last. */
 static void acknowledged(void) {
     if (tx_state == TX_WAIT_ACK) {
+        tx_at += tx_block;
+        if (tx_at < get16(__link_tx + 2)) {
+            tx_header();
+            return;
+        }
         send_plain(CMD_EOT, 0);
         tx_state = TX_WAIT_END;
     } else if (tx_state == TX_WAIT_END) {
@@ -199,10 +233,10 @@ static void acknowledged(void) {
 static void answer_request(void);
 
 /* Request: size (4 bytes), type, name length, name. It is acknowledged,
-   and the variable looked for at once, unless the screens' side is
-   changing the variables: then it looks for it itself, between keys.
-   While another variable is being sent (or made ready to be), it is
-   skipped. */
+   and the variable looked for (the backup made, for a request of that
+   type, whatever its name) at once, unless the screens' side is changing
+   the variables: then it does it itself, between keys. While another
+   variable is being sent (or made ready to be), it is skipped. */
 static void request(void) {
     unsigned n = hdr[5];
     ack();
@@ -215,6 +249,7 @@ static void request(void) {
     }
     memcpy(asked_name, hdr + 6, n);
     asked_len = n;
+    asked_backup = hdr[4] == STORE_TYPE_BACKUP;
     asked = 1;
     if (!store_changing) {
         answer_request();
@@ -476,6 +511,7 @@ static void make_ready(const StoreVar *v, int found, int name_alone) {
         tx_header_len = v->name_len;
         tx_header_name = r + REC_HEAD;
         if (name_alone) tx_header_name = name_part(tx_header_name, &tx_header_len);
+        tx_at = 0;
         tx_ready = READY_SEND;
     } else {
         tx_ready = READY_NOT_FOUND;
@@ -483,33 +519,74 @@ static void make_ready(const StoreVar *v, int found, int name_alone) {
     REG_LINK_CTL = LINK_IRQ;
 }
 
+/* The system's backup made in the sending buffer as a record of its own,
+   "backup" of type 1D, to go in blocks; 0 when it does not fit. */
+static int make_backup_ready(void) {
+    u8 *r = __link_tx, *data = r + REC_HEAD + sizeof backup_name;
+    unsigned n = backup_make(data, (unsigned)(__link_tx_end - data));
+    if (n == 0) return 0;
+    r[0] = sizeof backup_name;
+    r[1] = STORE_TYPE_BACKUP;
+    put16(r + 2, n);
+    put16(r + 4, n);
+    memcpy(r + REC_HEAD, backup_name, sizeof backup_name);
+    tx_header_name = r + REC_HEAD;
+    tx_header_len = sizeof backup_name;
+    tx_at = 0;
+    tx_ready = READY_SEND;
+    REG_LINK_CTL = LINK_IRQ;
+    return 1;
+}
+
 /* The variable asked for, made ready to send (or the answer that it is not
    here), and the sending begun: from the interrupt, or between keys. */
 static void answer_request(void) {
     StoreVar v;
-    int found = find_requested(asked_name, asked_len, &v);
-    make_ready(&v, found, 1);
+    if (asked_backup) {
+        if (!make_backup_ready()) make_ready(&v, 0, 1);
+    } else {
+        int found = find_requested(asked_name, asked_len, &v);
+        make_ready(&v, found, 1);
+    }
     asked = 0;  /* only now: until the buffer is ready, other requests are refused */
+}
+
+/* The sending buffer claimed for the screens' side, with the interrupt
+   held off, so that a request it answers meanwhile does not fill the
+   buffer too; 0 while it is in use. */
+static int claim(void) {
+    u16 sr = irq_mask_link();
+    int ok = tx_state == TX_NONE && tx_ready == READY_NONE && !asked;
+    if (ok) tx_filling = 1;
+    irq_restore(sr);
+    return ok;
 }
 
 int link_send(const u8 *name, unsigned n) {
     StoreVar v;
-    u16 sr;
-    int ok = 0;
-    /* Claimed with the interrupt held off, so that a request it answers
-       meanwhile does not fill the buffer too. */
-    sr = irq_mask_link();
-    if (tx_state == TX_NONE && tx_ready == READY_NONE && !asked) {
-        tx_filling = 1;
-        ok = 1;
-    }
-    irq_restore(sr);
-    if (!ok) return 0;
-    if (store_var_find(name, n, &v) && v.type != STORE_TYPE_BACKUP) make_ready(&v, 1, 0);
-    else ok = 0;
+    int ok;
+    if (!claim()) return 0;
+    ok = store_var_find(name, n, &v) && v.type != STORE_TYPE_BACKUP;
+    if (ok) make_ready(&v, 1, 0);
     tx_filling = 0;
     return ok;
 }
+
+int link_send_backup(void) {
+    int ok;
+    if (!claim()) return 0;
+    ok = make_backup_ready();
+    tx_filling = 0;
+    return ok;
+}
+
+/* What a backup of the system's own did when it came back. */
+static const char *const restored_text[] = {
+    [BACKUP_RESTORED] = "RESTORED",
+    [BACKUP_DAMAGED] = "BAD BACKUP",
+    [BACKUP_NEWER] = "NEWER BACKUP",
+    [BACKUP_NO_ROOM] = "MEMORY",
+};
 
 /* The records complete in the buffer go into the variables (the
    interrupt only ever adds records after them); once all are kept and
@@ -521,7 +598,9 @@ void link_service(void) {
     while (taken < end) {
         const u8 *r = __link_rx + taken;
         unsigned n = r[0], len = get16(r + 2);
-        if (store_var_put(r + REC_HEAD, n, r[1], get16(r + 4), r + REC_HEAD + n, len)) say("RECEIVED");
+        const u8 *data = r + REC_HEAD + n;
+        if (r[1] == STORE_TYPE_BACKUP && backup_is_own(data, len)) say(restored_text[backup_restore(data, len)]);
+        else if (store_var_put(r + REC_HEAD, n, r[1], get16(r + 4), data, len)) say("RECEIVED");
         else say("MEMORY");
         taken += REC_HEAD + n + len;
     }

@@ -15,7 +15,7 @@ enum {
     KEPT_MAGIC = 0x47524150,   /* "GRAP" */
     KEPT_VERSION = 3,
     HISTORY_BYTES = 24 * 1024,
-    VAR_BYTES = 20 * 1024,
+    VAR_BYTES = STORE_VAR_BYTES,
     HISTORY_MAX = 99,
     NAME_MAX = 8   /* of a home-screen variable */
 };
@@ -169,7 +169,7 @@ void store_history_clear(void) {
    capital letters alike, so that listing them needs no sorting. Only the
    screens' side changes them; the link's interrupt may read them while
    store_changing is clear (link.c). */
-enum { REC_HEAD = 6 };
+enum { REC_HEAD = STORE_RECORD_HEAD };
 
 u16 store_changes;
 volatile u8 store_changing;
@@ -271,6 +271,24 @@ int store_var_delete(const u8 *name, unsigned n) {
 }
 
 unsigned store_var_room(void) { return VAR_BYTES - kept->vars_used; }
+
+const u8 *store_var_records(unsigned *used) {
+    *used = kept->vars_used;
+    return kept->vars;
+}
+
+int store_var_replace(const u8 *records, unsigned used) {
+    if (used > VAR_BYTES) return 0;
+    store_changing = 1;
+    __asm__ volatile("" : : : "memory");
+    memcpy(kept->vars, records, used);
+    kept->vars_used = (u16)used;
+    __asm__ volatile("" : : : "memory");
+    store_changing = 0;
+    store_commit();
+    store_changes++;
+    return 1;
+}
 
 /* The home screen's values are those of its own type under a plain name:
    what came over the link always has a folder, and is never taken for a

@@ -140,7 +140,22 @@ int store_var_find(const u8 *name, unsigned n, StoreVar *v);
 int store_var_put(const u8 *name, unsigned n, unsigned type, unsigned size, const u8 *data, unsigned len);
 int store_var_delete(const u8 *name, unsigned n);
 unsigned store_var_room(void);
+/* The records as they lie (STORE_RECORD_HEAD bytes of head, then name and
+   value), and all of them replaced at once by records of that form, in
+   name order with no name twice (the caller has checked them); 0 when
+   they do not fit, and nothing changed. */
+enum { STORE_RECORD_HEAD = 6, STORE_VAR_BYTES = 20 * 1024 };
+const u8 *store_var_records(unsigned *used);
+int store_var_replace(const u8 *records, unsigned used);
 int store_name_compare(const u8 *a, unsigned an, const u8 *b, unsigned bn);
+
+/* The system's own backup of its variables (backup.c): made into `out`
+   (its size returned, 0 when it does not fit in `room`), and restored,
+   replacing every variable, or nothing changed when it is not whole. */
+enum { BACKUP_RESTORED, BACKUP_DAMAGED, BACKUP_NEWER, BACKUP_NO_ROOM };
+unsigned backup_make(u8 *out, unsigned room);
+int backup_is_own(const u8 *data, unsigned len);  /* begins as the system's own do */
+int backup_restore(const u8 *data, unsigned len);
 
 /* The link (link.c, link_io.s). Its interrupt answers the computer; what
    arrives waits in a buffer of its own until link_service, called by the
@@ -155,6 +170,9 @@ void link_service(void);
 /* Sends a variable to the computer, unasked, under its whole name; 0 when
    the link is busy sending or the variable cannot be sent. */
 int link_send(const u8 *name, unsigned n);
+/* Sends the system's backup to the computer, unasked; 0 when the link is
+   busy sending or the backup does not fit the sending buffer. */
+int link_send_backup(void);
 
 /* Waits for the next interrupt, the link's arrivals kept first. */
 void system_idle(void);

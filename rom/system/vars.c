@@ -1,8 +1,9 @@
 /* The variables screen (VAR-LINK): every variable with its name, type and
    size in name order: the home screen's values, the functions y1..y8 and
    what arrived over the link. UP and DOWN choose one (2ND with them a
-   page), ENTER sends it to the computer, BACKSPACE or DEL deletes it
-   after asking. The status line shows what the link did last. */
+   page), ENTER sends it to the computer, B the system's backup of them
+   all, BACKSPACE or DEL deletes it after asking. The status line shows
+   what the link did last. */
 #include "system.h"
 #include "font.h"
 
@@ -177,7 +178,7 @@ static void draw_list(void) {
 }
 
 static void draw_help(void) {
-    static const char help[] = "ENTER=SEND  DEL=DELETE  ESC=BACK";
+    static const char help[] = "ENTER=SEND B=BACKUP DEL=DELETE ESC=BACK";
     screen_clear_row(ENTRY_ROW);
     screen_put(ENTRY_ROW, 0, help, (int)sizeof help - 1, 0);
 }
@@ -304,6 +305,12 @@ static int key(int event) {
     case K_ENTER1: case K_ENTER2: case K_F1:
         send_selected();
         break;
+    case K_F3: case 'b': case 'B':
+        if (!link_send_backup()) {
+            link_message = "CANNOT SEND";
+            link_changed = 1;
+        }
+        break;
     case K_ESC: case K_QUIT:
         return 0;
     default:
@@ -314,7 +321,7 @@ static int key(int event) {
 }
 
 int vars_screen(void) {
-    static const char *const menu[5] = {"SEND", "DELETE", 0, 0, 0};
+    static const char *const menu[5] = {"SEND", "DELETE", "BACKUP", 0, 0};
     int event, handed;
     selected = top = 0;
     confirming = 0;

@@ -19,7 +19,8 @@ stage=$work/stage
 cmake --install "$build" --prefix "$stage/usr" >/dev/null || fail "cmake --install"
 for f in bin/graphite share/graphite/help.txt share/graphite/menu.png share/graphite/graphics/default/keys1_t.png \
          share/graphite/graphics/sunlight/keys5_s.png share/graphite/92/note.92t share/graphite/92/hello.92p \
-         share/graphite/kbd/numbers.kbd share/graphite/kbd/menus.kbd share/applications/graphite.desktop \
+         share/graphite/92/backup.92b share/graphite/kbd/numbers.kbd share/graphite/kbd/menus.kbd \
+         share/applications/graphite.desktop \
          share/man/man1/graphite.1.gz; do
     [ -f "$stage/usr/$f" ] || fail "not installed: $f"
 done
@@ -77,7 +78,7 @@ start XDG_DATA_HOME="$work/xdg" HOME="$work/home"
 grep -qx "graphite: made $folder, your folder of calculator files, with $made_with and samples" "$work/out" ||
     fail "no line for the made folder: $(cat "$work/out")"
 [ "$(wc -l <"$work/out")" -eq 1 ] || fail "more than one line: $(cat "$work/out")"
-for f in 92/note.92t 92/hello.92p kbd/numbers.kbd kbd/menus.kbd ti92.cfg ti92.mem; do
+for f in 92/note.92t 92/hello.92p 92/backup.92b kbd/numbers.kbd kbd/menus.kbd ti92.cfg ti92.mem; do
     [ -f "$folder/$f" ] || fail "not in the user's folder: $f ($(ls "$folder"); $(cat "$work/out"))"
 done
 for d in save scr dev; do [ -d "$folder/$d" ] || fail "no $d/ in the user's folder"; done

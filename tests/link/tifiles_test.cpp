@@ -116,7 +116,8 @@ TEST_F(TifilesTest, SendsExactlyWhatTheLibraryWrote) {
 
 // The sample files the build puts in the run folder's 92/ are files the
 // library reads as one variable each, of the name and type they are sent
-// with, and the transfer sends the data it reads there.
+// with, or as a backup, and the transfer sends the data it reads there (a
+// variable's behind four zero bytes the library leaves out).
 TEST_F(TifilesTest, TheRunFoldersSamplesAreVariablesTheLibraryReads) {
 #ifndef TIFILES_MAKER
     GTEST_SKIP() << "libtifiles (tifiles2) not found at configure time: nothing to read the samples with";
@@ -125,7 +126,7 @@ TEST_F(TifilesTest, TheRunFoldersSamplesAreVariablesTheLibraryReads) {
         const char* file;
         const char* name;
         uint8_t type;
-    } cases[] = {{"note.92t", "note", 0x0B}, {"hello.92p", "hello", 0x12}};
+    } cases[] = {{"note.92t", "note", 0x0B}, {"hello.92p", "hello", 0x12}, {"backup.92b", "-", 0x1D}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         link_reset();
@@ -141,14 +142,17 @@ TEST_F(TifilesTest, TheRunFoldersSamplesAreVariablesTheLibraryReads) {
         const Bytes lib_data = read_bytes(data_path);
         ASSERT_EQ(lib_data.size(), lib_size);
         ASSERT_GT(lib_size, 20u);
-        Bytes expect(4, 0);
+        const bool backup = c.type == TYPE_BACKUP;
+        Bytes expect(backup ? 0 : 4, 0);
         expect.insert(expect.end(), lib_data.begin(), lib_data.end());
         ASSERT_EQ(load_program(path.c_str()), 0);
         Bytes header;
         EXPECT_EQ(receive_all(&header), expect);
-        ASSERT_GE(header.size(), 6u);
+        ASSERT_GE(header.size(), 5u);
         EXPECT_EQ(header[4], c.type);
-        EXPECT_EQ(std::string(header.begin() + 6, header.end()), c.name);
+        if (!backup) {
+            EXPECT_EQ(std::string(header.begin() + 6, header.end()), c.name);
+        }
     }
 }
 

@@ -9,9 +9,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,7 @@
 #include "hw/tick.h"
 #include "input/keys.h"
 #include "lcd-text-read.h"
+#include "link/calc_file.h"
 #include "link/link_fixture.h"
 #include "support/test_support.h"
 
@@ -29,6 +33,11 @@ namespace {
 
 const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
 constexpr int LIST_FIRST = 3;  // the variables screen's first row of variables
+
+Bytes read_file_bytes(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 int key_named(const char* name) {
     for (int k = 0; k < TI_KEY_COUNT; k++)
@@ -170,6 +179,70 @@ protected:
         ASSERT_EQ(answer(4), CALC_ACK);
         machine_run(64);
     }
+    // A backup as a computer on a cable sends it: its size, then each
+    // chunk of 1 KB announced by a header of its own.
+    void send_backup(const Bytes& data) {
+        put(packet(0x09, 0x06, {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8), 0, 0, 0x1D}));
+        ASSERT_EQ(answer(4), CALC_ACK);
+        for (size_t at = 0; at < data.size(); at += 1024) {
+            const Bytes chunk(data.begin() + at, data.begin() + std::min(data.size(), at + 1024));
+            put(packet(0x09, 0x06, {static_cast<uint8_t>(chunk.size()), static_cast<uint8_t>(chunk.size() >> 8), 0, 0, 0x1D}));
+            ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
+            put(cat({ACK, data_packet(chunk)}));
+            ASSERT_EQ(answer(4), CALC_ACK);
+        }
+        put(END);
+        ASSERT_EQ(answer(4), CALC_ACK);
+        machine_run(512);  // a backup of the system's own is checked through before it is taken
+    }
+    // The computer's side of the calculator's backup, from its first header
+    // on: blocks of 1 KB (the last shorter), each announced by a header of
+    // its own under the name "backup" and answered as a variable is, its
+    // data packet four zero bytes and the block; the end after the last.
+    // The blocks joined.
+    Bytes take_backup() {
+        Bytes got;
+        size_t last = 0;
+        for (int block = 0; block < 32; block++) {
+            const Bytes head = answer(4);
+            if (head == Bytes{0x89, 0x92, 0x00, 0x00}) {
+                put(ACK);
+                machine_run(64);
+                EXPECT_GT(last, 0u) << "no block before the end";
+                return got;
+            }
+            const Bytes rest = answer(14);
+            if (rest.size() < 2) break;
+            const size_t size = rest[0] | rest[1] << 8;
+            EXPECT_EQ(cat({head, rest}), packet(0x89, 0x06, header("backup", 0x1D, size))) << "block " << block;
+            EXPECT_TRUE(size > 0 && size <= 1024) << size;
+            EXPECT_TRUE(block == 0 || last == 1024) << "block " << block - 1 << " of " << last << " bytes";
+            last = size;
+            put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+            const Bytes data = answer(4 + 4 + 4 + size + 2);
+            if (data.size() < 12 + size) break;
+            const Bytes payload(data.begin() + 8, data.begin() + 8 + 4 + size);
+            EXPECT_EQ(data, cat({CALC_ACK, packet(0x89, 0x15, payload)})) << "block " << block;
+            EXPECT_EQ(Bytes(payload.begin(), payload.begin() + 4), Bytes(4, 0)) << "block " << block;
+            got.insert(got.end(), payload.begin() + 4, payload.end());
+            put(ACK);
+        }
+        ADD_FAILURE() << "the backup did not end";
+        return got;
+    }
+    Bytes ask_backup() {
+        put(packet(0x09, 0xA2, header("main\\backup", 0x1D, 0)));
+        EXPECT_EQ(answer(4), CALC_ACK);
+        return take_backup();
+    }
+    // The variables screen's rows, as listed() gives them, to the first
+    // empty one.
+    std::vector<std::string> listing() {
+        std::vector<std::string> out;
+        for (int i = 0; i < 13 && !listed(i).empty(); i++) out.push_back(listed(i));
+        return out;
+    }
+
     // The computer's side of a variable coming back, from its header on.
     void take_variable(const Bytes& head, const Bytes& data) {
         EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
@@ -183,6 +256,41 @@ protected:
 };
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The system's own backup as its notes lay it out: "GRBK", the version, the
+// number of records, their bytes, the records (name length, type, value
+// length and announced size big-endian, name, value), and the check: the
+// sum of the running sums of the bytes before it, then the sum of the
+// bytes, 16 bits each, big-endian.
+Bytes be16(size_t v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
+
+Bytes record(const std::string& name, uint8_t type, const Bytes& value) {
+    Bytes r = cat({{static_cast<uint8_t>(name.size()), type}, be16(value.size()), be16(value.size())});
+    r.insert(r.end(), name.begin(), name.end());
+    r.insert(r.end(), value.begin(), value.end());
+    return r;
+}
+
+Bytes own_backup(const Bytes& records, size_t count, unsigned version = 1) {
+    Bytes b = cat({{'G', 'R', 'B', 'K'}, be16(version), be16(count), be16(records.size()), records});
+    uint16_t sum = 0, sums = 0;
+    for (uint8_t x : b) {
+        sum = static_cast<uint16_t>(sum + x);
+        sums = static_cast<uint16_t>(sums + sum);
+    }
+    return cat({b, be16(sums), be16(sum)});
+}
+
+// The names of the records of a backup of the system's own, in order.
+std::vector<std::string> record_names(const Bytes& backup) {
+    std::vector<std::string> names;
+    for (size_t at = 10; at + 6 <= backup.size() - 4;) {
+        const size_t n = backup[at], len = backup[at + 2] << 8 | backup[at + 3];
+        names.emplace_back(backup.begin() + at + 6, backup.begin() + at + 6 + n);
+        at += 6 + n + len;
+    }
+    return names;
+}
 
 // The ready check; variables sent in, listed under their full names in
 // name order (a name without a folder goes to main), and asked for back by
@@ -253,8 +361,8 @@ TEST_F(SystemRomLink, EnterSendsTheChosenVariable) {
 }
 
 // Two variables in one transfer (a group: the second header follows the
-// first's data) are both kept; the backup's exchange is answered and the
-// backup kept whole.
+// first's data) are both kept; the backup's exchange is answered and a
+// backup not of the system's own kind kept whole.
 TEST_F(SystemRomLink, GroupAndBackup) {
     press("VAR_LINK");
     const Bytes one = counting(30, 2), two = counting(50, 3);
@@ -272,22 +380,7 @@ TEST_F(SystemRomLink, GroupAndBackup) {
     EXPECT_EQ(listed(0), "main\\one STR 30");
     EXPECT_EQ(listed(1), "main\\two STR 50");
 
-    // A backup as a computer on a cable sends it: its size, then each
-    // chunk announced by a header of its own.
-    const Bytes backup = counting(1500, 4);
-    const Bytes first(backup.begin(), backup.begin() + 1024), rest(backup.begin() + 1024, backup.end());
-    Bytes head = {0xDC, 0x05, 0, 0, 0x1D};
-    put(packet(0x09, 0x06, head));
-    ASSERT_EQ(answer(4), CALC_ACK);
-    for (const Bytes* chunk : {&first, &rest}) {
-        put(packet(0x09, 0x06, {static_cast<uint8_t>(chunk->size()), static_cast<uint8_t>(chunk->size() >> 8), 0, 0, 0x1D}));
-        ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
-        put(cat({ACK, data_packet(*chunk)}));
-        ASSERT_EQ(answer(4), CALC_ACK);
-    }
-    put(END);
-    ASSERT_EQ(answer(4), CALC_ACK);
-    machine_run(64);
+    send_backup(counting(1500, 4));
     EXPECT_EQ(listed(0), "backup BACKUP 1500");
     press("ENTER1");  // a backup is not sent back
     EXPECT_EQ(silence(20), Bytes{});
@@ -407,6 +500,125 @@ TEST_F(SystemRomLink, NoiseLeavesTheSystemWhole) {
     put(packet(0x09, 0xA2, header("after", 0x0C, 0)));
     EXPECT_EQ(answer(4), CALC_ACK);
     take_variable(header("after", 0x0C, data.size()), data);
+}
+
+// Asked for a backup, the system sends its variables' records in a backup
+// of its own; sent back after the variables have changed, it puts them
+// back as they were: values changed and variables added since are gone.
+TEST_F(SystemRomLink, BackupRestoresTheVariables) {
+    keys({"5", "STORE", "a", "ENTER1", "2", "/", "3", "STORE", "b", "ENTER1"});
+    const Bytes note = counting(60, 3);
+    send_variable("note", 0x0B, note);
+    const Bytes backup = ask_backup();
+    press("VAR_LINK");
+    EXPECT_TRUE(has(status(), "SENT")) << status();
+    const std::vector<std::string> before = listing();
+    EXPECT_EQ(before, (std::vector<std::string>{"a EXPR 10", "ans EXPR 10", "b EXPR 10", "main\\note TEXT 60"}));
+    ASSERT_GT(backup.size(), 14u);
+    EXPECT_EQ(record_names(backup), (std::vector<std::string>{"a", "ans", "b", "main\\note"}));
+    EXPECT_EQ(own_backup(Bytes(backup.begin() + 10, backup.end() - 4), 4), backup) << "its head or check";
+
+    keys({"ESCAPE", "7", "STORE", "a", "ENTER1", "1", "STORE", "z", "ENTER1", "VAR_LINK"});
+    send_variable("other", 0x0C, counting(9));
+    EXPECT_EQ(listing().size(), 6u);
+    send_backup(backup);
+    EXPECT_TRUE(has(status(), "RESTORED")) << status();
+    EXPECT_EQ(listing(), before);
+    EXPECT_EQ(ask_backup(), backup) << "the same variables make the same backup";
+    keys({"ESCAPE", "a", "+", "b", "ENTER1"});
+    machine_run(256);
+    EXPECT_EQ(lines()[HISTORY_LAST], "a+b                                 17/3");
+}
+
+// B in the variables screen sends the backup unasked, the same as asked.
+TEST_F(SystemRomLink, BKeySendsTheBackup) {
+    keys({"4", "STORE", "q", "ENTER1"});
+    send_variable("prog", 0x12, counting(2500, 1));  // three blocks
+    const Bytes asked = ask_backup();
+    press("VAR_LINK");
+    press("b");
+    EXPECT_EQ(take_backup(), asked);
+    EXPECT_TRUE(has(status(), "SENT")) << status();
+}
+
+// A backup of the system's kind that is not whole, of a later version, or
+// more than the variables hold changes nothing and is not kept, the status
+// line says why; one of another kind (a calculator's) is kept whole as
+// before. An empty one of the system's own empties the variables.
+TEST_F(SystemRomLink, BackupsThatDoNotRestore) {
+    press("VAR_LINK");
+    send_variable("keep", 0x0C, counting(5));
+    const std::vector<std::string> before = listing();
+    const Bytes one = record("x", 0x0C, counting(3)), two = record("y", 0x0C, counting(4));
+    const Bytes good = own_backup(cat({one, two}), 2);
+    Bytes changed = good, short_check = good;
+    changed[17] ^= 0x01;  // a byte of x's value
+    short_check.pop_back();
+    struct Case {
+        const char* what;
+        Bytes data;
+        const char* says;
+    } cases[] = {
+        {"a byte changed", changed, "BAD BACKUP"},
+        {"cut short", short_check, "BAD BACKUP"},
+        {"a later version", own_backup(cat({one, two}), 2, 2), "NEWER BACKUP"},
+        {"names out of order", own_backup(cat({two, one}), 2), "BAD BACKUP"},
+        {"a name twice", own_backup(cat({one, one}), 2), "BAD BACKUP"},
+        {"a count that disagrees", own_backup(cat({one, two}), 3), "BAD BACKUP"},
+        {"an empty name", own_backup(record("", 0x0C, counting(2)), 1), "BAD BACKUP"},
+        {"a record past the end", own_backup(Bytes(one.begin(), one.end() - 1), 1), "BAD BACKUP"},
+        {"more than the variables hold", own_backup(record("big", 0x0C, counting(21000)), 1), "MEMORY"},
+    };
+    for (const Case& c : cases) {
+        send_backup(c.data);
+        EXPECT_TRUE(has(status(), c.says)) << c.what << ": " << status();
+        EXPECT_EQ(listing(), before) << c.what;
+    }
+    send_backup(counting(100, 9));
+    EXPECT_EQ(listed(0), "backup BACKUP 100") << "another kind of backup is kept";
+    send_backup(own_backup({}, 0));
+    EXPECT_TRUE(has(status(), "RESTORED")) << status();
+    EXPECT_EQ(listed(0), "No variables");
+}
+
+// While the home screen computes (440!), a backup asked for is made and
+// sent at once, of the variables as they were before the computation.
+TEST_F(SystemRomLink, BackupAnsweredWhileComputing) {
+    send_variable("v", 0x0C, counting(3000, 3));
+    keys({"4", "4", "0", "2ND", "w", "ENTER1"});
+    ASSERT_TRUE(has(status(), "BUSY")) << status();
+    put(packet(0x09, 0xA2, header("main\\backup", 0x1D, 0)));
+    EXPECT_EQ(answer(4, 10), CALC_ACK);
+    const Bytes backup = take_backup();
+    EXPECT_TRUE(has(status(), "BUSY")) << "still computing: " << status();
+    EXPECT_EQ(record_names(backup), std::vector<std::string>{"main\\v"});
+    ASSERT_GT(backup.size(), 14u);
+    EXPECT_EQ(own_backup(Bytes(backup.begin() + 10, backup.end() - 4), 1), backup);
+}
+
+// The sample backup of 92/ is what the system makes of a few values of the
+// home screen and the two other samples received over the link. With
+// GRAPHITE_SAMPLE_OUT set, the backup made is written there as a file, to
+// replace the sample when the system's values or records change.
+TEST_F(SystemRomLink, SampleBackupIsWhatTheSystemMakes) {
+    keys({"5", "STORE", "a", "ENTER1", "2", "/", "3", "STORE", "b", "ENTER1", "1", "2", "2ND", "w", "STORE", "c",
+          "ENTER1"});
+    for (const char* sample : {"note.92t", "hello.92p"}) {
+        const Bytes file = read_file_bytes(fs::path(GRAPHITE_RUN_DIR) / "92" / sample);
+        ASSERT_GT(file.size(), 84u) << sample;
+        const std::string name(reinterpret_cast<const char*>(&file[64]));
+        send_variable(name, file[72], Bytes(file.begin() + 82, file.end() - 2));
+    }
+    const Bytes made = calc_backup_file("backup", "Graphite sample backup", ask_backup());
+    const char* out = std::getenv("GRAPHITE_SAMPLE_OUT");
+    if (out && *out) {
+        write_bytes(out, made);
+        std::printf("the backup made is in %s\n", out);
+    }
+    const fs::path sample = fs::path(GRAPHITE_SOURCE_DIR) / "assets" / "92" / "backup.92b";
+    EXPECT_EQ(read_file_bytes(sample), made)
+        << sample << " is not what the system makes now; GRAPHITE_SAMPLE_OUT=" << sample.string()
+        << " with this test writes it";
 }
 
 }  // namespace

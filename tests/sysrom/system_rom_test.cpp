@@ -555,7 +555,7 @@ TEST_F(SystemRom, VariablesScreenLists) {
         EXPECT_EQ(squeezed(lines[LIST_FIRST - 1]), "Name Type Size") << c.keys;
         EXPECT_TRUE(has(lines[MENU_ROW], "SEND")) << lines[MENU_ROW];
         expect_listed(lines, c.rows, c.keys);
-        EXPECT_EQ(lines[ENTRY_ROW], "ENTER=SEND  DEL=DELETE  ESC=BACK") << c.keys;
+        EXPECT_EQ(lines[ENTRY_ROW], "ENTER=SEND B=BACKUP DEL=DELETE ESC=BACK") << c.keys;
     }
     // ESC goes back to the home screen as it was.
     const std::vector<std::string> home = screen("5 STORE x ENTER1 VAR_LINK ESCAPE 7");
@@ -669,6 +669,21 @@ TEST_F(SystemRom, ReceivedVariablesKept) {
     clear_keys();
     hw_frame_hooks = hooks;
     hw_set_pacing(true);
+}
+
+// The sample backup of the run folder's 92/, sent to a fresh system,
+// restores the values it holds on the home screen and the two samples it
+// received.
+TEST_F(SystemRom, SampleBackupRestores) {
+    Run run;
+    run.sends = {(fs::path(GRAPHITE_RUN_DIR) / "92" / "backup.92b").string()};
+    run.ticks = 1024;
+    const std::vector<std::string> home = screen("a + b ENTER1 c ENTER1", run);
+    EXPECT_EQ(home[LAST - 1], row("a+b", "17/3"));
+    EXPECT_EQ(home[LAST], row("c", "479001600"));
+    expect_listed(screen("VAR_LINK", run),
+                  {"a EXPR 10", "ans EXPR 14", "b EXPR 10", "c EXPR 14", "main\\hello PRGM 99", "main\\note TEXT 173"},
+                  "the sample restored");
 }
 
 // The machine booted fresh from the folder's ROM in this process, its keys

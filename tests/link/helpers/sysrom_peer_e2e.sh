@@ -7,8 +7,9 @@
 # listed by the variables screen (VAR-LINK, put on the handheld's Y button
 # by the button mapping) under main\big; asked for back by the library and
 # sent back with ENTER (X) from the variables screen, the same bytes both
-# times; a program loaded with "Load Program" listed beside it; after "save
-# and exit" the memory file holds the variable.
+# times; a program loaded with "Load Program" listed beside it; the system's
+# backup asked for by the library and sent back, restoring the variables;
+# after "save and exit" the memory file holds the variable.
 #   sysrom_peer_e2e.sh RUN_DIR REVIEW_DIR LCD_TEXT TIFILES_MAKER PEER SHIM
 # Exit 77 (skipped) where something it needs is missing.
 set -uo pipefail
@@ -25,6 +26,7 @@ cp "$run_dir/system.rom" "$work/ti92.rom"
 echo "Y=95" >"$work/default.kbd"   # the handheld's Y: VAR-LINK
 "$maker" var "$work/92/big.92p" big 0x12 8192 || fail "the helper wrote no file"
 "$maker" var "$work/92/abc.92p" abc 0x12 10 || fail "the helper wrote no file"
+"$maker" var "$session_dir/after.92p" after 0x12 20 || fail "the helper wrote no file"
 
 start_display
 start_emulator
@@ -105,6 +107,22 @@ leave_menu
 wait_row $LIST_FIRST " main\\\\abc *PRGM *14" "the variables screen did not list the program loaded from the menu"
 wait_row 0 "VAR-LINK*RECEIVED*1/2" "the variables screen did not count both programs"
 screenshot sysrom-vars-load-program.png
+
+# The system's backup asked for by the library and written by it as a .92b;
+# a program sent after it is gone again once the backup is sent back,
+# which restores the variables as they were.
+peer "the backup asked for" recv-backup "$session_dir/vars.92b"
+wait_row 0 "VAR-LINK*SENT*" "the status line did not show the backup sent"
+"$maker" read "$session_dir/vars.92b" "$session_dir/vars.info" "$session_dir/vars.data" ||
+    fail "the library cannot read the backup it wrote"
+[ "$(head -c 4 "$session_dir/vars.data")" = GRBK ] || fail "the backup's data are not the system's own"
+peer "a program after the backup" send "$session_dir/after.92p"
+wait_row 0 "VAR-LINK*RECEIVED*1/3" "the variables screen did not count the program sent after the backup"
+peer "the backup sent back" send "$session_dir/vars.92b"
+wait_row 0 "VAR-LINK*RESTORED*1/2" "the backup sent back did not restore the two programs"
+wait_row $LIST_FIRST " main\\\\abc *PRGM *14" "the restored variables do not begin with main\\abc"
+wait_row $((LIST_FIRST + 1)) " main\\\\big *PRGM *8196" "the restored variables do not hold main\\big"
+screenshot sysrom-vars-restored.png
 save_and_exit sysrom-exit-dialog.png
 
 # The memory file holds the program's data (the file's from offset 82 up to

@@ -8,6 +8,8 @@
                                        and writes what came as a file
      ticalcs-peer recv-ns OUT          waits for a variable the calculator
                                        sends of its own accord
+     ticalcs-peer recv-backup OUT      asks the calculator for a backup and
+                                       writes it as a file
    Prints the library's result; exit 0 when the calculator did its part.
    Test-only: nothing of the emulator links these libraries. */
 #include <glib.h>
@@ -47,8 +49,10 @@ static int recv_var_ns(CalcHandle* calc, const char* out) {
 int main(int argc, char** argv) {
     const char* cmd = argc > 1 ? argv[1] : "";
     if (!((argc == 3 && strcmp(cmd, "send") == 0) || (argc == 2 && strcmp(cmd, "ready") == 0) ||
-          (argc == 6 && strcmp(cmd, "recv") == 0) || (argc == 3 && strcmp(cmd, "recv-ns") == 0))) {
-        fprintf(stderr, "usage: %s send FILE | ready | recv FOLDER NAME TYPE OUT | recv-ns OUT\n", argv[0]);
+          (argc == 6 && strcmp(cmd, "recv") == 0) || (argc == 3 && strcmp(cmd, "recv-ns") == 0) ||
+          (argc == 3 && strcmp(cmd, "recv-backup") == 0))) {
+        fprintf(stderr, "usage: %s send FILE | ready | recv FOLDER NAME TYPE OUT | recv-ns OUT | recv-backup OUT\n",
+                argv[0]);
         return 2;
     }
     ticables_library_init();
@@ -66,6 +70,9 @@ int main(int argc, char** argv) {
             err = ticalcs_calc_isready(calc);
         } else if (strcmp(cmd, "recv") == 0) {
             err = recv_var(calc, argv[2], argv[3], (int)strtol(argv[4], NULL, 0), argv[5]);
+        } else if (strcmp(cmd, "recv-backup") == 0) {
+            printf("recv_backup: ");
+            err = ticalcs_calc_recv_backup2(calc, argv[2]);
         } else {
             err = recv_var_ns(calc, argv[2]);
         }
