@@ -28,6 +28,15 @@ enum { SCREENS = sizeof screens / sizeof screens[0] };
 
 static int current, previous;
 static const char *message;
+/* The screen's drawing of what the link may change under it (a backup
+   restored while it is shown), and the count of changes it last drew. */
+static void (*follow)(void);
+static u16 followed;
+
+void app_follow_changes(void (*redraw)(void)) {
+    follow = redraw;
+    followed = store_changes;
+}
 
 static int screen_of(int event) {
     int i;
@@ -45,6 +54,7 @@ void app_main(void) {
     for (;;) {
         int next;
         on_pressed = 0;  /* an ON pressed on the screen before breaks nothing on this one */
+        follow = 0;
         next = screen_of(screens[current].run());
         if (next < 0) next = previous;  /* the list of APPS left with ESC */
         previous = current;
@@ -142,6 +152,10 @@ int app_wait(const char *name, Edit *editing) {
         if (kbd_changed) {
             kbd_changed = 0;
             app_status(name, 0);
+        }
+        if (follow && followed != store_changes) {
+            followed = store_changes;
+            follow();
         }
         if (editing) {
             int show = ((ticks / (TICKS_PER_SECOND / 2)) & 1) == 0;

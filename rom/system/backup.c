@@ -7,7 +7,11 @@
      6   2  the number of records
      8   2  L, the records' bytes
     10   L  the records, each as the variables keep it: name length, type,
-            value length (2), announced size (2), the name, the value
+            value length (2), announced size (2), the name, the value;
+            the variables first, in their name order, then the functions
+            y1..y8 that have a text, in their order, each under its plain
+            name with the type FUNC, its value a byte of 1 when it is
+            marked to be drawn (0 when not) followed by its text
    10+L  4  the check: two 16-bit sums over every byte before it, the sum
             of the running sums first, then the sum of the bytes
 
@@ -20,7 +24,8 @@
 enum {
     HEAD = 10,
     CHECK = 4,
-    VERSION = 1
+    VERSION = 1,
+    TYPE_FUNC = 0x13
 };
 
 static const u8 magic[4] = {'G', 'R', 'B', 'K'};
@@ -75,18 +80,28 @@ unsigned backup_make(u8 *out, unsigned room) {
     Out o;
     StoreVar v;
     unsigned at = 0, records;
+    int i;
     u32 check;
     if (room < HEAD + CHECK) return 0;
     o.at = out + HEAD;
     o.end = out + room - CHECK;
     o.count = 0;
     o.full = 0;
-    /* The walk over everything the backup holds, in the order a restore
-       takes it back: the variables, in their name order. The functions
-       y1..y8 belong here as well once the store keeps them, each as a
-       record of its own under its plain name with the type FUNC, for
-       backup_restore to tell them from the variables. */
+    /* Everything the backup holds, in the order a restore takes it back:
+       the variables in their name order, then the functions. */
     while (store_var_next(&at, &v)) put_record(&o, v.name, v.name_len, v.type, v.size, v.data, v.len);
+    for (i = 0; i < FUNCTION_COUNT; i++) {
+        const u8 *text;
+        unsigned len;
+        int selected;
+        u8 name[2], value[1 + FUNCTION_TEXT];
+        if (!store_function(i, &text, &len, &selected)) continue;
+        name[0] = 'y';
+        name[1] = (u8)('1' + i);
+        value[0] = (u8)(selected != 0);
+        memcpy(value + 1, text, len);
+        put_record(&o, name, 2, TYPE_FUNC, 1 + len, value, 1 + len);
+    }
     if (o.full) return 0;
     records = (unsigned)(o.at - (out + HEAD));
     memcpy(out, magic, sizeof magic);
@@ -101,29 +116,60 @@ unsigned backup_make(u8 *out, unsigned room) {
 
 int backup_is_own(const u8 *data, unsigned len) { return len >= sizeof magic && memcmp(data, magic, sizeof magic) == 0; }
 
+/* The function yi a record stands for, or -1 for a variable: a plain name
+   y1..y8 with the type FUNC, which no variable has (the home screen's
+   values are of their own type, and what came over the link has a
+   folder). */
+static int function_of(const u8 *record) {
+    const u8 *name = record + STORE_RECORD_HEAD;
+    if (record[0] != 2 || record[1] != TYPE_FUNC || name[0] != 'y' || name[1] < '1' || name[1] >= '1' + FUNCTION_COUNT)
+        return -1;
+    return name[1] - '1';
+}
+
 /* Every record whole inside the L bytes, with a name of 1 to 17
-   characters, the names in the store's order and none twice, and as many
-   as the count says: what the store may take as it is. */
-static int records_sound(const u8 *p, unsigned bytes, unsigned count) {
-    const u8 *end = p + bytes, *last = 0;
+   characters, as many as the count says; the variables' names in the
+   store's order and none twice, then the functions in their order, each
+   with its mark and a text the Y= editor can keep: what the store may take
+   as it is. Returns the bytes of the variables' records, or -1. */
+static long records_sound(const u8 *p, unsigned bytes, unsigned count) {
+    const u8 *start = p, *end = p + bytes, *last = 0, *functions = 0;
     unsigned n = 0;
+    int last_function = -1;
     while (p < end) {
-        unsigned name_len, size;
-        if ((unsigned)(end - p) < STORE_RECORD_HEAD) return 0;
+        unsigned name_len, len, size;
+        int f;
+        if ((unsigned)(end - p) < STORE_RECORD_HEAD) return -1;
         name_len = p[0];
-        size = STORE_RECORD_HEAD + name_len + get16(p + 2);
-        if (name_len == 0 || name_len > STORE_NAME_MAX || size > (unsigned)(end - p)) return 0;
-        if (last && store_name_compare(last + STORE_RECORD_HEAD, last[0], p + STORE_RECORD_HEAD, name_len) >= 0)
-            return 0;
-        last = p;
+        len = get16(p + 2);
+        size = STORE_RECORD_HEAD + name_len + len;
+        if (name_len == 0 || name_len > STORE_NAME_MAX || size > (unsigned)(end - p)) return -1;
+        f = function_of(p);
+        if (f >= 0) {
+            const u8 *value = p + STORE_RECORD_HEAD + 2;
+            if (f <= last_function || len < 2 || len > 1 + FUNCTION_TEXT || value[0] > 1) return -1;
+            if (!functions) functions = p;
+            last_function = f;
+        } else {
+            if (functions) return -1;
+            if (last && store_name_compare(last + STORE_RECORD_HEAD, last[0], p + STORE_RECORD_HEAD, name_len) >= 0)
+                return -1;
+            last = p;
+        }
         p += size;
         n++;
     }
-    return n == count;
+    if (n != count) return -1;
+    return (functions ? functions : end) - start;
 }
 
 int backup_restore(const u8 *data, unsigned len) {
     unsigned records, check;
+    long variables;
+    const u8 *p, *text[FUNCTION_COUNT];
+    unsigned text_len[FUNCTION_COUNT];
+    u8 marks = 0;
+    int i;
     if (!backup_is_own(data, len) || len < HEAD + CHECK) return BACKUP_DAMAGED;
     /* A later version may lay its bytes out otherwise: it is not read. */
     if (get16(data + 4) > VERSION) return BACKUP_NEWER;
@@ -132,7 +178,22 @@ int backup_restore(const u8 *data, unsigned len) {
     check = (unsigned)check_of(data, HEAD + records);
     if (get16(data + HEAD + records) != (check >> 16 & 0xFFFF) || get16(data + HEAD + records + 2) != (check & 0xFFFF))
         return BACKUP_DAMAGED;
-    if (get16(data + 4) != VERSION || !records_sound(data + HEAD, records, get16(data + 6))) return BACKUP_DAMAGED;
-    if (!store_var_replace(data + HEAD, records)) return BACKUP_NO_ROOM;
+    if (get16(data + 4) != VERSION) return BACKUP_DAMAGED;
+    variables = records_sound(data + HEAD, records, get16(data + 6));
+    if (variables < 0) return BACKUP_DAMAGED;
+    if (!store_var_replace(data + HEAD, (unsigned)variables)) return BACKUP_NO_ROOM;
+    /* The functions as the backup has them: one it does not hold is empty. */
+    for (i = 0; i < FUNCTION_COUNT; i++) {
+        text[i] = 0;
+        text_len[i] = 0;
+    }
+    for (p = data + HEAD + variables; p < data + HEAD + records; p += STORE_RECORD_HEAD + 2 + get16(p + 2)) {
+        const int f = function_of(p);
+        const u8 *value = p + STORE_RECORD_HEAD + 2;
+        text[f] = value + 1;
+        text_len[f] = get16(p + 2) - 1;
+        if (value[0]) marks |= (u8)(1u << f);
+    }
+    store_functions_replace(text, text_len, marks);
     return BACKUP_RESTORED;
 }

@@ -374,6 +374,18 @@ void store_function_select(int i, int selected) {
 
 void store_function_clear(int i) { store_function_set(i, 0, 0); }
 
+void store_functions_replace(const u8 *const text[FUNCTION_COUNT], const unsigned len[FUNCTION_COUNT], u8 marks) {
+    int i;
+    for (i = 0; i < FUNCTION_COUNT; i++) {
+        unsigned n = len[i] <= FUNCTION_TEXT ? len[i] : 0;
+        if (n) memcpy(kept->graph.text[i], text[i], n);
+        kept->graph.text_len[i] = (u16)n;
+        if (!n) marks &= (u8)~(1u << i);
+    }
+    kept->graph.selected = marks;
+    store_commit();
+}
+
 void store_setting(int k, const u8 **bytes, unsigned *len) {
     *bytes = kept->graph.setting[k];
     *len = kept->graph.setting_len[k];

@@ -114,6 +114,8 @@ int store_function(int i, const u8 **text, unsigned *len, int *selected);  /* 0 
 int store_function_set(int i, const u8 *text, unsigned len);                /* 0 when too long */
 void store_function_select(int i, int selected);
 void store_function_clear(int i);
+/* All eight at once, as a backup brings them (an empty text: none). */
+void store_functions_replace(const u8 *const text[FUNCTION_COUNT], const unsigned len[FUNCTION_COUNT], u8 marks);
 void store_setting(int k, const u8 **bytes, unsigned *len);
 int store_setting_set(int k, const u8 *bytes, unsigned len);  /* 0 when longer than SETTING_BYTES */
 void store_setting_small(int k, int v);                       /* a whole number */
@@ -183,6 +185,9 @@ int app_opens_other(int event);    /* 1 when the event opens another screen */
 void app_menu(const char *const items[5]);  /* the menu bar of F1-F5 */
 void app_status(const char *name, int busy);  /* the status line of a screen */
 int app_wait(const char *name, Edit *editing);  /* the next key event, sleeping until one comes */
+/* While the screen waits, redraw is called when the variables or the
+   functions changed under it (the link restoring a backup). */
+void app_follow_changes(void (*redraw)(void));
 int should_break(void *ctx);       /* the ON key's break, for calc_eval */
 void app_message(const char *text);  /* shown in the status line until the next key */
 void app_main(void);

@@ -127,6 +127,7 @@ int yeq_screen(void) {
     app_status("Y=", 0);
     app_menu(menu);
     draw_all();
+    app_follow_changes(draw_all);
     for (;;) {
         int event = app_wait("Y=", editing ? &line : 0);
         if (app_opens_other(event)) {

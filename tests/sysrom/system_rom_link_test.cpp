@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +272,13 @@ Bytes record(const std::string& name, uint8_t type, const Bytes& value) {
     return r;
 }
 
+// Function y<n>: its mark, then its text.
+Bytes function_record(int n, uint8_t mark, const std::string& text) {
+    Bytes value{mark};
+    value.insert(value.end(), text.begin(), text.end());
+    return record("y" + std::to_string(n), 0x13, value);
+}
+
 Bytes own_backup(const Bytes& records, size_t count, unsigned version = 1) {
     Bytes b = cat({{'G', 'R', 'B', 'K'}, be16(version), be16(count), be16(records.size()), records});
     uint16_t sum = 0, sums = 0;
@@ -507,20 +515,30 @@ TEST_F(SystemRomLink, NoiseLeavesTheSystemWhole) {
 // back as they were: values changed and variables added since are gone.
 TEST_F(SystemRomLink, BackupRestoresTheVariables) {
     keys({"5", "STORE", "a", "ENTER1", "2", "/", "3", "STORE", "b", "ENTER1"});
+    keys({"Y=", "x", "POWER", "2", "ENTER1", "HOME"});
     const Bytes note = counting(60, 3);
     send_variable("note", 0x0B, note);
     const Bytes backup = ask_backup();
     press("VAR_LINK");
+    machine_run(1024);
     EXPECT_TRUE(has(status(), "SENT")) << status();
     const std::vector<std::string> before = listing();
-    EXPECT_EQ(before, (std::vector<std::string>{"a EXPR 10", "ans EXPR 10", "b EXPR 10", "main\\note TEXT 60"}));
+    EXPECT_EQ(before, (std::vector<std::string>{"a EXPR 10", "ans EXPR 10", "b EXPR 10", "main\\note TEXT 60",
+                                                "y1 FUNC 3"}));
     ASSERT_GT(backup.size(), 14u);
-    EXPECT_EQ(record_names(backup), (std::vector<std::string>{"a", "ans", "b", "main\\note"}));
-    EXPECT_EQ(own_backup(Bytes(backup.begin() + 10, backup.end() - 4), 4), backup) << "its head or check";
+    EXPECT_EQ(record_names(backup), (std::vector<std::string>{"a", "ans", "b", "main\\note", "y1"}));
+    EXPECT_EQ(own_backup(Bytes(backup.begin() + 10, backup.end() - 4), 5), backup) << "its head or check";
+    const Bytes y1 = function_record(1, 1, "x^2");
+    EXPECT_TRUE(std::search(backup.begin(), backup.end(), y1.begin(), y1.end()) != backup.end())
+        << "y1 marked, with its text";
 
+    // Values changed and added, y1 deleted: the backup brings y1 back, marked.
     keys({"ESCAPE", "7", "STORE", "a", "ENTER1", "1", "STORE", "z", "ENTER1", "VAR_LINK"});
     send_variable("other", 0x0C, counting(9));
-    EXPECT_EQ(listing().size(), 6u);
+    EXPECT_EQ(listing().size(), 7u);
+    keys({"DOWN", "DOWN", "DOWN", "DOWN", "DOWN", "DEL", "ENTER1"});
+    machine_run(1024);
+    EXPECT_EQ(listing().size(), 6u) << listing()[5];
     send_backup(backup);
     EXPECT_TRUE(has(status(), "RESTORED")) << status();
     EXPECT_EQ(listing(), before);
@@ -528,6 +546,9 @@ TEST_F(SystemRomLink, BackupRestoresTheVariables) {
     keys({"ESCAPE", "a", "+", "b", "ENTER1"});
     machine_run(256);
     EXPECT_EQ(lines()[HISTORY_LAST], "a+b                                 17/3");
+    press("Y=");
+    machine_run(256);
+    EXPECT_EQ(lines()[2], "\u2713y1=x^2");
 }
 
 // B in the variables screen sends the backup unasked, the same as asked.
@@ -568,6 +589,12 @@ TEST_F(SystemRomLink, BackupsThatDoNotRestore) {
         {"an empty name", own_backup(record("", 0x0C, counting(2)), 1), "BAD BACKUP"},
         {"a record past the end", own_backup(Bytes(one.begin(), one.end() - 1), 1), "BAD BACKUP"},
         {"more than the variables hold", own_backup(record("big", 0x0C, counting(21000)), 1), "MEMORY"},
+        {"a function before a variable", own_backup(cat({function_record(1, 1, "x"), one}), 2), "BAD BACKUP"},
+        {"functions out of order", own_backup(cat({function_record(2, 1, "x"), function_record(1, 1, "x")}), 2),
+         "BAD BACKUP"},
+        {"a function's mark neither 0 nor 1", own_backup(function_record(1, 2, "x"), 1), "BAD BACKUP"},
+        {"a function without a text", own_backup(record("y1", 0x13, {1}), 1), "BAD BACKUP"},
+        {"a function's text too long", own_backup(function_record(3, 0, std::string(161, 'x')), 1), "BAD BACKUP"},
     };
     for (const Case& c : cases) {
         send_backup(c.data);
@@ -597,12 +624,14 @@ TEST_F(SystemRomLink, BackupAnsweredWhileComputing) {
 }
 
 // The sample backup of 92/ is what the system makes of a few values of the
-// home screen and the two other samples received over the link. With
+// home screen, a function and the two other samples received over the
+// link. With
 // GRAPHITE_SAMPLE_OUT set, the backup made is written there as a file, to
 // replace the sample when the system's values or records change.
 TEST_F(SystemRomLink, SampleBackupIsWhatTheSystemMakes) {
     keys({"5", "STORE", "a", "ENTER1", "2", "/", "3", "STORE", "b", "ENTER1", "1", "2", "2ND", "w", "STORE", "c",
           "ENTER1"});
+    keys({"Y=", "SIN", "x", ")", "ENTER1", "HOME"});
     for (const char* sample : {"note.92t", "hello.92p"}) {
         const Bytes file = read_file_bytes(fs::path(GRAPHITE_RUN_DIR) / "92" / sample);
         ASSERT_GT(file.size(), 84u) << sample;

@@ -672,8 +672,8 @@ TEST_F(SystemRom, ReceivedVariablesKept) {
 }
 
 // The sample backup of the run folder's 92/, sent to a fresh system,
-// restores the values it holds on the home screen and the two samples it
-// received.
+// restores the values it holds on the home screen, the two samples it
+// received and its function y1, marked to be drawn.
 TEST_F(SystemRom, SampleBackupRestores) {
     Run run;
     run.sends = {(fs::path(GRAPHITE_RUN_DIR) / "92" / "backup.92b").string()};
@@ -682,8 +682,10 @@ TEST_F(SystemRom, SampleBackupRestores) {
     EXPECT_EQ(home[LAST - 1], row("a+b", "17/3"));
     EXPECT_EQ(home[LAST], row("c", "479001600"));
     expect_listed(screen("VAR_LINK", run),
-                  {"a EXPR 10", "ans EXPR 14", "b EXPR 10", "c EXPR 14", "main\\hello PRGM 99", "main\\note TEXT 173"},
+                  {"a EXPR 10", "ans EXPR 14", "b EXPR 10", "c EXPR 14", "main\\hello PRGM 99", "main\\note TEXT 173",
+                   "y1 FUNC 6"},
                   "the sample restored");
+    EXPECT_EQ(screen("Y=", run)[2], "\u2713y1=sin(x)");
 }
 
 // The machine booted fresh from the folder's ROM in this process, its keys
