@@ -8,9 +8,6 @@
 
 DispatchTable dispatch_table;
 
-const uint32_t quick_table[8] = {8, 1, 2, 3, 4, 5, 6, 7};
-const uint32_t areg_byte_step[8] = {1, 1, 1, 1, 1, 1, 1, 2};
-
 extern const HandlerEntry arith_handlers[], logic_handlers[], shift_handlers[], bit_handlers[],
     bcd_handlers[], move_handlers[], branch_handlers[], system_handlers[];
 

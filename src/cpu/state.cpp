@@ -103,12 +103,7 @@ void apply_sr() {
         cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
 }
 
-// In plain integers: after a branch out of its window pc_ptr may stand
-// outside the buffer until the run loop maps it again.
-uint32_t get_pc() {
-    return cpu.pc_base + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.pc_ptr) -
-                                               reinterpret_cast<uintptr_t>(cpu.pc_base_ptr));
-}
+uint32_t get_pc() { return get_pc(cpu); }
 
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);
