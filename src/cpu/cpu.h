@@ -35,8 +35,8 @@ struct FlagState {
 #endif
 };
 
-struct CpuBlock;
-using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget, CpuBlock& cpu);
+struct CpuHandle;
+using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget, CpuHandle cpu);
 using DispatchTable = OpcodeHandler[65536];
 
 struct CpuState {
@@ -77,13 +77,9 @@ struct MemFastPath {
 };
 
 // The state, bank 0's direct path and the table the run loop dispatches
-// through (raw_dispatch_table, below) in one object. Every handler gets its
-// address as an argument, hands it on to the next handler and passes it to
-// every helper it calls: the handlers and their helpers name it `cpu`, as
-// the global reference to the state is named elsewhere, and reach
-// everything from that one register. Building the address of a global
-// costs two instructions on ARM (a literal load on ARMv5), in every handler
-// that touches it.
+// through (raw_dispatch_table, below) in one object. The handlers and every
+// helper they call take it as `cpu` (hiding the global reference of that
+// name) from the handle each handler is handed and hands on.
 struct CpuBlock : CpuState {
     MemFastPath fast;
     DispatchTable raw_dispatch;
@@ -91,6 +87,34 @@ struct CpuBlock : CpuState {
 extern CpuBlock cpu_block;
 inline constexpr CpuState& cpu = cpu_block;
 inline constexpr FlagState& cc = cpu.flags;
+
+// How a handler reaches the block. On ARM building the address of a global
+// costs two instructions (a literal load on ARMv5) in every handler that
+// touches it, so there the handle is the block's address, which goes from
+// handler to handler in a register. On x86-64 an instruction names a
+// global's address itself: the handle is empty (an empty argument takes no
+// register) and stands for the global block.
+#if defined(__arm__) || defined(__aarch64__)
+struct CpuHandle {
+    CpuBlock* block;
+};
+[[gnu::always_inline]] inline CpuBlock& block_of(CpuHandle h) {
+    // Handed on unchanged, the address would stay in its argument register
+    // through the whole handler, and GCC would copy it into another for the
+    // handler's own accesses, short of a scratch register on 32-bit ARM
+    // (where it then saves and restores the link register). Passed through
+    // an empty asm it is a value of the handler's own, which the allocator
+    // keeps in that register and hands on from there.
+    CpuBlock* block = h.block;
+    asm("" : "+r"(block));
+    return *block;
+}
+[[gnu::always_inline]] inline CpuHandle handle_of(CpuBlock& block) { return {&block}; }
+#else
+struct CpuHandle {};
+[[gnu::always_inline]] inline CpuBlock& block_of(CpuHandle) { return cpu_block; }
+[[gnu::always_inline]] inline CpuHandle handle_of(CpuBlock&) { return {}; }
+#endif
 
 // N, Z, V, C as one byte each (0 or 1), in the byte order V, C, N, Z.
 union ConditionFlags {
@@ -179,7 +203,7 @@ void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(const uint8_t* next, int32_t budget, CpuBlock& cpu);
+void op_illegal(const uint8_t* next, int32_t budget, CpuHandle handle);
 
 // The run loop. It returns when a front end asks it to
 // (cpu_request_run_end; machine_run in hw/machine.h builds runs of so many
@@ -366,9 +390,9 @@ inline constexpr DispatchTable& raw_dispatch_table = cpu_block.raw_dispatch;
 #if defined(__aarch64__)
     register OpcodeHandler handler asm("x16") = cpu.raw_dispatch[raw];
     asm("" : "+r"(handler));
-    handler(next, budget, cpu);
+    handler(next, budget, handle_of(cpu));
 #else
-    cpu.raw_dispatch[raw](next, budget, cpu);
+    cpu.raw_dispatch[raw](next, budget, handle_of(cpu));
 #endif
 }
 

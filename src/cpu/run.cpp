@@ -60,7 +60,8 @@ static void illegal_opcode(uint16_t opcode) {
     }
 }
 
-void op_illegal(const uint8_t* next, int32_t budget, CpuBlock& block) {
+void op_illegal(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& block = block_of(handle);
     block.pc_ptr = next;
     block.budget = budget;
     illegal_opcode(opcode_word(cpu_load_raw_opcode(next - 2)));

@@ -84,7 +84,8 @@ constexpr int FIXED_REG = 16;
 
 using Body = void (*)(uint16_t, CpuBlock&);
 
-template <Body H> void chained(const uint8_t* next, int32_t budget, CpuBlock& cpu) {
+template <Body H> void chained(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     cpu.pc_ptr = next;
     cpu.budget = budget;
     H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
@@ -108,21 +109,24 @@ template <Body H> void chained(const uint8_t* next, int32_t budget, CpuBlock& cp
 // request from the register file) ends the budget through cpu_signal, so
 // the loop finds the position past the instruction there, as the
 // exception frame needs.
-template <Body H> void chained_regs(const uint8_t* next, int32_t budget, CpuBlock& cpu) {
+template <Body H> void chained_regs(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     cpu.budget = budget;
     H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
     go_on_from(cpu, next, cpu.budget);
 }
 
 // Handlers of registers and flags alone, which nothing can interrupt.
-template <Body H> void chained_quiet(const uint8_t* next, int32_t budget, CpuBlock& cpu) {
+template <Body H> void chained_quiet(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
     go_on_from(cpu, next, budget);
 }
 
 // The same for those that read extension words, through pc_ptr as always:
 // the budget needs no storing.
-template <Body H> void chained_quiet_ext(const uint8_t* next, int32_t budget, CpuBlock& cpu) {
+template <Body H> void chained_quiet_ext(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     cpu.pc_ptr = next;
     H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
     go_on_from(cpu, cpu.pc_ptr, budget);
@@ -142,7 +146,8 @@ template <int K> [[gnu::always_inline]] inline void go_on(CpuBlock& cpu, const u
     go_on_from(cpu, p, budget);
 }
 using BranchBody = void (*)(uint16_t, const uint8_t*, int32_t, CpuBlock&);
-template <BranchBody H> void chained(const uint8_t* next, int32_t budget, CpuBlock& cpu) {
+template <BranchBody H> void chained(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     H(opcode_word(cpu_load_raw_opcode(next - 2)), next, budget, cpu);
 }
 #define BRANCH_HANDLER(name)                                   \
