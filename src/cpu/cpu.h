@@ -17,7 +17,7 @@
 // On ARM a 64-bit word costs two stores on 32-bit processors and a
 // flag-setting add gives both carry and overflow to a few conditional
 // instructions, so there the word is 32 bits and that pair is marked by a
-// byte beside V and C: N = bit 31 of nz or n_hi. The three bytes are
+// byte beside C and V: N = bit 31 of nz or n_hi. The three bytes are
 // written together as one word wherever V and C are set, which clears n_hi
 // at the same time.
 struct FlagState {
@@ -25,9 +25,10 @@ struct FlagState {
     uint32_t nz;
     union {
         struct {
-            uint8_t v, c, n_hi, unused;
+            uint8_t c, v, n_hi, unused;
         };
-        uint32_t vcn;  // v | c << 8 | n_hi << 16
+        uint32_t vcn;  // c | v << 8 | n_hi << 16: C in the low byte, which
+                       // a byte store of the word copies to X
     };
 #else
     uint64_t nz;

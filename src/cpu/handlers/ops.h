@@ -142,7 +142,7 @@ template <Body H> void chained_quiet_ext(const uint8_t* next, int32_t budget, Cp
 // instructions, and an indirect jump the host predicts by its own address
 // guesses each far better from a place of its own.
 template <int K> [[gnu::always_inline]] inline void go_on(CpuBlock& cpu, const uint8_t* p, int32_t budget) {
-    asm("" : "+r"(p) : "i"(K));
+    asm("" : "+r"(budget) : "i"(K));
     go_on_from(cpu, p, budget);
 }
 using BranchBody = void (*)(uint16_t, const uint8_t*, int32_t, CpuBlock&);
@@ -158,7 +158,8 @@ template <BranchBody H> void chained(const uint8_t* next, int32_t budget, CpuHan
 // they hold.
 [[gnu::always_inline]] inline const uint8_t* branch_target(CpuBlock& cpu, const uint8_t* base, int32_t disp,
                                                            int32_t& budget) {
-    const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    asm("" : "+r"(target));
     if (!in_branch_window(cpu, target)) [[unlikely]] {
         cpu.branch_out = true;
         cpu.budget_banked += budget;
@@ -369,7 +370,7 @@ template <int S, int M, int P> struct Ea {
 // V and C; where the flags are packed, as one word that clears n_hi too.
 inline void set_vc(CpuBlock& cpu, bool v, bool c) {
 #if defined(__arm__) || defined(__aarch64__)
-    cpu.flags.vcn = uint32_t{v} | uint32_t{c} << 8;
+    cpu.flags.vcn = uint32_t{c} | uint32_t{v} << 8;
 #else
     cpu.flags.v = v;
     cpu.flags.c = c;
@@ -383,40 +384,41 @@ inline void set_flags(CpuBlock& cpu, uint32_t r, bool v, bool c) {
 template <int S> inline void flags_nz(CpuBlock& cpu, uint32_t r) { set_flags(cpu, r << top_shift<S>, false, false); }
 
 // The 32-bit sum a + b or difference a - b, its N, Z, V and C set (C is
-// the borrow of a difference) and returned in c. The compiler does not
+// the borrow of a difference) and returned as the low byte of c (0 or 1;
+// the bits above it are not C's). The compiler does not
 // merge the unsigned and signed overflow checks into one operation: it
 // computes the result twice. One host add or subtract sets both flags: on
 // x86-64 they are read straight from the host's flags; on ARM conditional
-// instructions build the V and C bytes of the packed flags from them (the
-// host's carry of a subtraction is the inverse of the borrow). Elsewhere
-// the two checks stand.
-[[gnu::always_inline]] inline uint32_t add_setting_flags(CpuBlock& cpu, uint32_t a, uint32_t b, bool& c) {
+// instructions build the C and V bytes of the packed flags from them (the
+// host's carry of a subtraction is the inverse of the borrow), and c is
+// that word, from which a byte store takes C alone. Elsewhere the two
+// checks stand.
+[[gnu::always_inline]] inline uint32_t add_setting_flags(CpuBlock& cpu, uint32_t a, uint32_t b, uint32_t& c) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
-    bool v;
-    asm("addl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
-    set_flags(cpu, a, v, c);
+    bool v, carry;
+    asm("addl %3, %0" : "+r"(a), "=@ccc"(carry), "=@cco"(v) : "r"(b));
+    set_flags(cpu, a, v, carry);
+    c = carry;
     return a;
 #elif defined(__aarch64__)
     uint32_t r, vc, carry;
-    asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w1, %w2, lsl #8"
+    asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w2, %w1, lsl #8"
         : "=r"(r), "=r"(vc), "=r"(carry) : "r"(a), "r"(b) : "cc");
     cpu.flags.nz = r;
     cpu.flags.vcn = vc;
-    if (carry > 1) __builtin_unreachable();  // cset gives 0 or 1
     c = carry;
     return r;
 #elif defined(__arm__)
     uint32_t r, vc;
 #if defined(__thumb__)
-    asm("adds %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
 #else
-    asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #256\n\torrvs %1, %1, #1"
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #1\n\torrvs %1, %1, #256"
 #endif
         : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
     cpu.flags.nz = r;
     cpu.flags.vcn = vc;
-    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
-    c = vc >> 8;
+    c = vc;
     return r;
 #else
     uint32_t r;
@@ -427,33 +429,32 @@ template <int S> inline void flags_nz(CpuBlock& cpu, uint32_t r) { set_flags(cpu
     return r;
 #endif
 }
-[[gnu::always_inline]] inline uint32_t sub_setting_flags(CpuBlock& cpu, uint32_t a, uint32_t b, bool& c) {
+[[gnu::always_inline]] inline uint32_t sub_setting_flags(CpuBlock& cpu, uint32_t a, uint32_t b, uint32_t& c) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
-    bool v;
-    asm("subl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
-    set_flags(cpu, a, v, c);
+    bool v, borrow;
+    asm("subl %3, %0" : "+r"(a), "=@ccc"(borrow), "=@cco"(v) : "r"(b));
+    set_flags(cpu, a, v, borrow);
+    c = borrow;
     return a;
 #elif defined(__aarch64__)
     uint32_t r, vc, borrow;
-    asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w1, %w2, lsl #8"
+    asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w2, %w1, lsl #8"
         : "=r"(r), "=r"(vc), "=r"(borrow) : "r"(a), "r"(b) : "cc");
     cpu.flags.nz = r;
     cpu.flags.vcn = vc;
-    if (borrow > 1) __builtin_unreachable();
     c = borrow;
     return r;
 #elif defined(__arm__)
     uint32_t r, vc;
 #if defined(__thumb__)
-    asm("subs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
 #else
-    asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #256\n\torrvs %1, %1, #1"
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #1\n\torrvs %1, %1, #256"
 #endif
         : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
     cpu.flags.nz = r;
     cpu.flags.vcn = vc;
-    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
-    c = vc >> 8;
+    c = vc;
     return r;
 #else
     uint32_t r;
@@ -466,26 +467,27 @@ template <int S> inline void flags_nz(CpuBlock& cpu, uint32_t r) { set_flags(cpu
 }
 
 template <int S> inline uint32_t flags_add(CpuBlock& cpu, uint32_t d, uint32_t s) {
-    bool c;
+    uint32_t c;
     const uint32_t r = add_setting_flags(cpu, d << top_shift<S>, s << top_shift<S>, c);
-    cpu.x = c;
+    cpu.x = static_cast<uint8_t>(c);
     return r >> top_shift<S>;
 }
 
-// Subtraction d - s; C is the borrow. Returns the difference and the borrow.
-template <int S> inline uint32_t subtract(CpuBlock& cpu, uint32_t d, uint32_t s, bool& c) {
+// Subtraction d - s; C is the borrow. Returns the difference, and the borrow
+// as the low byte of c.
+template <int S> inline uint32_t subtract(CpuBlock& cpu, uint32_t d, uint32_t s, uint32_t& c) {
     return sub_setting_flags(cpu, d << top_shift<S>, s << top_shift<S>, c) >> top_shift<S>;
 }
 
 template <int S> inline uint32_t flags_cmp(CpuBlock& cpu, uint32_t d, uint32_t s) {
-    bool c;
+    uint32_t c;
     return subtract<S>(cpu, d, s, c);
 }
 
 template <int S> inline uint32_t flags_sub(CpuBlock& cpu, uint32_t d, uint32_t s) {
-    bool c;
+    uint32_t c;
     const uint32_t r = subtract<S>(cpu, d, s, c);
-    cpu.x = c;
+    cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
@@ -498,8 +500,62 @@ template <int S> inline void set_flags_keep_z(CpuBlock& cpu, uint32_t r, bool v,
     set_vc(cpu, v, c);
 }
 
+#if defined(__arm__) || defined(__aarch64__)
+// ADDX.L and SUBX.L on ARM: the host's add or subtract with carry, X first
+// put into the host's carry (a subtraction's carry is the inverse of its
+// borrow), its C and V read as in add_setting_flags. Returns the result and
+// the packed C and V word (c | v << 8); Z is left to the caller.
+[[gnu::always_inline]] inline uint32_t extended_setting_flags(bool subtract, uint32_t d, uint32_t s, uint32_t x,
+                                                              uint32_t& vc) {
+    uint32_t r;
+#if defined(__aarch64__)
+    uint32_t carry;
+    if (subtract)
+        asm("cmp wzr, %w5\n\tsbcs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w2, %w1, lsl #8"
+            : "=r"(r), "=r"(vc), "=r"(carry) : "r"(d), "r"(s), "r"(x) : "cc");
+    else
+        asm("cmp %w5, #1\n\tadcs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w2, %w1, lsl #8"
+            : "=r"(r), "=r"(vc), "=r"(carry) : "r"(d), "r"(s), "r"(x) : "cc");
+#else
+    // The carry is put in from X's own register, which then takes the word.
+    vc = x;
+#if defined(__thumb__)
+    if (subtract)
+        asm("rsbs %1, %1, #0\n\tsbcs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+    else
+        asm("lsrs %1, %1, #1\n\tadcs %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+#else
+    if (subtract)
+        asm("rsbs %1, %1, #0\n\tsbcs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #1\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+    else
+        asm("lsrs %1, %1, #1\n\tadcs %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #1\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+#endif
+#endif
+    return r;
+}
+
+// Their flags: Z only ever goes from 1 to 0, and the word of C and V also
+// clears n_hi; X takes C, the word's low byte.
+[[gnu::always_inline]] inline uint32_t flags_extended_long(CpuBlock& cpu, bool subtract, uint32_t d, uint32_t s) {
+    uint32_t vc;
+    const uint32_t r = extended_setting_flags(subtract, d, s, cpu.x, vc);
+    cpu.flags.vcn = vc;
+    cpu.x = static_cast<uint8_t>(vc);
+    if (r) cpu.flags.nz = r;
+    else if (cpu.flags.nz) cpu.flags.nz = 1;
+    return r;
+}
+#endif
+
 // ADDX/SUBX/NEGX: the carry includes X.
 template <int S> inline uint32_t flags_addx(CpuBlock& cpu, uint32_t d, uint32_t s) {
+#if defined(__arm__) || defined(__aarch64__)
+    if constexpr (S == L) return flags_extended_long(cpu, false, d, s);
+#endif
     d &= size_mask<S>, s &= size_mask<S>;
     const uint64_t full = uint64_t{d} + s + cpu.x;
     const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
@@ -510,6 +566,9 @@ template <int S> inline uint32_t flags_addx(CpuBlock& cpu, uint32_t d, uint32_t 
 }
 
 template <int S> inline uint32_t flags_subx(CpuBlock& cpu, uint32_t d, uint32_t s) {
+#if defined(__arm__) || defined(__aarch64__)
+    if constexpr (S == L) return flags_extended_long(cpu, true, d, s);
+#endif
     d &= size_mask<S>, s &= size_mask<S>;
     const uint32_t r = (d - s - cpu.x) & size_mask<S>;
     const uint32_t c = uint64_t{s} + cpu.x > d;
