@@ -37,7 +37,7 @@ struct FlagState {
 };
 
 struct CpuHandle;
-using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget, CpuHandle cpu);
+using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget, CpuHandle handle);
 using DispatchTable = OpcodeHandler[65536];
 
 struct CpuState {
@@ -177,7 +177,6 @@ inline void write_cond_flags(ConditionFlags f) {
 extern uint32_t cpu_events;
 // The single pending interrupt level 1..7, -1 for none.
 extern int32_t pending_irq_level;
-extern ConditionFlags flag_table[256];
 
 extern int32_t tick_counter;
 extern int32_t tick_period;
@@ -240,13 +239,14 @@ inline void cpu_note_zero_divide() {
 }
 
 // Opcode handlers and the dispatch table built by cpu_init.
-// A handler takes the position just past its opcode word and the budget
-// (cpu_run_next). It makes the position pc_ptr before anything that reads
-// pc_ptr: the instruction pointer then reaches the next handler in a
-// register, and handlers that have no extension words need not store it. A
-// handler that needs a field of its opcode reads the word again from just
-// before that position; the many instances with their registers fixed need
-// none, so the dispatch carries nothing but the two values.
+// A handler takes the position just past its opcode word, the budget
+// (cpu_run_next) and the handle of the block (CpuHandle). It makes the
+// position pc_ptr before anything that reads pc_ptr: the instruction
+// pointer then reaches the next handler in a register, and handlers that
+// have no extension words need not store it. A handler that needs a field
+// of its opcode reads the word again from just before that position; the
+// many instances with their registers fixed need none, so the dispatch
+// carries nothing but the position, the budget and the handle.
 extern DispatchTable dispatch_table;
 
 struct HandlerEntry {

@@ -75,14 +75,6 @@ OpcodeHandler group_handler(OpcodeHandler h) {
 }
 
 void cpu_init() {
-    // flag_table[i]: C = bit 0, Z = bit 6, N = bit 7 of i, V = 0.
-    for (int i = 0; i < 256; ++i) {
-        ConditionFlags f{};
-        f.c = static_cast<uint8_t>(i & 1);
-        f.z = static_cast<uint8_t>(i >> 6 & 1);
-        f.n = static_cast<uint8_t>(i >> 7 & 1);
-        flag_table[i] = f;
-    }
     read_patterns();
     merge_handlers();
     build_dispatch();

@@ -12,7 +12,6 @@ static_assert(std::endian::native == std::endian::little,
 
 CpuBlock cpu_block;
 uint32_t cpu_events;
-ConditionFlags flag_table[256];
 // The hardware tick comes after every 641st instruction.
 static constexpr int32_t START_TICK_PERIOD = 640;
 int32_t tick_counter;

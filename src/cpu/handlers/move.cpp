@@ -66,7 +66,7 @@ HANDLER(op_ext) {
 
 HANDLER(op_clr) {
     const Ea<S, SM, SP> e(cpu, op);
-    set_flags(cpu, 0, false, false);
+    set_flags(cpu, 0, false, false);  // the flags of a zero result: Z alone set
     e.write(0);
 }
 
