@@ -17,9 +17,8 @@ BRANCH_HANDLER(op_bcc) {
             go_on<0>(cpu, next, budget);
         }
     } else {
-        const int32_t disp = mem_detail::load16_signed(next);
         if (condition<CC>(cpu)) {
-            const uint8_t* target = branch_target(cpu, next, disp, budget);
+            const uint8_t* target = branch_target(cpu, next, mem_detail::load16_signed(next), budget);
             go_on<1>(cpu, target, budget);
         } else {
             go_on<0>(cpu, next + 2, budget);

@@ -256,14 +256,18 @@ template <int S> inline void write_mem(CpuBlock& cpu, uint32_t a, uint32_t v) {
 
 // Replaces the low byte, word or all of a register. The registers are host
 // words in the host's (little-endian) order, so the low part is stored on
-// its own instead of being merged into the whole register.
+// its own instead of being merged into the whole register. The register's
+// alignment is stated: reached through the block handlers are handed, the
+// compiler would not know it, and without unaligned stores (ARMv5) copy
+// the word with a call.
 template <int S> [[gnu::always_inline]] inline void write_low(uint32_t& reg, uint32_t v) {
+    void* const low = __builtin_assume_aligned(&reg, alignof(uint32_t));
     if constexpr (S == B) {
         const uint8_t b = static_cast<uint8_t>(v);
-        std::memcpy(&reg, &b, 1);
+        std::memcpy(low, &b, 1);
     } else if constexpr (S == W) {
         const uint16_t w = static_cast<uint16_t>(v);
-        std::memcpy(&reg, &w, 2);
+        std::memcpy(low, &w, 2);
     } else {
         reg = v;
     }
