@@ -275,7 +275,6 @@ void install_fast_paths();
 // the group handler a fast path stands in for.
 OpcodeHandler group_handler(OpcodeHandler h);
 
-
 // Bounded instruction fetch. set_pc records the host buffer the program
 // counter lies in. Relative branches whose target stays inside the branch
 // window [cpu_fetch_start, cpu_fetch_limit] only move pc_ptr: from there at

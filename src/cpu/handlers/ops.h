@@ -136,11 +136,13 @@ template <Body H> void chained_quiet_ext(const uint8_t* next, int32_t budget, Cp
 // take the position past their opcode word and the budget, and go on from
 // where the program goes on with go_on; pc_ptr is stored only where the
 // chain ends. A target outside the branch window ends the budget, so
-// nothing is read there. Each outcome has a dispatch of its own (the tag K
-// keeps the compiler from merging them): the instruction after a branch
-// taken and the one after a branch not taken are two different
-// instructions, and an indirect jump the host predicts by its own address
-// guesses each far better from a place of its own.
+// nothing is read there. Each outcome has a dispatch of its own (an empty
+// asm on the budget tagged K keeps the compiler from merging them; on the
+// position it made GCC copy the target between two registers and back):
+// the instruction after a branch taken and the one after a branch not
+// taken are two different instructions, and an indirect jump the host
+// predicts by its own address guesses each far better from a place of its
+// own.
 template <int K> [[gnu::always_inline]] inline void go_on(CpuBlock& cpu, const uint8_t* p, int32_t budget) {
     asm("" : "+r"(budget) : "i"(K));
     go_on_from(cpu, p, budget);
@@ -159,6 +161,9 @@ template <BranchBody H> void chained(const uint8_t* next, int32_t budget, CpuHan
 [[gnu::always_inline]] inline const uint8_t* branch_target(CpuBlock& cpu, const uint8_t* base, int32_t disp,
                                                            int32_t& budget) {
     uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    // One value from here on, in one register: the window's test and the next
+    // opcode's load then share it (GCC would otherwise load that opcode from
+    // base and disp, keeping both and the sum in three registers).
     asm("" : "+r"(target));
     if (!in_branch_window(cpu, target)) [[unlikely]] {
         cpu.branch_out = true;
@@ -257,9 +262,9 @@ template <int S> inline void write_mem(CpuBlock& cpu, uint32_t a, uint32_t v) {
 // Replaces the low byte, word or all of a register. The registers are host
 // words in the host's (little-endian) order, so the low part is stored on
 // its own instead of being merged into the whole register. The register's
-// alignment is stated: reached through the block handlers are handed, the
-// compiler would not know it, and without unaligned stores (ARMv5) copy
-// the word with a call.
+// alignment is stated: the compiler does not know it for a register of the
+// block a handler was handed, and without unaligned stores (ARMv5) it would
+// copy the bytes with a call.
 template <int S> [[gnu::always_inline]] inline void write_low(uint32_t& reg, uint32_t v) {
     void* const low = __builtin_assume_aligned(&reg, alignof(uint32_t));
     if constexpr (S == B) {
