@@ -17,7 +17,7 @@
 // On ARM a 64-bit word costs two stores on 32-bit processors and a
 // flag-setting add gives both carry and overflow to a few conditional
 // instructions, so there the word is 32 bits and that pair is marked by a
-// byte beside V and C: N = bit 31 of nz or n_hi. The three bytes are
+// byte beside C and V: N = bit 31 of nz or n_hi. The three bytes are
 // written together as one word wherever V and C are set, which clears n_hi
 // at the same time.
 struct FlagState {
@@ -25,9 +25,10 @@ struct FlagState {
     uint32_t nz;
     union {
         struct {
-            uint8_t v, c, n_hi, unused;
+            uint8_t c, v, n_hi, unused;
         };
-        uint32_t vcn;  // v | c << 8 | n_hi << 16
+        uint32_t vcn;  // c | v << 8 | n_hi << 16: C in the low byte, which
+                       // a byte store of the word copies to X
     };
 #else
     uint64_t nz;
@@ -35,7 +36,8 @@ struct FlagState {
 #endif
 };
 
-using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget);
+struct CpuHandle;
+using OpcodeHandler = void (*)(const uint8_t* next, int32_t budget, CpuHandle handle);
 using DispatchTable = OpcodeHandler[65536];
 
 struct CpuState {
@@ -76,16 +78,44 @@ struct MemFastPath {
 };
 
 // The state, bank 0's direct path and the table the run loop dispatches
-// through (raw_dispatch_table, below) in one object, so that a handler
-// reaches all three from the one base address it has for the registers.
-struct CpuBlock {
-    CpuState state;
+// through (raw_dispatch_table, below) in one object. The handlers and every
+// helper they call take it as `cpu` (hiding the global reference of that
+// name) from the handle each handler is handed and hands on.
+struct CpuBlock : CpuState {
     MemFastPath fast;
     DispatchTable raw_dispatch;
 };
 extern CpuBlock cpu_block;
-inline constexpr CpuState& cpu = cpu_block.state;
+inline constexpr CpuState& cpu = cpu_block;
 inline constexpr FlagState& cc = cpu.flags;
+
+// How a handler reaches the block. On ARM building the address of a global
+// costs two instructions (a literal load on ARMv5) in every handler that
+// touches it, so there the handle is the block's address, which goes from
+// handler to handler in a register. On x86-64 an instruction names a
+// global's address itself: the handle is empty (an empty argument takes no
+// register) and stands for the global block.
+#if defined(__arm__) || defined(__aarch64__)
+struct CpuHandle {
+    CpuBlock* block;
+};
+[[gnu::always_inline]] inline CpuBlock& block_of(CpuHandle h) {
+    // Handed on unchanged, the address would stay in its argument register
+    // through the whole handler, and GCC would copy it into another for the
+    // handler's own accesses, short of a scratch register on 32-bit ARM
+    // (where it then saves and restores the link register). Passed through
+    // an empty asm it is a value of the handler's own, which the allocator
+    // keeps in that register and hands on from there.
+    CpuBlock* block = h.block;
+    asm("" : "+r"(block));
+    return *block;
+}
+[[gnu::always_inline]] inline CpuHandle handle_of(CpuBlock& block) { return {&block}; }
+#else
+struct CpuHandle {};
+[[gnu::always_inline]] inline CpuBlock& block_of(CpuHandle) { return cpu_block; }
+[[gnu::always_inline]] inline CpuHandle handle_of(CpuBlock&) { return {}; }
+#endif
 
 // N, Z, V, C as one byte each (0 or 1), in the byte order V, C, N, Z.
 union ConditionFlags {
@@ -107,22 +137,26 @@ enum : uint32_t {
     EV_RUN_END = 0x1000,
 };
 
-inline bool cc_n() {
+// The flags of a FlagState; the forms without one work on cc.
+inline bool cc_n(const FlagState& f) {
 #if defined(__arm__) || defined(__aarch64__)
-    return ((cc.nz >> 31) | cc.n_hi) != 0;
+    return ((f.nz >> 31) | f.n_hi) != 0;
 #else
-    return cc.nz > 0x7FFFFFFFu;
+    return f.nz > 0x7FFFFFFFu;
 #endif
 }
-inline bool cc_z() { return static_cast<uint32_t>(cc.nz) == 0; }
-inline void cc_set_nz(bool n, bool z) {
+inline bool cc_z(const FlagState& f) { return static_cast<uint32_t>(f.nz) == 0; }
+inline void cc_set_nz(FlagState& f, bool n, bool z) {
 #if defined(__arm__) || defined(__aarch64__)
-    cc.nz = z ? 0 : (n ? 0x80000000u : 1);
-    cc.n_hi = n && z;
+    f.nz = z ? 0 : (n ? 0x80000000u : 1);
+    f.n_hi = n && z;
 #else
-    cc.nz = z ? (n ? uint64_t{1} << 32 : 0) : (n ? 0x80000000u : 1);
+    f.nz = z ? (n ? uint64_t{1} << 32 : 0) : (n ? 0x80000000u : 1);
 #endif
 }
+inline bool cc_n() { return cc_n(cc); }
+inline bool cc_z() { return cc_z(cc); }
+inline void cc_set_nz(bool n, bool z) { cc_set_nz(cc, n, z); }
 
 // The four condition flags, as the status register and every reader sees
 // them.
@@ -143,7 +177,6 @@ inline void write_cond_flags(ConditionFlags f) {
 extern uint32_t cpu_events;
 // The single pending interrupt level 1..7, -1 for none.
 extern int32_t pending_irq_level;
-extern ConditionFlags flag_table[256];
 
 extern int32_t tick_counter;
 extern int32_t tick_period;
@@ -152,6 +185,12 @@ void make_sr();
 void apply_sr();
 uint32_t get_pc();
 void set_pc(uint32_t address);
+// get_pc of a state, in plain integers: after a branch out of its window
+// pc_ptr may stand outside the buffer until the run loop maps it again.
+inline uint32_t get_pc(const CpuState& s) {
+    return s.pc_base +
+           static_cast<uint32_t>(reinterpret_cast<uintptr_t>(s.pc_ptr) - reinterpret_cast<uintptr_t>(s.pc_base_ptr));
+}
 
 void cpu_init();
 // Every piece of processor state back to its value at program start: the
@@ -164,7 +203,7 @@ void cpu_state_reset();
 void cpu_reset();
 void cpu_exception(int vector);
 int32_t take_irq_level();
-void op_illegal(const uint8_t* next, int32_t budget);
+void op_illegal(const uint8_t* next, int32_t budget, CpuHandle handle);
 
 // The run loop. It returns when a front end asks it to
 // (cpu_request_run_end; machine_run in hw/machine.h builds runs of so many
@@ -200,13 +239,14 @@ inline void cpu_note_zero_divide() {
 }
 
 // Opcode handlers and the dispatch table built by cpu_init.
-// A handler takes the position just past its opcode word and the budget
-// (cpu_run_next). It makes the position pc_ptr before anything that reads
-// pc_ptr: the instruction pointer then reaches the next handler in a
-// register, and handlers that have no extension words need not store it. A
-// handler that needs a field of its opcode reads the word again from just
-// before that position; the many instances with their registers fixed need
-// none, so the dispatch carries nothing but the two values.
+// A handler takes the position just past its opcode word, the budget
+// (cpu_run_next) and the handle of the block (CpuHandle). It makes the
+// position pc_ptr before anything that reads pc_ptr: the instruction
+// pointer then reaches the next handler in a register, and handlers that
+// have no extension words need not store it. A handler that needs a field
+// of its opcode reads the word again from just before that position; the
+// many instances with their registers fixed need none, so the dispatch
+// carries nothing but the position, the budget and the handle.
 extern DispatchTable dispatch_table;
 
 struct HandlerEntry {
@@ -234,9 +274,6 @@ void install_fast_paths();
 // The handler of the group whose dispatch_table entry is h: h itself, or
 // the group handler a fast path stands in for.
 OpcodeHandler group_handler(OpcodeHandler h);
-
-extern const uint32_t quick_table[8];
-extern const uint32_t areg_byte_step[8];
 
 // Bounded instruction fetch. set_pc records the host buffer the program
 // counter lies in. Relative branches whose target stays inside the branch
@@ -272,12 +309,14 @@ inline constexpr bool cpu_even_code = false;
 // the distance then rotated right by one, so that an odd one (a top bit
 // set) is beyond it. An empty branch window has both pointers null.
 inline constexpr uintptr_t& cpu_fetch_span = cpu.fetch_span;
-inline bool in_branch_window(uintptr_t target) {
-    const uintptr_t at = target - reinterpret_cast<uintptr_t>(cpu_fetch_start);
-    if constexpr (cpu_even_code) return std::rotr(at, 1) <= cpu_fetch_span;
-    else return at <= cpu_fetch_span;
+inline bool in_branch_window(const CpuState& s, uintptr_t target) {
+    const uintptr_t at = target - reinterpret_cast<uintptr_t>(s.fetch_start);
+    if constexpr (cpu_even_code) return std::rotr(at, 1) <= s.fetch_span;
+    else return at <= s.fetch_span;
 }
-inline bool in_branch_window(const uint8_t* target) { return in_branch_window(reinterpret_cast<uintptr_t>(target)); }
+inline bool in_branch_window(const uint8_t* target) {
+    return in_branch_window(cpu, reinterpret_cast<uintptr_t>(target));
+}
 // The first byte of the buffer, and the last opcode position from which a
 // whole instruction lies inside it: the run loop maps the program counter
 // again when pc_ptr is outside [cpu_fetch_first, cpu_fetch_end].
@@ -302,15 +341,17 @@ inline constexpr int32_t& cpu_budget_banked = cpu.budget_banked;
 // tick or any event can look at it, as if the branch had done it itself.
 inline constexpr bool& cpu_branch_out = cpu.branch_out;
 
-inline void cpu_end_budget() {
-    cpu_budget_banked += cpu_budget;
-    cpu_budget = 0;
+inline void cpu_end_budget(CpuState& s) {
+    s.budget_banked += s.budget;
+    s.budget = 0;
 }
+inline void cpu_end_budget() { cpu_end_budget(cpu); }
 
-inline void cpu_signal(uint32_t events) {
+inline void cpu_signal(CpuState& s, uint32_t events) {
     cpu_events |= events;
-    cpu_end_budget();
+    cpu_end_budget(s);
 }
+inline void cpu_signal(uint32_t events) { cpu_signal(cpu, events); }
 
 // Asks the run loop to return, from anywhere: a frame hook, a fault hook,
 // a handler. It returns where a pass ends, once every other event of that
@@ -345,13 +386,13 @@ inline constexpr DispatchTable& raw_dispatch_table = cpu_block.raw_dispatch;
 // act, a jump. GCC for 64-bit ARM jumps through x16 and first moves the
 // handler's address there from wherever it loaded it, one instruction per
 // emulated instruction: the address is loaded into x16 itself instead.
-[[gnu::always_inline]] inline void cpu_dispatch(uint32_t raw, const uint8_t* next, int32_t budget) {
+[[gnu::always_inline]] inline void cpu_dispatch(CpuBlock& cpu, uint32_t raw, const uint8_t* next, int32_t budget) {
 #if defined(__aarch64__)
-    register OpcodeHandler handler asm("x16") = raw_dispatch_table[raw];
+    register OpcodeHandler handler asm("x16") = cpu.raw_dispatch[raw];
     asm("" : "+r"(handler));
-    handler(next, budget);
+    handler(next, budget, handle_of(cpu));
 #else
-    raw_dispatch_table[raw](next, budget);
+    cpu.raw_dispatch[raw](next, budget, handle_of(cpu));
 #endif
 }
 
@@ -366,12 +407,12 @@ inline constexpr DispatchTable& raw_dispatch_table = cpu_block.raw_dispatch;
 // reach cpu_end_budget) stores it into cpu_budget first, and this takes it
 // from there. Where the chain ends, cpu_budget holds it again (-1, or less
 // than the passes left if it was ended) for the loop.
-[[gnu::always_inline]] inline void cpu_run_next() {
-    const int32_t budget = cpu_budget - 1;
+[[gnu::always_inline]] inline void cpu_run_next(CpuBlock& cpu) {
+    const int32_t budget = cpu.budget - 1;
     if (budget < 0) [[unlikely]] {
-        cpu_budget = budget;
+        cpu.budget = budget;
         return;
     }
     const uint8_t* next = cpu.pc_ptr + 2;
-    cpu_dispatch(cpu_load_raw_opcode(next - 2), next, budget);
+    cpu_dispatch(cpu, cpu_load_raw_opcode(next - 2), next, budget);
 }

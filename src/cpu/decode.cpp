@@ -8,9 +8,6 @@
 
 DispatchTable dispatch_table;
 
-const uint32_t quick_table[8] = {8, 1, 2, 3, 4, 5, 6, 7};
-const uint32_t areg_byte_step[8] = {1, 1, 1, 1, 1, 1, 1, 2};
-
 extern const HandlerEntry arith_handlers[], logic_handlers[], shift_handlers[], bit_handlers[],
     bcd_handlers[], move_handlers[], branch_handlers[], system_handlers[];
 
@@ -78,14 +75,6 @@ OpcodeHandler group_handler(OpcodeHandler h) {
 }
 
 void cpu_init() {
-    // flag_table[i]: C = bit 0, Z = bit 6, N = bit 7 of i, V = 0.
-    for (int i = 0; i < 256; ++i) {
-        ConditionFlags f{};
-        f.c = static_cast<uint8_t>(i & 1);
-        f.z = static_cast<uint8_t>(i >> 6 & 1);
-        f.n = static_cast<uint8_t>(i >> 7 & 1);
-        flag_table[i] = f;
-    }
     read_patterns();
     merge_handlers();
     build_dispatch();

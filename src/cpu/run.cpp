@@ -60,11 +60,12 @@ static void illegal_opcode(uint16_t opcode) {
     }
 }
 
-void op_illegal(const uint8_t* next, int32_t budget) {
-    cpu.pc_ptr = next;
-    cpu_budget = budget;
+void op_illegal(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& block = block_of(handle);
+    block.pc_ptr = next;
+    block.budget = budget;
     illegal_opcode(opcode_word(cpu_load_raw_opcode(next - 2)));
-    cpu_run_next();
+    cpu_run_next(block);
 }
 
 void cpu_reset() {
@@ -198,7 +199,7 @@ inline void finish_branch_out() {
 [[gnu::always_inline]] inline void fetch_and_dispatch() {
     const uint8_t* p = cpu.pc_ptr;
     const uint32_t raw = cpu_load_raw_opcode(p);
-    cpu_dispatch(raw, p + 2, cpu_budget);
+    cpu_dispatch(cpu_block, raw, p + 2, cpu_budget);
 }
 
 // Grants the budget for the passes up to the next stop: at most `left`

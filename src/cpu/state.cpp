@@ -12,7 +12,6 @@ static_assert(std::endian::native == std::endian::little,
 
 CpuBlock cpu_block;
 uint32_t cpu_events;
-ConditionFlags flag_table[256];
 // The hardware tick comes after every 641st instruction.
 static constexpr int32_t START_TICK_PERIOD = 640;
 int32_t tick_counter;
@@ -103,12 +102,7 @@ void apply_sr() {
         cpu_events &= ~(EV_TRACE_NEXT | EV_TRACE);
 }
 
-// In plain integers: after a branch out of its window pc_ptr may stand
-// outside the buffer until the run loop maps it again.
-uint32_t get_pc() {
-    return cpu.pc_base + static_cast<uint32_t>(reinterpret_cast<uintptr_t>(cpu.pc_ptr) -
-                                               reinterpret_cast<uintptr_t>(cpu.pc_base_ptr));
-}
+uint32_t get_pc() { return get_pc(cpu); }
 
 void set_pc(uint32_t address) {
     const HostWindow w = mem_host_window(address);

@@ -142,41 +142,43 @@ inline constexpr bool bytewise = false;
 }
 }  // namespace mem_detail
 
-[[gnu::always_inline]] inline uint8_t cpu_read8(uint32_t addr) {
+// The processor's data accesses, given bank 0's direct path (the handlers
+// pass the one in the CpuBlock they were handed).
+[[gnu::always_inline]] inline uint8_t cpu_read8(const MemFastPath& fast, uint32_t addr) {
     const uint32_t a = addr & 0xFFFFFF;
-    if (a < mem_fast.bytes) [[likely]] return mem_fast.base[a];
+    if (a < fast.bytes) [[likely]] return fast.base[a];
     return mem_read8(addr);
 }
-[[gnu::always_inline]] inline uint16_t cpu_read16(uint32_t addr) {
-    if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
-        return mem_detail::load16(mem_fast.base + (addr & 0xFFFFFF));
+[[gnu::always_inline]] inline uint16_t cpu_read16(const MemFastPath& fast, uint32_t addr) {
+    if (mem_detail::fast_index(addr) < fast.words) [[likely]] {
+        return mem_detail::load16(fast.base + (addr & 0xFFFFFF));
     }
     return mem_read16(addr);
 }
-[[gnu::always_inline]] inline uint32_t cpu_read32(uint32_t addr) {
-    if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
-        return mem_detail::load32(mem_fast.base + (addr & 0xFFFFFF));
+[[gnu::always_inline]] inline uint32_t cpu_read32(const MemFastPath& fast, uint32_t addr) {
+    if (mem_detail::fast_index(addr) < fast.longs) [[likely]] {
+        return mem_detail::load32(fast.base + (addr & 0xFFFFFF));
     }
     return mem_read32(addr);
 }
-[[gnu::always_inline]] inline void cpu_write8(uint32_t addr, uint8_t value) {
+[[gnu::always_inline]] inline void cpu_write8(const MemFastPath& fast, uint32_t addr, uint8_t value) {
     const uint32_t a = addr & 0xFFFFFF;
-    if (a < mem_fast.bytes) [[likely]] {
-        mem_fast.base[a] = value;
+    if (a < fast.bytes) [[likely]] {
+        fast.base[a] = value;
         return;
     }
     mem_write8(addr, value);
 }
-[[gnu::always_inline]] inline void cpu_write16(uint32_t addr, uint16_t value) {
-    if (mem_detail::fast_index(addr) < mem_fast.words) [[likely]] {
-        mem_detail::store16(mem_fast.base + (addr & 0xFFFFFF), value);
+[[gnu::always_inline]] inline void cpu_write16(const MemFastPath& fast, uint32_t addr, uint16_t value) {
+    if (mem_detail::fast_index(addr) < fast.words) [[likely]] {
+        mem_detail::store16(fast.base + (addr & 0xFFFFFF), value);
         return;
     }
     mem_write16(addr, value);
 }
-[[gnu::always_inline]] inline void cpu_write32(uint32_t addr, uint32_t value) {
-    if (mem_detail::fast_index(addr) < mem_fast.longs) [[likely]] {
-        mem_detail::store32(mem_fast.base + (addr & 0xFFFFFF), value);
+[[gnu::always_inline]] inline void cpu_write32(const MemFastPath& fast, uint32_t addr, uint32_t value) {
+    if (mem_detail::fast_index(addr) < fast.longs) [[likely]] {
+        mem_detail::store32(fast.base + (addr & 0xFFFFFF), value);
         return;
     }
     mem_write32(addr, value);

@@ -6,140 +6,140 @@ namespace m68k {
 namespace {
 
 HANDLER(op_add) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
-    dst.write(flags_add<S>(dst.read(), s));
+    const Ea<S, DM, DP> dst(cpu, op);
+    dst.write(flags_add<S>(cpu, dst.read(), s));
 }
 
 HANDLER(op_sub) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
-    dst.write(flags_sub<S>(dst.read(), s));
+    const Ea<S, DM, DP> dst(cpu, op);
+    dst.write(flags_sub<S>(cpu, dst.read(), s));
 }
 
 HANDLER(op_cmp) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
-    flags_cmp<S>(dst.read(), s);
+    const Ea<S, DM, DP> dst(cpu, op);
+    flags_cmp<S>(cpu, dst.read(), s);
 }
 
 // ADDA, SUBA, CMPA and ADDQ/SUBQ to An: 32 bits after sign-extending the
 // source; ADDA and SUBA leave the flags alone.
 HANDLER(op_adda) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     cpu.a[reg_at<DP>(op)] += static_cast<uint32_t>(sext<S>(src.read()));
 }
 
 HANDLER(op_suba) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     cpu.a[reg_at<DP>(op)] -= static_cast<uint32_t>(sext<S>(src.read()));
 }
 
 HANDLER(op_cmpa) {
-    const Ea<S, SM, SP> src(op);
-    flags_cmp<L>(cpu.a[reg_at<DP>(op)], static_cast<uint32_t>(sext<S>(src.read())));
+    const Ea<S, SM, SP> src(cpu, op);
+    flags_cmp<L>(cpu, cpu.a[reg_at<DP>(op)], static_cast<uint32_t>(sext<S>(src.read())));
 }
 
 // CMPM (Ay)+,(Ax)+: the source is read first.
 HANDLER(op_cmpm) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
-    flags_cmp<S>(dst.read(), s);
+    const Ea<S, DM, DP> dst(cpu, op);
+    flags_cmp<S>(cpu, dst.read(), s);
 }
 
 HANDLER(op_addx) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
-    dst.write(flags_addx<S>(dst.read(), s));
+    const Ea<S, DM, DP> dst(cpu, op);
+    dst.write(flags_addx<S>(cpu, dst.read(), s));
 }
 
 HANDLER(op_subx) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
-    dst.write(flags_subx<S>(dst.read(), s));
+    const Ea<S, DM, DP> dst(cpu, op);
+    dst.write(flags_subx<S>(cpu, dst.read(), s));
 }
 
 HANDLER(op_neg) {
-    const Ea<S, SM, SP> e(op);
-    e.write(flags_sub<S>(0, e.read()));
+    const Ea<S, SM, SP> e(cpu, op);
+    e.write(flags_sub<S>(cpu, 0, e.read()));
 }
 
 HANDLER(op_negx) {
-    const Ea<S, SM, SP> e(op);
-    e.write(flags_subx<S>(0, e.read()));
+    const Ea<S, SM, SP> e(cpu, op);
+    e.write(flags_subx<S>(cpu, 0, e.read()));
 }
 
 HANDLER(op_tst) {
-    const Ea<S, SM, SP> e(op);
-    flags_nz<S>(e.read());
+    const Ea<S, SM, SP> e(cpu, op);
+    flags_nz<S>(cpu, e.read());
 }
 
 // CHK.W: Dn < 0 or Dn > bound traps through vector 6; only N changes.
 HANDLER(op_chk) {
-    const Ea<W, SM, SP> src(op);
+    const Ea<W, SM, SP> src(cpu, op);
     const int16_t bound = static_cast<int16_t>(src.read());
     const int16_t v = static_cast<int16_t>(cpu.d[reg_at<DP>(op)]);
     if (v < 0) {
-        cc_set_nz(true, cc_z());
+        cc_set_nz(cpu.flags, true, cc_z(cpu.flags));
         cpu_exception(6);
     } else if (v > bound) {
-        cc_set_nz(false, cc_z());
+        cc_set_nz(cpu.flags, false, cc_z(cpu.flags));
         cpu_exception(6);
     }
 }
 
 HANDLER(op_mulu) {
-    const Ea<W, SM, SP> src(op);
+    const Ea<W, SM, SP> src(cpu, op);
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     d = (d & 0xFFFF) * src.read();
-    flags_nz<L>(d);
+    flags_nz<L>(cpu, d);
 }
 
 HANDLER(op_muls) {
-    const Ea<W, SM, SP> src(op);
+    const Ea<W, SM, SP> src(cpu, op);
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     d = static_cast<uint32_t>(int32_t{static_cast<int16_t>(d)} *
                               int32_t{static_cast<int16_t>(src.read())});
-    flags_nz<L>(d);
+    flags_nz<L>(cpu, d);
 }
 
 // Division overflow sets V and N and leaves Dn, C and Z alone.
-inline void divide_overflow() {
-    cc.v = 1;
-    cc_set_nz(true, cc_z());
+inline void divide_overflow(CpuBlock& cpu) {
+    cpu.flags.v = 1;
+    cc_set_nz(cpu.flags, true, cc_z(cpu.flags));
 }
 
-inline void divide_result(uint32_t& d, uint32_t quotient, uint32_t remainder) {
+inline void divide_result(CpuBlock& cpu, uint32_t& d, uint32_t quotient, uint32_t remainder) {
     d = (remainder & 0xFFFF) << 16 | (quotient & 0xFFFF);
-    flags_nz<W>(quotient);
+    flags_nz<W>(cpu, quotient);
 }
 
 // A zero divisor ends DIVU and DIVS at once, with no exception.
 HANDLER(op_divu) {
-    const Ea<W, SM, SP> src(op);
+    const Ea<W, SM, SP> src(cpu, op);
     const uint32_t divisor = src.read();
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     if (divisor == 0) return cpu_note_zero_divide();
     const uint32_t q = d / divisor;
-    if (q > 0xFFFF) return divide_overflow();
-    divide_result(d, q, d % divisor);
+    if (q > 0xFFFF) return divide_overflow(cpu);
+    divide_result(cpu, d, q, d % divisor);
 }
 
 HANDLER(op_divs) {
-    const Ea<W, SM, SP> src(op);
+    const Ea<W, SM, SP> src(cpu, op);
     const int64_t divisor = static_cast<int16_t>(src.read());
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     if (divisor == 0) return cpu_note_zero_divide();
     const int64_t dividend = static_cast<int32_t>(d);
     const int64_t q = dividend / divisor;
-    if (q < -32768 || q > 32767) return divide_overflow();
-    divide_result(d, static_cast<uint32_t>(q), static_cast<uint32_t>(dividend % divisor));
+    if (q < -32768 || q > 32767) return divide_overflow(cpu);
+    divide_result(cpu, d, static_cast<uint32_t>(q), static_cast<uint32_t>(dividend % divisor));
 }
 
 }  // namespace

@@ -9,21 +9,21 @@ enum BitKind { TST, CHG, CLR, SET };
 
 // Bit numbers are taken modulo 32 on a data register (long) and modulo 8 on
 // memory (byte); Z reports the bit before the change.
-template <int K, int S, int SM, int SP, int DM, int DP> inline void bit_op(uint16_t op) {
-    const Ea<W, SM, SP> number(op);
+template <int K, int S, int SM, int SP, int DM, int DP> inline void bit_op(uint16_t op, CpuBlock& cpu) {
+    const Ea<W, SM, SP> number(cpu, op);
     const uint32_t bit = 1u << (number.read() & (S == L ? 31 : 7));
-    const Ea<S, DM, DP> dst(op);
+    const Ea<S, DM, DP> dst(cpu, op);
     const uint32_t v = dst.read();
-    cc_set_nz(cc_n(), (v & bit) == 0);  // Z = the bit was 0
+    cc_set_nz(cpu.flags, cc_n(cpu.flags), (v & bit) == 0);  // Z = the bit was 0
     if constexpr (K == CHG) dst.write(v ^ bit);
     else if constexpr (K == CLR) dst.write(v & ~bit);
     else if constexpr (K == SET) dst.write(v | bit);
 }
 
-HANDLER(op_btst) { bit_op<TST, S, SM, SP, DM, DP>(op); }
-HANDLER(op_bchg) { bit_op<CHG, S, SM, SP, DM, DP>(op); }
-HANDLER(op_bclr) { bit_op<CLR, S, SM, SP, DM, DP>(op); }
-HANDLER(op_bset) { bit_op<SET, S, SM, SP, DM, DP>(op); }
+HANDLER(op_btst) { bit_op<TST, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_bchg) { bit_op<CHG, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_bclr) { bit_op<CLR, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_bset) { bit_op<SET, S, SM, SP, DM, DP>(op, cpu); }
 
 }  // namespace
 }  // namespace m68k

@@ -10,73 +10,72 @@ namespace {
 // Bcc.W: displacement word, counted from the displacement word itself.
 BRANCH_HANDLER(op_bcc) {
     if constexpr (SM == ImmQ) {
-        if (condition<CC>()) {
-            const uint8_t* target = branch_target(next, static_cast<int8_t>(next[-1]), budget);
-            go_on<1>(target, budget);
+        if (condition<CC>(cpu)) {
+            const uint8_t* target = branch_target(cpu, next, static_cast<int8_t>(next[-1]), budget);
+            go_on<1>(cpu, target, budget);
         } else {
-            go_on<0>(next, budget);
+            go_on<0>(cpu, next, budget);
         }
     } else {
-        const int32_t disp = mem_detail::load16_signed(next);
-        if (condition<CC>()) {
-            const uint8_t* target = branch_target(next, disp, budget);
-            go_on<1>(target, budget);
+        if (condition<CC>(cpu)) {
+            const uint8_t* target = branch_target(cpu, next, mem_detail::load16_signed(next), budget);
+            go_on<1>(cpu, target, budget);
         } else {
-            go_on<0>(next + 2, budget);
+            go_on<0>(cpu, next + 2, budget);
         }
     }
 }
 
 HANDLER(op_bsr) {
     if constexpr (SM == ImmQ) {
-        push32(get_pc());
-        branch_from(cpu.pc_ptr, opcode_byte(op));
+        push32(cpu, get_pc(cpu));
+        branch_from(cpu, cpu.pc_ptr, opcode_byte(op));
     } else {
         const uint8_t* base = cpu.pc_ptr;
-        const int32_t disp = static_cast<int16_t>(fetch16());
-        push32(get_pc());
-        branch_from(base, disp);
+        const int32_t disp = static_cast<int16_t>(fetch16(cpu));
+        push32(cpu, get_pc(cpu));
+        branch_from(cpu, base, disp);
     }
 }
 
 // DBcc: unless the condition holds, decrement the low word of Dn and branch
 // while it was not 0 before the decrement.
 BRANCH_HANDLER(op_dbcc) {
-    if (!condition<CC>()) {
+    if (!condition<CC>(cpu)) {
         uint32_t& d = cpu.d[reg_at<SP>(op)];
         const uint32_t count = d & 0xFFFF;
         write_low<W>(d, count - 1);
         if (count != 0) {
-            const uint8_t* target = branch_target(next, mem_detail::load16_signed(next), budget);
-            go_on<1>(target, budget);
+            const uint8_t* target = branch_target(cpu, next, mem_detail::load16_signed(next), budget);
+            go_on<1>(cpu, target, budget);
             return;
         }
     }
-    go_on<0>(next + 2, budget);
+    go_on<0>(cpu, next + 2, budget);
 }
 
 // JMP and JSR also take (An)+ and -(An), which move An by 4.
 HANDLER(op_jmp) {
-    const Ea<L, SM, SP> target(op);
-    jump_to(target.addr);
+    const Ea<L, SM, SP> target(cpu, op);
+    jump_to(cpu, target.addr);
 }
 
 // JSR computes the target with the registers as they were, then pushes the
 // address after all extension words.
 HANDLER(op_jsr) {
-    const Ea<L, SM, SP> target(op);
-    push32(get_pc());
-    jump_to(target.addr);
+    const Ea<L, SM, SP> target(cpu, op);
+    push32(cpu, get_pc(cpu));
+    jump_to(cpu, target.addr);
 }
 
-HANDLER(op_rts) { jump_to(pop32()); }
+HANDLER(op_rts) { jump_to(cpu, pop32(cpu)); }
 
 // RTR: the popped word replaces only the condition codes.
 HANDLER(op_rtr) {
     make_sr();
-    const uint16_t ccr = pop16();
+    const uint16_t ccr = pop16(cpu);
     cpu.sr = static_cast<uint16_t>((cpu.sr & 0xFF00) | (ccr & 0xFF));
-    jump_to(pop32());
+    jump_to(cpu, pop32(cpu));
     apply_sr();
 }
 

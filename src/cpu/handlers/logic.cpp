@@ -8,23 +8,23 @@ struct And { static uint32_t apply(uint32_t d, uint32_t s) { return d & s; } };
 struct Or { static uint32_t apply(uint32_t d, uint32_t s) { return d | s; } };
 struct Eor { static uint32_t apply(uint32_t d, uint32_t s) { return d ^ s; } };
 
-template <class Op, int S, int SM, int SP, int DM, int DP> inline void logic(uint16_t op) {
-    const Ea<S, SM, SP> src(op);
+template <class Op, int S, int SM, int SP, int DM, int DP> inline void logic(uint16_t op, CpuBlock& cpu) {
+    const Ea<S, SM, SP> src(cpu, op);
     const uint32_t s = src.read();
-    const Ea<S, DM, DP> dst(op);
+    const Ea<S, DM, DP> dst(cpu, op);
     const uint32_t r = Op::apply(dst.read(), s);
-    flags_nz<S>(r);
+    flags_nz<S>(cpu, r);
     dst.write(r);
 }
 
-HANDLER(op_and) { logic<And, S, SM, SP, DM, DP>(op); }
-HANDLER(op_or) { logic<Or, S, SM, SP, DM, DP>(op); }
-HANDLER(op_eor) { logic<Eor, S, SM, SP, DM, DP>(op); }
+HANDLER(op_and) { logic<And, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_or) { logic<Or, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_eor) { logic<Eor, S, SM, SP, DM, DP>(op, cpu); }
 
 HANDLER(op_not) {
-    const Ea<S, SM, SP> e(op);
+    const Ea<S, SM, SP> e(cpu, op);
     const uint32_t r = ~e.read();
-    flags_nz<S>(r);
+    flags_nz<S>(cpu, r);
     e.write(r);
 }
 

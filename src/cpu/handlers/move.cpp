@@ -11,31 +11,31 @@ HANDLER(op_move) {
     if constexpr (SM == ImmQ) {
         const uint32_t v = static_cast<uint32_t>(opcode_byte(op));
         cpu.d[reg_at<DP>(op)] = v;
-        flags_nz<L>(v);
+        flags_nz<L>(cpu, v);
     } else {
-        const Ea<S, SM, SP> src(op);
+        const Ea<S, SM, SP> src(cpu, op);
         const uint32_t v = src.read();
-        flags_nz<S>(v);
-        const Ea<S, DM, DP> dst(op);
+        flags_nz<S>(cpu, v);
+        const Ea<S, DM, DP> dst(cpu, op);
         dst.write(v);
     }
 }
 
 HANDLER(op_movea) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     cpu.a[reg_at<DP>(op)] = static_cast<uint32_t>(sext<S>(src.read()));
 }
 
 // LEA and PEA compute the address without a memory access; (An)+ and -(An)
 // move An by 4.
 HANDLER(op_lea) {
-    const Ea<L, SM, SP> src(op);
+    const Ea<L, SM, SP> src(cpu, op);
     cpu.a[reg_at<DP>(op)] = src.addr;
 }
 
 HANDLER(op_pea) {
-    const Ea<L, SM, SP> src(op);
-    push32(src.addr);
+    const Ea<L, SM, SP> src(cpu, op);
+    push32(cpu, src.addr);
 }
 
 HANDLER(op_exg) {
@@ -49,7 +49,7 @@ HANDLER(op_exg) {
 HANDLER(op_swap) {
     uint32_t& d = cpu.d[reg_at<SP>(op)];
     d = d << 16 | d >> 16;
-    flags_nz<L>(d);
+    flags_nz<L>(cpu, d);
 }
 
 // EXT.W: byte to word; EXT.L: word to long.
@@ -57,62 +57,62 @@ HANDLER(op_ext) {
     uint32_t& d = cpu.d[reg_at<SP>(op)];
     if constexpr (S == W) {
         d = (d & 0xFFFF0000) | (static_cast<uint32_t>(sext<B>(d)) & 0xFFFF);
-        flags_nz<W>(d);
+        flags_nz<W>(cpu, d);
     } else {
         d = static_cast<uint32_t>(sext<W>(d));
-        flags_nz<L>(d);
+        flags_nz<L>(cpu, d);
     }
 }
 
 HANDLER(op_clr) {
-    const Ea<S, SM, SP> e(op);
-    write_cond_flags(flag_table[0x40]);
+    const Ea<S, SM, SP> e(cpu, op);
+    set_flags(cpu, 0, false, false);  // the flags of a zero result: Z alone set
     e.write(0);
 }
 
 HANDLER(op_scc) {
-    const Ea<B, SM, SP> e(op);
-    e.write(condition<CC>() ? 0xFF : 0x00);
+    const Ea<B, SM, SP> e(cpu, op);
+    e.write(condition<CC>(cpu) ? 0xFF : 0x00);
 }
 
 // MOVEP: bytes at every other address, most significant first.
 HANDLER(op_mvpmr) {
-    const Ea<S, SM, SP> src(op);
+    const Ea<S, SM, SP> src(cpu, op);
     uint32_t& d = cpu.d[reg_at<DP>(op)];
     const uint32_t a = src.addr;
     if constexpr (S == W) {
-        d = (d & 0xFFFF0000) | uint32_t{cpu_read8(a)} << 8 | cpu_read8(a + 2);
+        d = (d & 0xFFFF0000) | uint32_t{cpu_read8(cpu.fast, a)} << 8 | cpu_read8(cpu.fast, a + 2);
     } else {
-        d = uint32_t{cpu_read8(a)} << 24 | uint32_t{cpu_read8(a + 2)} << 16 |
-            uint32_t{cpu_read8(a + 4)} << 8 | cpu_read8(a + 6);
+        d = uint32_t{cpu_read8(cpu.fast, a)} << 24 | uint32_t{cpu_read8(cpu.fast, a + 2)} << 16 |
+            uint32_t{cpu_read8(cpu.fast, a + 4)} << 8 | cpu_read8(cpu.fast, a + 6);
     }
 }
 
 HANDLER(op_mvprm) {
     const uint32_t d = cpu.d[reg_at<SP>(op)];
-    const Ea<S, DM, DP> dst(op);
+    const Ea<S, DM, DP> dst(cpu, op);
     const uint32_t a = dst.addr;
     if constexpr (S == L) {
-        cpu_write8(a, static_cast<uint8_t>(d >> 24));
-        cpu_write8(a + 2, static_cast<uint8_t>(d >> 16));
-        cpu_write8(a + 4, static_cast<uint8_t>(d >> 8));
-        cpu_write8(a + 6, static_cast<uint8_t>(d));
+        cpu_write8(cpu.fast, a, static_cast<uint8_t>(d >> 24));
+        cpu_write8(cpu.fast, a + 2, static_cast<uint8_t>(d >> 16));
+        cpu_write8(cpu.fast, a + 4, static_cast<uint8_t>(d >> 8));
+        cpu_write8(cpu.fast, a + 6, static_cast<uint8_t>(d));
     } else {
-        cpu_write8(a, static_cast<uint8_t>(d >> 8));
-        cpu_write8(a + 2, static_cast<uint8_t>(d));
+        cpu_write8(cpu.fast, a, static_cast<uint8_t>(d >> 8));
+        cpu_write8(cpu.fast, a + 2, static_cast<uint8_t>(d));
     }
 }
 
 // Register i of the mask order D0..D7, A0..A7.
-inline uint32_t& movem_reg(int i) { return i < 8 ? cpu.d[i & 7] : cpu.a[i & 7]; }
+inline uint32_t& movem_reg(CpuBlock& cpu, int i) { return i < 8 ? cpu.d[i & 7] : cpu.a[i & 7]; }
 
 // MOVEM registers to memory. The mask word comes before the operand's
 // extension words; all register values are captured before any store.
 HANDLER(op_mvmle) {
     constexpr uint32_t step = S == L ? 4 : 2;
-    const uint16_t mask = fetch16();
+    const uint16_t mask = fetch16(cpu);
     uint32_t regs[16];
-    for (int i = 0; i < 16; ++i) regs[i] = movem_reg(i);
+    for (int i = 0; i < 16; ++i) regs[i] = movem_reg(cpu, i);
     if constexpr (SM == Apdi) {
         // Bits 15..0 select D0..A7; stored upwards from the lowered An.
         uint32_t& an = cpu.a[reg_at<SP>(op)];
@@ -120,7 +120,7 @@ HANDLER(op_mvmle) {
         uint32_t a = an;
         for (int i = 0; i < 16; ++i) {
             if (!(mask >> (15 - i) & 1)) continue;
-            write_mem<S>(a, regs[i]);
+            write_mem<S>(cpu, a, regs[i]);
             a += step;
         }
     } else {
@@ -128,10 +128,10 @@ HANDLER(op_mvmle) {
         // not changed.
         uint32_t a;
         if constexpr (SM == Aipi) a = cpu.a[reg_at<SP>(op)];
-        else a = Ea<S, SM, SP>(op).addr;
+        else a = Ea<S, SM, SP>(cpu, op).addr;
         for (int i = 0; i < 16; ++i) {
             if (!(mask >> i & 1)) continue;
-            write_mem<S>(a, regs[i]);
+            write_mem<S>(cpu, a, regs[i]);
             a += step;
         }
     }
@@ -140,13 +140,13 @@ HANDLER(op_mvmle) {
 // MOVEM memory to registers: words are sign-extended for every register.
 HANDLER(op_mvmel) {
     constexpr uint32_t step = S == L ? 4 : 2;
-    const uint16_t mask = fetch16();
+    const uint16_t mask = fetch16(cpu);
     uint32_t a;
     if constexpr (SM == Aipi || SM == Apdi) a = cpu.a[reg_at<SP>(op)];
-    else a = Ea<S, SM, SP>(op).addr;
+    else a = Ea<S, SM, SP>(cpu, op).addr;
     for (int i = 0; i < 16; ++i) {
         if (!(mask >> i & 1)) continue;
-        movem_reg(i) = static_cast<uint32_t>(sext<S>(read_mem<S>(a)));
+        movem_reg(cpu, i) = static_cast<uint32_t>(sext<S>(read_mem<S>(cpu, a)));
         a += step;
     }
     if constexpr (SM == Aipi) cpu.a[reg_at<SP>(op)] = a;

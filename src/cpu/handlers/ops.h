@@ -15,8 +15,11 @@
 #include "cpu/patterns.h"
 #include "hw/memory.h"
 
-#define HANDLER(name) \
-    template <int S, int SM, int SP, int DM, int DP, int CC> void name([[maybe_unused]] uint16_t op)
+// Every handler and helper takes the processor's block as `cpu` (see
+// CpuBlock), which hides the global of that name.
+#define HANDLER(name)                                        \
+    template <int S, int SM, int SP, int DM, int DP, int CC> \
+    void name([[maybe_unused]] uint16_t op, [[maybe_unused]] CpuBlock& cpu)
 // The fast path of one group: FAST_PATH(fn, fix source, fix destination,
 // S, SM, SP, DM, DP, CC) with the group's template arguments; a register
 // field that is not fixed (an immediate inside the opcode) stays decoded
@@ -79,22 +82,25 @@ constexpr int FIXED_REG = 16;
  * but registers, flags and immediates (chained_quiet, chained_quiet_ext,
  * the relative branches) keep it in the register throughout. */
 
-template <void (*H)(uint16_t)> void chained(const uint8_t* next, int32_t budget) {
+using Body = void (*)(uint16_t, CpuBlock&);
+
+template <Body H> void chained(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     cpu.pc_ptr = next;
-    cpu_budget = budget;
-    H(opcode_word(cpu_load_raw_opcode(next - 2)));
-    cpu_run_next();
+    cpu.budget = budget;
+    H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
+    cpu_run_next(cpu);
 }
 
 // The dispatch of the instruction at p, pc_ptr stored only where the chain
 // ends.
-[[gnu::always_inline]] inline void go_on_from(const uint8_t* p, int32_t budget) {
+[[gnu::always_inline]] inline void go_on_from(CpuBlock& cpu, const uint8_t* p, int32_t budget) {
     if (--budget < 0) [[unlikely]] {
         cpu.pc_ptr = p;
-        cpu_budget = budget;
+        cpu.budget = budget;
         return;
     }
-    cpu_dispatch(cpu_load_raw_opcode(p), p + 2, budget);
+    cpu_dispatch(cpu, cpu_load_raw_opcode(p), p + 2, budget);
 }
 
 // The same for handlers that never look at pc_ptr (no extension words, no
@@ -103,59 +109,71 @@ template <void (*H)(uint16_t)> void chained(const uint8_t* next, int32_t budget)
 // request from the register file) ends the budget through cpu_signal, so
 // the loop finds the position past the instruction there, as the
 // exception frame needs.
-template <void (*H)(uint16_t)> void chained_regs(const uint8_t* next, int32_t budget) {
-    cpu_budget = budget;
-    H(opcode_word(cpu_load_raw_opcode(next - 2)));
-    go_on_from(next, cpu_budget);
+template <Body H> void chained_regs(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
+    cpu.budget = budget;
+    H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
+    go_on_from(cpu, next, cpu.budget);
 }
 
 // Handlers of registers and flags alone, which nothing can interrupt.
-template <void (*H)(uint16_t)> void chained_quiet(const uint8_t* next, int32_t budget) {
-    H(opcode_word(cpu_load_raw_opcode(next - 2)));
-    go_on_from(next, budget);
+template <Body H> void chained_quiet(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
+    H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
+    go_on_from(cpu, next, budget);
 }
 
 // The same for those that read extension words, through pc_ptr as always:
 // the budget needs no storing.
-template <void (*H)(uint16_t)> void chained_quiet_ext(const uint8_t* next, int32_t budget) {
+template <Body H> void chained_quiet_ext(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
     cpu.pc_ptr = next;
-    H(opcode_word(cpu_load_raw_opcode(next - 2)));
-    go_on_from(cpu.pc_ptr, budget);
+    H(opcode_word(cpu_load_raw_opcode(next - 2)), cpu);
+    go_on_from(cpu, cpu.pc_ptr, budget);
 }
 
 // Relative branches that touch nothing but registers and flags (Bcc, DBcc)
 // take the position past their opcode word and the budget, and go on from
 // where the program goes on with go_on; pc_ptr is stored only where the
 // chain ends. A target outside the branch window ends the budget, so
-// nothing is read there. Each outcome has a dispatch of its own (the tag K
-// keeps the compiler from merging them): the instruction after a branch
-// taken and the one after a branch not taken are two different
-// instructions, and an indirect jump the host predicts by its own address
-// guesses each far better from a place of its own.
-template <int K> [[gnu::always_inline]] inline void go_on(const uint8_t* p, int32_t budget) {
-    asm("" : "+r"(p) : "i"(K));
-    go_on_from(p, budget);
+// nothing is read there. Each outcome has a dispatch of its own (an empty
+// asm on the budget tagged K keeps the compiler from merging them; on the
+// position it made GCC copy the target between two registers and back):
+// the instruction after a branch taken and the one after a branch not
+// taken are two different instructions, and an indirect jump the host
+// predicts by its own address guesses each far better from a place of its
+// own.
+template <int K> [[gnu::always_inline]] inline void go_on(CpuBlock& cpu, const uint8_t* p, int32_t budget) {
+    asm("" : "+r"(budget) : "i"(K));
+    go_on_from(cpu, p, budget);
 }
-template <void (*H)(uint16_t, const uint8_t*, int32_t)> void chained(const uint8_t* next, int32_t budget) {
-    H(opcode_word(cpu_load_raw_opcode(next - 2)), next, budget);
+using BranchBody = void (*)(uint16_t, const uint8_t*, int32_t, CpuBlock&);
+template <BranchBody H> void chained(const uint8_t* next, int32_t budget, CpuHandle handle) {
+    CpuBlock& cpu = block_of(handle);
+    H(opcode_word(cpu_load_raw_opcode(next - 2)), next, budget, cpu);
 }
 #define BRANCH_HANDLER(name)                                   \
     template <int S, int SM, int SP, int DM, int DP, int CC> \
-    void name([[maybe_unused]] uint16_t op, const uint8_t* next, int32_t budget)
+    void name([[maybe_unused]] uint16_t op, const uint8_t* next, int32_t budget, CpuBlock& cpu)
 
 // branch_from for those: the target. Leaving the window ends the budget
 // they hold.
-[[gnu::always_inline]] inline const uint8_t* branch_target(const uint8_t* base, int32_t disp, int32_t& budget) {
-    const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
-    if (!in_branch_window(target)) [[unlikely]] {
-        cpu_branch_out = true;
-        cpu_budget_banked += budget;
+[[gnu::always_inline]] inline const uint8_t* branch_target(CpuBlock& cpu, const uint8_t* base, int32_t disp,
+                                                           int32_t& budget) {
+    uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
+    // One value from here on, in one register: the window's test and the next
+    // opcode's load then share it (GCC would otherwise load that opcode from
+    // base and disp, keeping both and the sum in three registers).
+    asm("" : "+r"(target));
+    if (!in_branch_window(cpu, target)) [[unlikely]] {
+        cpu.branch_out = true;
+        cpu.budget_banked += budget;
         budget = 0;
     }
     return reinterpret_cast<const uint8_t*>(target);
 }
 
-template <void (*H)(uint16_t), int SM, int DM, bool QUIET> constexpr OpcodeHandler chain_of() {
+template <Body H, int SM, int DM, bool QUIET> constexpr OpcodeHandler chain_of() {
     if constexpr (QUIET && touches_no_memory(SM) && touches_no_memory(DM)) {
         if constexpr (reads_no_extension(SM) && reads_no_extension(DM)) return &chained_quiet<H>;
         else return &chained_quiet_ext<H>;
@@ -202,7 +220,10 @@ template <int P> inline uint32_t reg_at(uint16_t op) {
     else return op >> P & 7;
 }
 // ADDQ, SUBQ and immediate shift counts: bits 9-11, where 0 means 8.
-inline uint32_t opcode_quick(uint16_t op) { return quick_table[op >> 9 & 7]; }
+inline uint32_t opcode_quick(uint16_t op) {
+    const uint32_t q = op >> 9 & 7;
+    return q ? q : 8;
+}
 inline int32_t opcode_byte(uint16_t op) { return static_cast<int8_t>(op & 0xFF); }
 inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 
@@ -210,7 +231,7 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
 // first; the fetch limit guarantees a whole instruction's bytes are there.
 // The bytes are read before pc_ptr is stored: a byte store may alias the
 // pointer, so reading after it would reload pc_ptr.
-[[gnu::always_inline]] inline uint16_t fetch16() {
+[[gnu::always_inline]] inline uint16_t fetch16(CpuBlock& cpu) {
     const uint8_t* p = cpu.pc_ptr;
     uint16_t v;
     if constexpr (mem_detail::bytewise) v = mem_detail::load16(p);
@@ -218,7 +239,7 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
     cpu.pc_ptr = p + 2;
     return v;
 }
-[[gnu::always_inline]] inline uint32_t fetch32() {
+[[gnu::always_inline]] inline uint32_t fetch32(CpuBlock& cpu) {
     const uint8_t* p = cpu.pc_ptr;
     uint32_t v;
     if constexpr (mem_detail::bytewise) v = mem_detail::load32(p);
@@ -227,27 +248,31 @@ inline uint32_t opcode_trap(uint16_t op) { return op & 0xF; }
     return v;
 }
 
-template <int S> inline uint32_t read_mem(uint32_t a) {
-    if constexpr (S == B) return cpu_read8(a);
-    else if constexpr (S == W) return cpu_read16(a);
-    else return cpu_read32(a);
+template <int S> inline uint32_t read_mem(CpuBlock& cpu, uint32_t a) {
+    if constexpr (S == B) return cpu_read8(cpu.fast, a);
+    else if constexpr (S == W) return cpu_read16(cpu.fast, a);
+    else return cpu_read32(cpu.fast, a);
 }
-template <int S> inline void write_mem(uint32_t a, uint32_t v) {
-    if constexpr (S == B) cpu_write8(a, static_cast<uint8_t>(v));
-    else if constexpr (S == W) cpu_write16(a, static_cast<uint16_t>(v));
-    else cpu_write32(a, v);
+template <int S> inline void write_mem(CpuBlock& cpu, uint32_t a, uint32_t v) {
+    if constexpr (S == B) cpu_write8(cpu.fast, a, static_cast<uint8_t>(v));
+    else if constexpr (S == W) cpu_write16(cpu.fast, a, static_cast<uint16_t>(v));
+    else cpu_write32(cpu.fast, a, v);
 }
 
 // Replaces the low byte, word or all of a register. The registers are host
 // words in the host's (little-endian) order, so the low part is stored on
-// its own instead of being merged into the whole register.
+// its own instead of being merged into the whole register. The register's
+// alignment is stated: the compiler does not know it for a register of the
+// block a handler was handed, and without unaligned stores (ARMv5) it would
+// copy the bytes with a call.
 template <int S> [[gnu::always_inline]] inline void write_low(uint32_t& reg, uint32_t v) {
+    void* const low = __builtin_assume_aligned(&reg, alignof(uint32_t));
     if constexpr (S == B) {
         const uint8_t b = static_cast<uint8_t>(v);
-        std::memcpy(&reg, &b, 1);
+        std::memcpy(low, &b, 1);
     } else if constexpr (S == W) {
         const uint16_t w = static_cast<uint16_t>(v);
-        std::memcpy(&reg, &w, 2);
+        std::memcpy(low, &w, 2);
     } else {
         reg = v;
     }
@@ -255,7 +280,7 @@ template <int S> [[gnu::always_inline]] inline void write_low(uint32_t& reg, uin
 
 // Step of (An)+ and -(An): A7 moves by 2 for bytes so it stays even.
 template <int S> inline uint32_t areg_step(uint32_t r) {
-    if constexpr (S == B) return areg_byte_step[r];
+    if constexpr (S == B) return r == 7 ? 2 : 1;
     else if constexpr (S == W) return 2;
     else return 4;
 }
@@ -269,8 +294,8 @@ inline uint32_t ext_reg(uint16_t e) { return e >> 12 & 7; }
 inline uint32_t ext_is_long(uint16_t e) { return e >> 11 & 1; }
 inline int32_t ext_disp(uint16_t e) { return static_cast<int8_t>(e & 0xFF); }
 
-[[gnu::always_inline]] inline uint32_t index_address(uint32_t base) {
-    const uint16_t e = fetch16();
+[[gnu::always_inline]] inline uint32_t index_address(CpuBlock& cpu, uint32_t base) {
+    const uint16_t e = fetch16(cpu);
     uint32_t idx = ext_is_areg(e) ? cpu.a[ext_reg(e)] : cpu.d[ext_reg(e)];
     if (!ext_is_long(e)) idx = static_cast<uint32_t>(static_cast<int16_t>(idx));
     return base + static_cast<uint32_t>(ext_disp(e)) + idx;
@@ -278,7 +303,7 @@ inline int32_t ext_disp(uint16_t e) { return static_cast<int8_t>(e & 0xFF); }
 
 // Effective address of a memory mode, reading its extension words and
 // applying the increment or decrement of (An)+ and -(An).
-template <int S, int M> inline uint32_t ea_address(uint32_t r) {
+template <int S, int M> inline uint32_t ea_address(CpuBlock& cpu, uint32_t r) {
     if constexpr (M == Aind) {
         return cpu.a[r];
     } else if constexpr (M == Aipi) {
@@ -288,18 +313,18 @@ template <int S, int M> inline uint32_t ea_address(uint32_t r) {
     } else if constexpr (M == Apdi) {
         return cpu.a[r] -= areg_step<S>(r);
     } else if constexpr (M == Ad16) {
-        return cpu.a[r] + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+        return cpu.a[r] + static_cast<uint32_t>(static_cast<int16_t>(fetch16(cpu)));
     } else if constexpr (M == Ad8r) {
-        return index_address(cpu.a[r]);
+        return index_address(cpu, cpu.a[r]);
     } else if constexpr (M == absw) {
-        return static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+        return static_cast<uint32_t>(static_cast<int16_t>(fetch16(cpu)));
     } else if constexpr (M == absl) {
-        return fetch32();
+        return fetch32(cpu);
     } else if constexpr (M == PC16) {
-        uint32_t base = get_pc();
-        return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16()));
+        uint32_t base = get_pc(cpu);
+        return base + static_cast<uint32_t>(static_cast<int16_t>(fetch16(cpu)));
     } else if constexpr (M == PC8r) {
-        return index_address(get_pc());
+        return index_address(cpu, get_pc(cpu));
     } else {
         static_assert(M == Aind, "not a memory mode");
         return 0;
@@ -307,9 +332,9 @@ template <int S, int M> inline uint32_t ea_address(uint32_t r) {
 }
 
 // Immediate of the operation size: bytes use the low byte of one word.
-template <int S> [[gnu::always_inline]] inline uint32_t fetch_imm() {
-    if constexpr (S == L) return fetch32();
-    else return fetch16() & size_mask<S>;
+template <int S> [[gnu::always_inline]] inline uint32_t fetch_imm(CpuBlock& cpu) {
+    if constexpr (S == L) return fetch32(cpu);
+    else return fetch16(cpu) & size_mask<S>;
 }
 
 // An operand at size S in mode M whose register field sits at bit P. The
@@ -317,21 +342,22 @@ template <int S> [[gnu::always_inline]] inline uint32_t fetch_imm() {
 // read and write then use the same address, so a read-modify-write
 // computes it once.
 template <int S, int M, int P> struct Ea {
+    CpuBlock& cpu;
     uint32_t r;
     uint32_t addr;  // memory address, or the immediate value itself
 
-    explicit Ea(uint16_t op) : r(reg_at<P>(op)), addr(0) {
-        if constexpr (is_memory(M)) addr = ea_address<S, M>(r);
-        else if constexpr (M == Immd) addr = fetch_imm<S>();
-        else if constexpr (M == Imm0) addr = fetch16() & 0xFF;
-        else if constexpr (M == Imm1) addr = fetch16();
-        else if constexpr (M == Imm2) addr = fetch32();
+    Ea(CpuBlock& block, uint16_t op) : cpu(block), r(reg_at<P>(op)), addr(0) {
+        if constexpr (is_memory(M)) addr = ea_address<S, M>(cpu, r);
+        else if constexpr (M == Immd) addr = fetch_imm<S>(cpu);
+        else if constexpr (M == Imm0) addr = fetch16(cpu) & 0xFF;
+        else if constexpr (M == Imm1) addr = fetch16(cpu);
+        else if constexpr (M == Imm2) addr = fetch32(cpu);
         else if constexpr (M == ImmQ) addr = opcode_quick(op);
     }
     uint32_t read() const {
         if constexpr (M == Dreg) return cpu.d[r] & size_mask<S>;
         else if constexpr (M == Areg) return cpu.a[r] & size_mask<S>;
-        else if constexpr (is_memory(M)) return read_mem<S>(addr);
+        else if constexpr (is_memory(M)) return read_mem<S>(cpu, addr);
         else return addr;
     }
     void write(uint32_t v) const {
@@ -341,7 +367,7 @@ template <int S, int M, int P> struct Ea {
             cpu.a[r] = static_cast<uint32_t>(sext<S>(v));
         } else {
             static_assert(is_memory(M), "operand cannot be written");
-            write_mem<S>(addr, v);
+            write_mem<S>(cpu, addr, v);
         }
     }
 };
@@ -351,160 +377,219 @@ template <int S, int M, int P> struct Ea {
 // r is the result shifted to the top of a 32-bit word: its sign is N and
 // its zero-ness Z (see FlagState).
 // V and C; where the flags are packed, as one word that clears n_hi too.
-inline void set_vc(bool v, bool c) {
+inline void set_vc(CpuBlock& cpu, bool v, bool c) {
 #if defined(__arm__) || defined(__aarch64__)
-    cc.vcn = uint32_t{v} | uint32_t{c} << 8;
+    cpu.flags.vcn = uint32_t{c} | uint32_t{v} << 8;
 #else
-    cc.v = v;
-    cc.c = c;
+    cpu.flags.v = v;
+    cpu.flags.c = c;
 #endif
 }
-inline void set_flags(uint32_t r, bool v, bool c) {
-    cc.nz = r;
-    set_vc(v, c);
+inline void set_flags(CpuBlock& cpu, uint32_t r, bool v, bool c) {
+    cpu.flags.nz = r;
+    set_vc(cpu, v, c);
 }
 
-template <int S> inline void flags_nz(uint32_t r) { set_flags(r << top_shift<S>, false, false); }
+template <int S> inline void flags_nz(CpuBlock& cpu, uint32_t r) { set_flags(cpu, r << top_shift<S>, false, false); }
 
 // The 32-bit sum a + b or difference a - b, its N, Z, V and C set (C is
-// the borrow of a difference) and returned in c. The compiler does not
+// the borrow of a difference) and returned as the low byte of c (0 or 1;
+// the bits above it are not C's). The compiler does not
 // merge the unsigned and signed overflow checks into one operation: it
 // computes the result twice. One host add or subtract sets both flags: on
 // x86-64 they are read straight from the host's flags; on ARM conditional
-// instructions build the V and C bytes of the packed flags from them (the
-// host's carry of a subtraction is the inverse of the borrow). Elsewhere
-// the two checks stand.
-[[gnu::always_inline]] inline uint32_t add_setting_flags(uint32_t a, uint32_t b, bool& c) {
+// instructions build the C and V bytes of the packed flags from them (the
+// host's carry of a subtraction is the inverse of the borrow), and c is
+// that word, from which a byte store takes C alone. Elsewhere the two
+// checks stand.
+[[gnu::always_inline]] inline uint32_t add_setting_flags(CpuBlock& cpu, uint32_t a, uint32_t b, uint32_t& c) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
-    bool v;
-    asm("addl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
-    set_flags(a, v, c);
+    bool v, carry;
+    asm("addl %3, %0" : "+r"(a), "=@ccc"(carry), "=@cco"(v) : "r"(b));
+    set_flags(cpu, a, v, carry);
+    c = carry;
     return a;
 #elif defined(__aarch64__)
     uint32_t r, vc, carry;
-    asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w1, %w2, lsl #8"
+    asm("adds %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w2, %w1, lsl #8"
         : "=r"(r), "=r"(vc), "=r"(carry) : "r"(a), "r"(b) : "cc");
-    cc.nz = r;
-    cc.vcn = vc;
-    if (carry > 1) __builtin_unreachable();  // cset gives 0 or 1
+    cpu.flags.nz = r;
+    cpu.flags.vcn = vc;
     c = carry;
     return r;
 #elif defined(__arm__)
     uint32_t r, vc;
 #if defined(__thumb__)
-    asm("adds %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
 #else
-    asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #256\n\torrvs %1, %1, #1"
+    asm("adds %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #1\n\torrvs %1, %1, #256"
 #endif
         : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
-    cc.nz = r;
-    cc.vcn = vc;
-    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
-    c = vc >> 8;
+    cpu.flags.nz = r;
+    cpu.flags.vcn = vc;
+    c = vc;
     return r;
 #else
     uint32_t r;
     int32_t ignored;
     c = __builtin_add_overflow(a, b, &r);
     const bool v = __builtin_add_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r, v, c);
+    set_flags(cpu, r, v, c);
     return r;
 #endif
 }
-[[gnu::always_inline]] inline uint32_t sub_setting_flags(uint32_t a, uint32_t b, bool& c) {
+[[gnu::always_inline]] inline uint32_t sub_setting_flags(CpuBlock& cpu, uint32_t a, uint32_t b, uint32_t& c) {
 #if defined(__x86_64__) && defined(__GCC_ASM_FLAG_OUTPUTS__)
-    bool v;
-    asm("subl %3, %0" : "+r"(a), "=@ccc"(c), "=@cco"(v) : "r"(b));
-    set_flags(a, v, c);
+    bool v, borrow;
+    asm("subl %3, %0" : "+r"(a), "=@ccc"(borrow), "=@cco"(v) : "r"(b));
+    set_flags(cpu, a, v, borrow);
+    c = borrow;
     return a;
 #elif defined(__aarch64__)
     uint32_t r, vc, borrow;
-    asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w1, %w2, lsl #8"
+    asm("subs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w2, %w1, lsl #8"
         : "=r"(r), "=r"(vc), "=r"(borrow) : "r"(a), "r"(b) : "cc");
-    cc.nz = r;
-    cc.vcn = vc;
-    if (borrow > 1) __builtin_unreachable();
+    cpu.flags.nz = r;
+    cpu.flags.vcn = vc;
     c = borrow;
     return r;
 #elif defined(__arm__)
     uint32_t r, vc;
 #if defined(__thumb__)
-    asm("subs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #256\n\tit vs\n\torrvs %1, %1, #1"
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
 #else
-    asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #256\n\torrvs %1, %1, #1"
+    asm("subs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #1\n\torrvs %1, %1, #256"
 #endif
         : "=r"(r), "=r"(vc) : "r"(a), "r"(b) : "cc");
-    cc.nz = r;
-    cc.vcn = vc;
-    if (vc > 0x101) __builtin_unreachable();  // 0x100 and 1 at most
-    c = vc >> 8;
+    cpu.flags.nz = r;
+    cpu.flags.vcn = vc;
+    c = vc;
     return r;
 #else
     uint32_t r;
     int32_t ignored;
     c = __builtin_sub_overflow(a, b, &r);
     const bool v = __builtin_sub_overflow(static_cast<int32_t>(a), static_cast<int32_t>(b), &ignored);
-    set_flags(r, v, c);
+    set_flags(cpu, r, v, c);
     return r;
 #endif
 }
 
-template <int S> inline uint32_t flags_add(uint32_t d, uint32_t s) {
-    bool c;
-    const uint32_t r = add_setting_flags(d << top_shift<S>, s << top_shift<S>, c);
-    cpu.x = c;
+template <int S> inline uint32_t flags_add(CpuBlock& cpu, uint32_t d, uint32_t s) {
+    uint32_t c;
+    const uint32_t r = add_setting_flags(cpu, d << top_shift<S>, s << top_shift<S>, c);
+    cpu.x = static_cast<uint8_t>(c);
     return r >> top_shift<S>;
 }
 
-// Subtraction d - s; C is the borrow. Returns the difference and the borrow.
-template <int S> inline uint32_t subtract(uint32_t d, uint32_t s, bool& c) {
-    return sub_setting_flags(d << top_shift<S>, s << top_shift<S>, c) >> top_shift<S>;
+// Subtraction d - s; C is the borrow. Returns the difference, and the borrow
+// as the low byte of c.
+template <int S> inline uint32_t subtract(CpuBlock& cpu, uint32_t d, uint32_t s, uint32_t& c) {
+    return sub_setting_flags(cpu, d << top_shift<S>, s << top_shift<S>, c) >> top_shift<S>;
 }
 
-template <int S> inline uint32_t flags_cmp(uint32_t d, uint32_t s) {
-    bool c;
-    return subtract<S>(d, s, c);
+template <int S> inline uint32_t flags_cmp(CpuBlock& cpu, uint32_t d, uint32_t s) {
+    uint32_t c;
+    return subtract<S>(cpu, d, s, c);
 }
 
-template <int S> inline uint32_t flags_sub(uint32_t d, uint32_t s) {
-    bool c;
-    const uint32_t r = subtract<S>(d, s, c);
-    cpu.x = c;
+template <int S> inline uint32_t flags_sub(CpuBlock& cpu, uint32_t d, uint32_t s) {
+    uint32_t c;
+    const uint32_t r = subtract<S>(cpu, d, s, c);
+    cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
 // ADDX/SUBX/NEGX: the carry includes X; Z only ever goes from 1 to 0, so a
 // zero result leaves the word Z comes from as it was.
-template <int S> inline void set_flags_keep_z(uint32_t r, bool v, bool c) {
+template <int S> inline void set_flags_keep_z(CpuBlock& cpu, uint32_t r, bool v, bool c) {
     const uint32_t top = r << top_shift<S>;
-    if (top) cc.nz = top;
-    else cc_set_nz(false, cc_z());
-    set_vc(v, c);
+    if (top) cpu.flags.nz = top;
+    else cc_set_nz(cpu.flags, false, cc_z(cpu.flags));
+    set_vc(cpu, v, c);
 }
 
+#if defined(__arm__) || defined(__aarch64__)
+// ADDX.L and SUBX.L on ARM: the host's add or subtract with carry, X first
+// put into the host's carry (a subtraction's carry is the inverse of its
+// borrow), its C and V read as in add_setting_flags. Returns the result and
+// the packed C and V word (c | v << 8); Z is left to the caller.
+[[gnu::always_inline]] inline uint32_t extended_setting_flags(bool subtract, uint32_t d, uint32_t s, uint32_t x,
+                                                              uint32_t& vc) {
+    uint32_t r;
+#if defined(__aarch64__)
+    uint32_t carry;
+    if (subtract)
+        asm("cmp wzr, %w5\n\tsbcs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cc\n\torr %w1, %w2, %w1, lsl #8"
+            : "=r"(r), "=r"(vc), "=r"(carry) : "r"(d), "r"(s), "r"(x) : "cc");
+    else
+        asm("cmp %w5, #1\n\tadcs %w0, %w3, %w4\n\tcset %w1, vs\n\tcset %w2, cs\n\torr %w1, %w2, %w1, lsl #8"
+            : "=r"(r), "=r"(vc), "=r"(carry) : "r"(d), "r"(s), "r"(x) : "cc");
+#else
+    // The carry is put in from X's own register, which then takes the word.
+    vc = x;
+#if defined(__thumb__)
+    if (subtract)
+        asm("rsbs %1, %1, #0\n\tsbcs %0, %2, %3\n\tmov %1, #0\n\tit cc\n\torrcc %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+    else
+        asm("lsrs %1, %1, #1\n\tadcs %0, %2, %3\n\tmov %1, #0\n\tit cs\n\torrcs %1, %1, #1\n\tit vs\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+#else
+    if (subtract)
+        asm("rsbs %1, %1, #0\n\tsbcs %0, %2, %3\n\tmov %1, #0\n\torrcc %1, %1, #1\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+    else
+        asm("lsrs %1, %1, #1\n\tadcs %0, %2, %3\n\tmov %1, #0\n\torrcs %1, %1, #1\n\torrvs %1, %1, #256"
+            : "=r"(r), "+r"(vc) : "r"(d), "r"(s) : "cc");
+#endif
+#endif
+    return r;
+}
+
+// Their flags: Z only ever goes from 1 to 0, and the word of C and V also
+// clears n_hi; X takes C, the word's low byte.
+[[gnu::always_inline]] inline uint32_t flags_extended_long(CpuBlock& cpu, bool subtract, uint32_t d, uint32_t s) {
+    uint32_t vc;
+    const uint32_t r = extended_setting_flags(subtract, d, s, cpu.x, vc);
+    cpu.flags.vcn = vc;
+    cpu.x = static_cast<uint8_t>(vc);
+    if (r) cpu.flags.nz = r;
+    else if (cpu.flags.nz) cpu.flags.nz = 1;
+    return r;
+}
+#endif
+
 // ADDX/SUBX/NEGX: the carry includes X.
-template <int S> inline uint32_t flags_addx(uint32_t d, uint32_t s) {
+template <int S> inline uint32_t flags_addx(CpuBlock& cpu, uint32_t d, uint32_t s) {
+#if defined(__arm__) || defined(__aarch64__)
+    if constexpr (S == L) return flags_extended_long(cpu, false, d, s);
+#endif
     d &= size_mask<S>, s &= size_mask<S>;
     const uint64_t full = uint64_t{d} + s + cpu.x;
     const uint32_t r = static_cast<uint32_t>(full) & size_mask<S>;
     const uint32_t c = static_cast<uint32_t>(full >> bits<S>) & 1;
-    set_flags_keep_z<S>(r, msb<S>((s ^ r) & (d ^ r)), c);
+    set_flags_keep_z<S>(cpu, r, msb<S>((s ^ r) & (d ^ r)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
-template <int S> inline uint32_t flags_subx(uint32_t d, uint32_t s) {
+template <int S> inline uint32_t flags_subx(CpuBlock& cpu, uint32_t d, uint32_t s) {
+#if defined(__arm__) || defined(__aarch64__)
+    if constexpr (S == L) return flags_extended_long(cpu, true, d, s);
+#endif
     d &= size_mask<S>, s &= size_mask<S>;
     const uint32_t r = (d - s - cpu.x) & size_mask<S>;
     const uint32_t c = uint64_t{s} + cpu.x > d;
-    set_flags_keep_z<S>(r, msb<S>((s ^ d) & (r ^ d)), c);
+    set_flags_keep_z<S>(cpu, r, msb<S>((s ^ d) & (r ^ d)), c);
     cpu.x = static_cast<uint8_t>(c);
     return r;
 }
 
 // The sixteen conditions, each reading only the flags it needs.
-template <int CC> inline bool condition() {
-    const bool n = cc_n(), z = cc_z(), v = cc.v, c = cc.c;
+template <int CC> inline bool condition(const CpuBlock& cpu) {
+    const FlagState& f = cpu.flags;
+    const bool n = cc_n(f), z = cc_z(f), v = f.v, c = f.c;
     if constexpr (CC == 0) return true;                      // T
     else if constexpr (CC == 1) return false;                // F
     else if constexpr (CC == 2) return !(c | z);             // HI
@@ -526,7 +611,7 @@ template <int CC> inline bool condition() {
 // ---- privilege and program counter ----------------------------------------
 
 // Privileged instructions in user mode: back to the opcode word, vector 8.
-inline bool privilege_violation() {
+inline bool privilege_violation(CpuBlock& cpu) {
     if (cpu.s) return false;
     cpu.pc_ptr -= 2;
     cpu_exception(8);
@@ -537,12 +622,12 @@ inline bool privilege_violation() {
 // window is only a position relative to the current one: nothing is read
 // there, because the budget ends with this instruction and the run loop
 // maps the program counter again first thing after it (cpu_branch_out).
-[[gnu::always_inline]] inline void branch_from(const uint8_t* base, int32_t disp) {
+[[gnu::always_inline]] inline void branch_from(CpuBlock& cpu, const uint8_t* base, int32_t disp) {
     const uintptr_t target = reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(disp);
     cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
-    if (!in_branch_window(target)) [[unlikely]] {
-        cpu_branch_out = true;
-        cpu_end_budget();
+    if (!in_branch_window(cpu, target)) [[unlikely]] {
+        cpu.branch_out = true;
+        cpu_end_budget(cpu);
     }
 }
 
@@ -552,28 +637,28 @@ inline bool privilege_violation() {
 // that pair, falls inside the window is therefore that very byte, and the
 // jump moves pc_ptr alone, as a relative branch does. Anything else goes
 // through set_pc.
-[[gnu::always_inline]] inline void jump_to(uint32_t address) {
+[[gnu::always_inline]] inline void jump_to(CpuBlock& cpu, uint32_t address) {
     address &= 0xFFFFFF;
     const intptr_t offset = static_cast<int32_t>(address - cpu.pc_base);
     const uintptr_t target = reinterpret_cast<uintptr_t>(cpu.pc_base_ptr) + static_cast<uintptr_t>(offset);
-    if (in_branch_window(target)) [[likely]] {
+    if (in_branch_window(cpu, target)) [[likely]] {
         cpu.pc_ptr = reinterpret_cast<const uint8_t*>(target);
         return;
     }
     set_pc(address);
 }
 
-inline void push32(uint32_t v) {
+inline void push32(CpuBlock& cpu, uint32_t v) {
     cpu.a[7] -= 4;
-    cpu_write32(cpu.a[7], v);
+    cpu_write32(cpu.fast, cpu.a[7], v);
 }
-inline uint32_t pop32() {
-    uint32_t v = cpu_read32(cpu.a[7]);
+inline uint32_t pop32(CpuBlock& cpu) {
+    uint32_t v = cpu_read32(cpu.fast, cpu.a[7]);
     cpu.a[7] += 4;
     return v;
 }
-inline uint16_t pop16() {
-    uint16_t v = cpu_read16(cpu.a[7]);
+inline uint16_t pop16(CpuBlock& cpu) {
+    uint16_t v = cpu_read16(cpu.fast, cpu.a[7]);
     cpu.a[7] += 2;
     return v;
 }

@@ -14,7 +14,7 @@ enum ShiftKind { ASL, ASR, LSL, LSR, ROL, ROR, ROXL, ROXR };
 // changed at any step, which is whether the count + 1 top bits (all bits,
 // and the zeros shifted in, once the count reaches the size) were not all
 // equal.
-template <int K, int S> inline uint32_t shift_direct(uint32_t v, uint32_t count) {
+template <int K, int S> inline uint32_t shift_direct(CpuBlock& cpu, uint32_t v, uint32_t count) {
     constexpr int n = bits<S>;
     constexpr uint32_t mask = size_mask<S>;
     v &= mask;
@@ -40,12 +40,12 @@ template <int K, int S> inline uint32_t shift_direct(uint32_t v, uint32_t count)
         if (count) c = static_cast<uint32_t>(sv >> (count - 1)) & 1;
     }
     if (count) cpu.x = static_cast<uint8_t>(c);
-    set_flags(r << top_shift<S>, overflow != 0, c);
+    set_flags(cpu, r << top_shift<S>, overflow != 0, c);
     return r;
 }
 
 // Rotates v (at size S) by count, one bit per step, and sets the flags.
-template <int K, int S> inline uint32_t rotate(uint32_t v, uint32_t count) {
+template <int K, int S> inline uint32_t rotate(CpuBlock& cpu, uint32_t v, uint32_t count) {
     constexpr uint32_t top = sign_bit<S>, mask = size_mask<S>;
     v &= mask;
     const uint32_t start = v;
@@ -71,47 +71,47 @@ template <int K, int S> inline uint32_t rotate(uint32_t v, uint32_t count) {
     } else if constexpr (K != ROL && K != ROR) {
         if (count) cpu.x = static_cast<uint8_t>(c);
     }
-    set_flags(v << top_shift<S>, overflow != 0, c);
+    set_flags(cpu, v << top_shift<S>, overflow != 0, c);
     return v;
 }
 
-template <int K, int S> inline uint32_t shift(uint32_t v, uint32_t count) {
-    if constexpr (K == ASL || K == ASR || K == LSL || K == LSR) return shift_direct<K, S>(v, count);
-    else return rotate<K, S>(v, count);
+template <int K, int S> inline uint32_t shift(CpuBlock& cpu, uint32_t v, uint32_t count) {
+    if constexpr (K == ASL || K == ASR || K == LSL || K == LSR) return shift_direct<K, S>(cpu, v, count);
+    else return rotate<K, S>(cpu, v, count);
 }
 
 // Register forms: the destination is a data register at bits 0-2; the count
 // is the quick value or the low six bits of the count register.
-template <int K, int S, int SM, int SP, int DM, int DP> inline void shift_reg(uint16_t op) {
+template <int K, int S, int SM, int SP, int DM, int DP> inline void shift_reg(uint16_t op, CpuBlock& cpu) {
     uint32_t count;
     if constexpr (SM == ImmQ) count = opcode_quick(op);
     else count = cpu.d[reg_at<SP>(op)] & 63;
-    const Ea<S, DM, DP> dst(op);
-    dst.write(shift<K, S>(dst.read(), count));
+    const Ea<S, DM, DP> dst(cpu, op);
+    dst.write(shift<K, S>(cpu, dst.read(), count));
 }
 
 // Memory forms: one word shifted by one bit.
-template <int K, int SM, int SP> inline void shift_mem(uint16_t op) {
-    const Ea<W, SM, SP> e(op);
-    e.write(shift<K, W>(e.read(), 1));
+template <int K, int SM, int SP> inline void shift_mem(uint16_t op, CpuBlock& cpu) {
+    const Ea<W, SM, SP> e(cpu, op);
+    e.write(shift<K, W>(cpu, e.read(), 1));
 }
 
-HANDLER(op_asl) { shift_reg<ASL, S, SM, SP, DM, DP>(op); }
-HANDLER(op_asr) { shift_reg<ASR, S, SM, SP, DM, DP>(op); }
-HANDLER(op_lsl) { shift_reg<LSL, S, SM, SP, DM, DP>(op); }
-HANDLER(op_lsr) { shift_reg<LSR, S, SM, SP, DM, DP>(op); }
-HANDLER(op_rol) { shift_reg<ROL, S, SM, SP, DM, DP>(op); }
-HANDLER(op_ror) { shift_reg<ROR, S, SM, SP, DM, DP>(op); }
-HANDLER(op_roxl) { shift_reg<ROXL, S, SM, SP, DM, DP>(op); }
-HANDLER(op_roxr) { shift_reg<ROXR, S, SM, SP, DM, DP>(op); }
-HANDLER(op_aslw) { shift_mem<ASL, SM, SP>(op); }
-HANDLER(op_asrw) { shift_mem<ASR, SM, SP>(op); }
-HANDLER(op_lslw) { shift_mem<LSL, SM, SP>(op); }
-HANDLER(op_lsrw) { shift_mem<LSR, SM, SP>(op); }
-HANDLER(op_rolw) { shift_mem<ROL, SM, SP>(op); }
-HANDLER(op_rorw) { shift_mem<ROR, SM, SP>(op); }
-HANDLER(op_roxlw) { shift_mem<ROXL, SM, SP>(op); }
-HANDLER(op_roxrw) { shift_mem<ROXR, SM, SP>(op); }
+HANDLER(op_asl) { shift_reg<ASL, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_asr) { shift_reg<ASR, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_lsl) { shift_reg<LSL, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_lsr) { shift_reg<LSR, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_rol) { shift_reg<ROL, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_ror) { shift_reg<ROR, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_roxl) { shift_reg<ROXL, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_roxr) { shift_reg<ROXR, S, SM, SP, DM, DP>(op, cpu); }
+HANDLER(op_aslw) { shift_mem<ASL, SM, SP>(op, cpu); }
+HANDLER(op_asrw) { shift_mem<ASR, SM, SP>(op, cpu); }
+HANDLER(op_lslw) { shift_mem<LSL, SM, SP>(op, cpu); }
+HANDLER(op_lsrw) { shift_mem<LSR, SM, SP>(op, cpu); }
+HANDLER(op_rolw) { shift_mem<ROL, SM, SP>(op, cpu); }
+HANDLER(op_rorw) { shift_mem<ROR, SM, SP>(op, cpu); }
+HANDLER(op_roxlw) { shift_mem<ROXL, SM, SP>(op, cpu); }
+HANDLER(op_roxrw) { shift_mem<ROXR, SM, SP>(op, cpu); }
 
 }  // namespace
 }  // namespace m68k

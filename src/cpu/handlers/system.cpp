@@ -15,14 +15,14 @@ struct Eor { static uint32_t apply(uint32_t sr, uint32_t v) { return sr ^ v; } }
 // Byte size: the CCR form, which combines the extension word's low byte
 // with bits 0-7 (AND keeps the upper byte). Word size: the privileged SR
 // form on the whole register.
-template <class Op, int S> inline void sr_immediate() {
+template <class Op, int S> inline void sr_immediate(CpuBlock& cpu) {
     if constexpr (S == W) {
-        if (privilege_violation()) return;
-        const uint16_t v = fetch16();
+        if (privilege_violation(cpu)) return;
+        const uint16_t v = fetch16(cpu);
         make_sr();
         cpu.sr = static_cast<uint16_t>(Op::apply(cpu.sr, v));
     } else {
-        uint32_t v = fetch16() & 0xFF;
+        uint32_t v = fetch16(cpu) & 0xFF;
         if constexpr (std::is_same_v<Op, And>) v |= 0xFF00;
         make_sr();
         cpu.sr = static_cast<uint16_t>(Op::apply(cpu.sr, v));
@@ -30,13 +30,13 @@ template <class Op, int S> inline void sr_immediate() {
     apply_sr();
 }
 
-HANDLER(op_orsr) { sr_immediate<Or, S>(); }
-HANDLER(op_andsr) { sr_immediate<And, S>(); }
-HANDLER(op_eorsr) { sr_immediate<Eor, S>(); }
+HANDLER(op_orsr) { sr_immediate<Or, S>(cpu); }
+HANDLER(op_andsr) { sr_immediate<And, S>(cpu); }
+HANDLER(op_eorsr) { sr_immediate<Eor, S>(cpu); }
 
 // MOVE from SR: allowed in user mode; the destination is not read.
 HANDLER(op_mvsr2) {
-    const Ea<W, SM, SP> dst(op);
+    const Ea<W, SM, SP> dst(cpu, op);
     make_sr();
     dst.write(cpu.sr);
 }
@@ -44,11 +44,11 @@ HANDLER(op_mvsr2) {
 // MOVE to CCR (byte) and to SR (word) both read a word operand.
 HANDLER(op_mv2sr) {
     if constexpr (S == W) {
-        if (privilege_violation()) return;
-        const Ea<W, SM, SP> src(op);
+        if (privilege_violation(cpu)) return;
+        const Ea<W, SM, SP> src(cpu, op);
         cpu.sr = static_cast<uint16_t>(src.read());
     } else {
-        const Ea<W, SM, SP> src(op);
+        const Ea<W, SM, SP> src(cpu, op);
         const uint32_t v = src.read();
         make_sr();
         cpu.sr = static_cast<uint16_t>((cpu.sr & 0xFF00) | (v & 0xFF));
@@ -57,26 +57,26 @@ HANDLER(op_mv2sr) {
 }
 
 HANDLER(op_mvr2usp) {
-    if (privilege_violation()) return;
+    if (privilege_violation(cpu)) return;
     cpu.other_sp = cpu.a[reg_at<SP>(op)];
 }
 
 HANDLER(op_mvusp2r) {
-    if (privilege_violation()) return;
+    if (privilege_violation(cpu)) return;
     cpu.a[reg_at<SP>(op)] = cpu.other_sp;
 }
 
 HANDLER(op_trap) { cpu_exception(32 + static_cast<int>(opcode_trap(op))); }
 
 HANDLER(op_trapv) {
-    if (cc.v) cpu_exception(7);
+    if (cpu.flags.v) cpu_exception(7);
 }
 
 HANDLER(op_link) {
-    const int32_t disp = static_cast<int16_t>(fetch16());
+    const int32_t disp = static_cast<int16_t>(fetch16(cpu));
     const uint32_t r = reg_at<SP>(op);
     cpu.a[7] -= 4;
-    cpu_write32(cpu.a[7], cpu.a[r]);
+    cpu_write32(cpu.fast, cpu.a[7], cpu.a[r]);
     cpu.a[r] = cpu.a[7];
     cpu.a[7] += static_cast<uint32_t>(disp);
 }
@@ -85,31 +85,31 @@ HANDLER(op_link) {
 HANDLER(op_unlk) {
     const uint32_t r = reg_at<SP>(op);
     const uint32_t frame = cpu.a[r];
-    const uint32_t v = cpu_read32(frame);
+    const uint32_t v = cpu_read32(cpu.fast, frame);
     cpu.a[7] = frame + 4;
     cpu.a[r] = v;
 }
 
 // RESET resets no peripheral here; it only checks the privilege.
-HANDLER(op_reset) { privilege_violation(); }
+HANDLER(op_reset) { privilege_violation(cpu); }
 
 HANDLER(op_nop) {}
 
 // STOP: the run loop executes nothing until an interrupt above the new
 // mask is accepted.
 HANDLER(op_stop) {
-    if (privilege_violation()) return;
-    cpu.sr = fetch16();
+    if (privilege_violation(cpu)) return;
+    cpu.sr = fetch16(cpu);
     apply_sr();
     cpu.stopped = 1;
-    cpu_signal(EV_STOPPED);
+    cpu_signal(cpu, EV_STOPPED);
 }
 
 HANDLER(op_rte) {
-    if (privilege_violation()) return;
-    const uint16_t sr = pop16();
-    const uint32_t pc = pop32();
-    jump_to(pc);
+    if (privilege_violation(cpu)) return;
+    const uint16_t sr = pop16(cpu);
+    const uint32_t pc = pop32(cpu);
+    jump_to(cpu, pc);
     cpu.sr = sr;
     apply_sr();
 }

@@ -160,14 +160,6 @@ TEST_F(DecodeTest, ModeHelpers) {
     EXPECT_EQ(mode_from_name("Apdi,Immd"), Apdi);
 }
 
-TEST_F(DecodeTest, FlagTable) {
-    EXPECT_EQ(flag_table[0x40].z, 1);
-    EXPECT_EQ(flag_table[0x40].n | flag_table[0x40].v | flag_table[0x40].c, 0);
-    EXPECT_EQ(flag_table[0xC1].n, 1);
-    EXPECT_EQ(flag_table[0xC1].c, 1);
-    EXPECT_EQ(flag_table[0xFF].v, 0);
-}
-
 using DecodeDeathTest = DecodeTest;
 
 // A linked opcode whose representative has no handler, or a representative
