@@ -27,24 +27,19 @@
 #include "link/calc_file.h"
 #include "link/link_fixture.h"
 #include "support/test_support.h"
+#include "sysrom_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
+using namespace sysrom;
+
 constexpr int LIST_FIRST = 3;  // the variables screen's first row of variables
 
 Bytes read_file_bytes(const fs::path& path) {
     std::ifstream f(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-int key_named(const char* name) {
-    for (int k = 0; k < TI_KEY_COUNT; k++)
-        if (std::strcmp(ti_keys[k].name, name) == 0) return k;
-    ADD_FAILURE() << "no key " << name;
-    return -1;
 }
 
 class SystemRomLink : public testing::Test {
@@ -55,17 +50,8 @@ protected:
 
     void SetUp() override {
         if (!fs::exists(SYSTEM_ROM)) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
-        enter_test_dir();
-        fs::copy_file(SYSTEM_ROM, "ti92.rom");
-        fs::create_directory("dev");
-        BootOptions options;
-        options.rom = "ti92.rom";
-        options.link_device = false;
-        options.memory = MemoryFileUse::FRESH;
-        ASSERT_TRUE(machine_boot(options).ok());
-        hooks = hw_frame_hooks;
-        hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-        hw_set_pacing(false);
+        enter_rom_dir({"dev"});
+        ASSERT_TRUE(boot_unpaced(MemoryFileUse::FRESH, hooks));
 
         master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(master, 0);
@@ -85,8 +71,7 @@ protected:
     void TearDown() override {
         if (IsSkipped()) return;
         clear_keys();
-        hw_frame_hooks = hooks;
-        hw_set_pacing(true);
+        restore_pacing(hooks);
         link_open("");
         if (slave >= 0) close(slave);
         if (master >= 0) close(master);
@@ -102,34 +87,10 @@ protected:
     void keys(std::initializer_list<const char*> names) {
         for (const char* n : names) press(n);
     }
-    std::vector<std::string> lines() {
-        const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
-        std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-        for (int y = 0; y < SCREEN_H; y++)
-            for (int x = 0; x < SCREEN_W; x++)
-                dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
-        const LcdText text = lcd_text_read(dark.data(), false);
-        EXPECT_TRUE(text.framed);
-        EXPECT_TRUE(text.faults.empty());
-        return text.lines;
-    }
+    std::vector<std::string> lines() { return read_screen(dark_pixels_in_ram(), false); }
     std::string status() { return lines()[STATUS_ROW]; }
     // The variables screen's row of variable i, as "name type size".
-    std::string listed(int i) {
-        std::string row = lines()[LIST_FIRST + i];
-        std::string out;
-        bool space = false;
-        for (char c : row) {
-            if (c == ' ') {
-                space = !out.empty();
-                continue;
-            }
-            if (space) out += ' ';
-            space = false;
-            out += c;
-        }
-        return out;
-    }
+    std::string listed(int i) { return squeezed(lines()[LIST_FIRST + i]); }
 
     // The terminal passes bytes on a moment after they are written; the
     // machine, unpaced, would run far ahead in that moment (and its link
