@@ -468,6 +468,13 @@ static void stop_trace(void) {
     screen_clear_row(ENTRY_ROW);
 }
 
+/* The typed x given up: the trace where it was. */
+static void leave_typed(void) {
+    typing = 0;
+    screen_cursor = -1;
+    show_trace();
+}
+
 /* ENTER after a typed x: the cursor goes to that x, on the nearest column. */
 static void jump(void) {
     Value x;
@@ -484,22 +491,13 @@ static void jump(void) {
     }
     trace_col = col;
     trace_x = x;
-    typing = 0;
-    screen_cursor = -1;
-    show_trace();
+    leave_typed();
 }
 
 static void trace_key(int event) {
     int code = event & 0xFF;
     if (typing) {
-        if (code == K_ENTER1 || code == K_ENTER2) jump();
-        else if (code == K_ESC) {
-            typing = 0;
-            screen_cursor = -1;
-            show_trace();
-        } else {
-            edit_key(&typed, event);
-        }
+        edit_value_key(&typed, event, 0, jump, leave_typed);
         return;
     }
     switch (code) {

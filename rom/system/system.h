@@ -91,6 +91,10 @@ void edit_insert(Edit *e, const char *s, int n);
 int edit_key(Edit *e, int event);  /* 1 when the key edits the line */
 int edit_types(int event);         /* 1 when the key types something */
 void edit_draw(Edit *e, int show_cursor);
+/* A key while a screen edits one of its values on the entry line: ENTER
+   (either) calls `store`, ESC calls `leave`, CLEAR empties the line where
+   `clears` (else it goes to the editor like any other key). */
+void edit_value_key(Edit *e, int event, int clears, void (*store)(void), void (*leave)(void));
 
 /* Kept area (store.c). */
 void store_init(int cold);
