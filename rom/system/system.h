@@ -192,6 +192,10 @@ int app_wait(const char *name, Edit *editing);  /* the next key event, sleeping 
 /* While the screen waits, redraw is called when the variables or the
    functions changed under it (the link restoring a backup). */
 void app_follow_changes(void (*redraw)(void));
+/* The keys of a screen that edits its values on the entry line: each goes
+   to `key`, the line drawn after it while *editing; returns the event that
+   opens another screen, the editing given up. */
+int app_run_keys(const char *name, Edit *line, int *editing, void (*key)(int event));
 int should_break(void *ctx);       /* the ON key's break, for calc_eval */
 void app_message(const char *text);  /* shown in the status line until the next key */
 void app_main(void);

@@ -244,14 +244,5 @@ int table_screen(void) {
     fill();
     if (setup) start_edit(SET_TBLSTART);
     setup = 0;
-    for (;;) {
-        int event = app_wait("TABLE", editing ? &line : 0);
-        if (app_opens_other(event)) {
-            editing = 0;
-            screen_cursor = -1;
-            return event;
-        }
-        key(event);
-        if (editing) edit_draw(&line, 1);
-    }
+    return app_run_keys("TABLE", &line, &editing, key);
 }

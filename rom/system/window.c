@@ -117,14 +117,5 @@ int window_screen(void) {
     app_status("WINDOW", 0);
     app_menu(menu);
     draw_all();
-    for (;;) {
-        int event = app_wait("WINDOW", editing ? &line : 0);
-        if (app_opens_other(event)) {
-            editing = 0;
-            screen_cursor = -1;
-            return event;
-        }
-        key(event);
-        if (editing) edit_draw(&line, 1);
-    }
+    return app_run_keys("WINDOW", &line, &editing, key);
 }

@@ -124,14 +124,5 @@ int yeq_screen(void) {
     app_menu(menu);
     draw_all();
     app_follow_changes(draw_all);
-    for (;;) {
-        int event = app_wait("Y=", editing ? &line : 0);
-        if (app_opens_other(event)) {
-            editing = 0;
-            screen_cursor = -1;
-            return event;
-        }
-        key(event);
-        if (editing) edit_draw(&line, 1);
-    }
+    return app_run_keys("Y=", &line, &editing, key);
 }
