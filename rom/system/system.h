@@ -72,6 +72,9 @@ extern int screen_cursor;          /* column of the entry line's cursor, or -1 *
 void screen_init(void);
 void screen_clear_row(int row);
 void screen_put(int row, int col, const char *s, int n, int inverse);
+/* A box of line-drawing characters, blank inside: `rows` rows from `top`,
+   `width` (at most TEXT_COLS) columns from `left`. */
+void screen_box(int top, int left, int width, int rows);
 void screen_dirty(int row);
 void screen_flush(void);
 /* Rows (bit r for row r) whose pixels a picture owns: flushing leaves them. */
