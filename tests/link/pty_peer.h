@@ -83,3 +83,15 @@ inline void pty_send_variable(const PtyPeer& peer, const std::string& name, uint
     pty_put(peer, END);
     ASSERT_EQ(pty_answer(peer, 4, 100, step), CALC_ACK);
 }
+
+// The computer's side of a variable the calculator sends, from its header
+// `head` on: each packet checked and answered.
+inline void pty_take_variable(const PtyPeer& peer, const Bytes& head, const Bytes& data,
+                              const std::function<void()>& step) {
+    EXPECT_EQ(pty_answer(peer, head.size() + 6, 100, step), packet(0x89, 0x06, head));
+    pty_put(peer, cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
+    EXPECT_EQ(pty_answer(peer, 4 + data.size() + 6, 100, step), cat({CALC_ACK, packet(0x89, 0x15, data)}));
+    pty_put(peer, ACK);
+    EXPECT_EQ(pty_answer(peer, 4, 100, step), (Bytes{0x89, 0x92, 0x00, 0x00}));
+    pty_put(peer, ACK);
+}

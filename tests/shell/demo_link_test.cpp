@@ -225,12 +225,7 @@ TEST_F(DemoPeerTest, EnterSendsTheVariableBack) {
     EXPECT_EQ(line(LINE_SEND), "PRESS ENTER");
 
     press_enter();
-    EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
-    put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
-    EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
-    put(ACK);
-    EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
-    put(ACK);
+    pty_take_variable(peer, head, data, [] { run_frames(1); });
     run_frames(4);
     EXPECT_EQ(line(LINE_SEND), "SENT");
 }

@@ -155,12 +155,7 @@ protected:
 
     // The computer's side of a variable coming back, from its header on.
     void take_variable(const Bytes& head, const Bytes& data) {
-        EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
-        put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
-        EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
-        put(ACK);
-        EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
-        put(ACK);
+        pty_take_variable(peer, head, data, [] { machine_run(16); });
         machine_run(64);
     }
 };
