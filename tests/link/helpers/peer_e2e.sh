@@ -67,7 +67,6 @@ wait_lcd_line() {  # wait_lcd_line LINE PATTERN WHAT
 LINE_ERROR=14 LINE_SEND=15
 # The same variable: the files agree from the variable's name on (before it
 # they hold the date they were written).
-same_variable() { cmp <(tail -c +65 "$1") <(tail -c +65 "$2") || fail "$3: $1 differs from $2"; }
 
 peer "ready check" ready
 peer "8 KB variable" send "$work/92/big.92p"
@@ -77,16 +76,7 @@ peer "the variable asked for" recv main big 0x12 "$session_dir/asked.92p"
 same_variable "$session_dir/asked.92p" "$work/92/big.92p" "the variable asked for back"
 wait_lcd_line $LINE_SEND SENT "the demo did not show the sending"
 # The library waits for the calculator's header; ENTER (X) sends it.
-start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- \
-    "$peer" recv-ns "$session_dir/entered.92p"
-ns_pid=$started
-port_open() { ls -l "/proc/$ns_pid/fd" 2>/dev/null | grep -q -- "$(readlink -f "$cable")"; }
-poll "$E2E_DEADLINE" port_open || fail "the link library did not open the cable's port"
-sleep 0.2
-tap x
-wait_process "$ns_pid" "the link library waiting for the variable"
-echo "ENTER: $(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)"
-[ "$exit_code" -eq 0 ] || fail "the library got no variable after ENTER: $(grep -v CRITICAL "$work/peer.log")"
+enter_sends "$session_dir/entered.92p" variable
 same_variable "$session_dir/entered.92p" "$work/92/big.92p" "the variable sent with ENTER"
 wait_lcd_line $LINE_SEND SENT "the demo did not show the sending done"
 screenshot peer-sent-back.png
