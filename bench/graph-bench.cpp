@@ -68,15 +68,7 @@ void press(const std::string& name) {
 }
 
 void press_all(const std::string& keys) {
-    std::string word;
-    for (size_t i = 0; i <= keys.size(); i++) {
-        if (i == keys.size() || keys[i] == ' ') {
-            if (!word.empty()) press(word);
-            word.clear();
-        } else {
-            word += keys[i];
-        }
-    }
+    for (const std::string& word : key_words(keys)) press(word);
 }
 
 // Ticks from the key going down until `until` holds (the key let go after HOLD).

@@ -87,16 +87,7 @@ int main(int argc, char** argv) {
     std::printf("| expression | answer shown | ticks | emulated s |\n|---|---|---|---|\n");
     for (const Case& c : cases) {
         std::vector<int> keys;
-        std::string word;
-        for (const char* p = c.keys;; p++) {
-            if (*p == ' ' || !*p) {
-                if (!word.empty()) keys.push_back(key_index(word));
-                word.clear();
-                if (!*p) break;
-            } else {
-                word += *p;
-            }
-        }
+        for (const std::string& word : key_words(c.keys)) keys.push_back(key_index(word));
         for (size_t i = 0; i + 1 < keys.size(); i++) {
             const std::string before = rom_screen().lines[ENTRY_ROW];
             set_key(keys[i], 1);

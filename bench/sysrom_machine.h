@@ -38,6 +38,21 @@ inline int key_index(const std::string& name) {
     return -1;
 }
 
+// The key names of a list written with blanks between them.
+inline std::vector<std::string> key_words(const std::string& keys) {
+    std::vector<std::string> words;
+    std::string word;
+    for (size_t i = 0; i <= keys.size(); i++) {
+        if (i == keys.size() || keys[i] == ' ') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word += keys[i];
+        }
+    }
+    return words;
+}
+
 // The screen, from the LCD image where the LCD registers put it.
 inline LcdText rom_screen() {
     const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
