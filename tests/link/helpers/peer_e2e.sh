@@ -44,17 +44,6 @@ start_socat
 poll "$E2E_DEADLINE" reopened 1 || fail "the emulator did not reopen dev/ti (its output: $(cat "$work/out.log"))"
 echo "emulator: $(grep reopened "$work/out.log")"
 
-# peer WHAT ARGS...: the library, through the shim, with the cable's port
-# named; its last line in $peer_said.
-peer() {
-    local what=$1
-    shift
-    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- "$peer" "$@"
-    wait_process "$started" "the link library: $what"
-    peer_said=$(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)
-    echo "$what: $peer_said"
-    [ "$exit_code" -eq 0 ] || fail "the link library failed: $what ($(grep -v CRITICAL "$work/peer.log"))"
-}
 # Line LINE of the demo's LCD text from the value column.
 lcd_line() { capture "$session_dir/lcd.png" && "$lcd_text" "$session_dir/lcd.png" "$work/ti92.rom" "$1" 10 20; }
 lcd_line_is() {

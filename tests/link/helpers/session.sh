@@ -85,6 +85,18 @@ expect_in_memory() {
     echo "memory file: the data at RAM 0x10000, the name ($2) at RAM 0x5D20"
 }
 
+# peer WHAT ARGS...: the link library ($peer), through the shim, with the
+# cable's port named; its last line in $peer_said.
+peer() {
+    local what=$1
+    shift
+    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- "$peer" "$@"
+    wait_process "$started" "the link library: $what"
+    peer_said=$(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)
+    echo "$what: $peer_said"
+    [ "$exit_code" -eq 0 ] || fail "the link library failed: $what ($(grep -v CRITICAL "$work/peer.log"))"
+}
+
 # same_variable A B WHAT: the files agree from the variable's name on
 # (before it, the date they were written).
 same_variable() { cmp <(tail -c +65 "$1") <(tail -c +65 "$2") || fail "$3: $1 differs from $2"; }

@@ -52,15 +52,6 @@ poll "$E2E_DEADLINE" test -L "$work/dev/ti" -a -e "$cable" ||
     fail "socat made no pseudo-terminals: $(cat "$session_dir/socat.log")"
 poll "$E2E_DEADLINE" reopened || fail "the emulator did not reopen dev/ti (its output: $(cat "$work/out.log"))"
 
-peer() {  # peer WHAT ARGS...: the library through the shim; its last line in $peer_said
-    local what=$1
-    shift
-    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- "$peer" "$@"
-    wait_process "$started" "the link library: $what"
-    peer_said=$(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)
-    echo "$what: $peer_said"
-    [ "$exit_code" -eq 0 ] || fail "the link library failed: $what ($(grep -v CRITICAL "$work/peer.log"))"
-}
 LIST_FIRST=3
 
 peer "ready check" ready
