@@ -21,15 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "hw/machine.h"
-#include "hw/memory.h"
-#include "hw/tick.h"
-#include "input/keys.h"
 #include "layout.h"
-#include "lcd-text-read.h"
 #include "link/calc_file.h"
 #include "link/link.h"
 #include "link/transfer.h"
+#include "sysrom_machine.h"
 #include "ui/settings.h"
 
 namespace {
@@ -71,14 +67,7 @@ uint64_t take(size_t n, Bytes* got) {
     return ticks;
 }
 
-std::string status_line() {
-    const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
-    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
-    return lcd_text_read(dark.data(), false).lines[STATUS_ROW];
-}
+std::string status_line() { return rom_screen().lines[STATUS_ROW]; }
 
 void send_file(const std::string& path, const Bytes& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -91,13 +80,12 @@ void send_file(const std::string& path, const Bytes& bytes) {
 }
 
 void press(const char* name) {
-    for (int k = 0; k < TI_KEY_COUNT; k++)
-        if (std::strcmp(ti_keys[k].name, name) == 0) {
-            set_key(k, 1);
-            machine_run(32);
-            set_key(k, 0);
-            machine_run(32);
-        }
+    const int k = key_index(name);
+    if (k < 0) return;
+    set_key(k, 1);
+    machine_run(32);
+    set_key(k, 0);
+    machine_run(32);
 }
 
 }  // namespace
@@ -111,18 +99,7 @@ int main(int argc, char** argv) {
     char dir[] = "/tmp/backup-bench-XXXXXX";
     if (!mkdtemp(dir)) return 1;
     settings_defaults();
-    BootOptions options;
-    options.rom = argv[1];
-    options.link_device = false;
-    options.memory = MemoryFileUse::FRESH;
-    const BootResult boot = machine_boot(options);
-    if (!boot.ok()) {
-        std::fprintf(stderr, "%s", boot.message.c_str());
-        return 1;
-    }
-    hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-    hw_set_pacing(false);
-    machine_run(256);
+    if (!boot_system_rom(argv[1])) return 1;
     press("VAR_LINK");
 
     const std::string d = dir;

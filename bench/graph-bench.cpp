@@ -13,11 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/machine.h"
-#include "hw/memory.h"
-#include "hw/tick.h"
-#include "input/keys.h"
-#include "lcd-text-read.h"
+#include "sysrom_machine.h"
 #include "ui/settings.h"
 
 namespace {
@@ -46,19 +42,10 @@ const Case cases[] = {
 constexpr uint64_t HOLD = 32, RELEASE = 32, LIMIT = 60 * 1024;
 
 int key_named(const std::string& name) {
-    for (int k = 0; k < TI_KEY_COUNT; k++)
-        if (name == ti_keys[k].name) return k;
+    const int k = key_index(name);
+    if (k >= 0) return k;
     std::fprintf(stderr, "graph-bench: no key %s\n", name.c_str());
     return 0;
-}
-
-LcdText screen() {
-    const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
-    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
-    return lcd_text_read(dark.data(), false);
 }
 
 // Done: the busy mark seen, then gone from a status line read whole (it is
@@ -81,15 +68,7 @@ void press(const std::string& name) {
 }
 
 void press_all(const std::string& keys) {
-    std::string word;
-    for (size_t i = 0; i <= keys.size(); i++) {
-        if (i == keys.size() || keys[i] == ' ') {
-            if (!word.empty()) press(word);
-            word.clear();
-        } else {
-            word += keys[i];
-        }
-    }
+    for (const std::string& word : key_words(keys)) press(word);
 }
 
 // Ticks from the key going down until `until` holds (the key let go after HOLD).
@@ -101,7 +80,7 @@ uint64_t timed(const std::string& name, Until&& until) {
     for (; t < LIMIT; t++) {
         machine_run(1);
         if (t + 1 == HOLD) set_key(key, 0);
-        if (t + 1 >= 2 && until(screen())) break;
+        if (t + 1 >= 2 && until(rom_screen())) break;
     }
     if (t + 1 < HOLD) machine_run(HOLD - t - 1);
     set_key(key, 0);
@@ -119,18 +98,7 @@ int main(int argc, char** argv) {
     settings_defaults();
     std::printf("| function | graph drawn, ticks | emulated s | trace step, ticks | table, ticks |\n|---|---|---|---|---|\n");
     for (const Case& c : cases) {
-        BootOptions options;
-        options.rom = argv[1];
-        options.link_device = false;
-        options.memory = MemoryFileUse::FRESH;
-        const BootResult boot = machine_boot(options);
-        if (!boot.ok()) {
-            std::fprintf(stderr, "%s", boot.message.c_str());
-            return 1;
-        }
-        hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-        hw_set_pacing(false);
-        machine_run(256);
+        if (!boot_system_rom(argv[1])) return 1;
         press("Y=");
         for (int i = 0; i < c.times; i++) press_all(c.keys);
         press_all(c.tail);
@@ -141,7 +109,7 @@ int main(int argc, char** argv) {
         }
         const uint64_t drawn = timed("GRAPH", Done{});
         press("F1");
-        const std::string before = screen().lines[ENTRY_ROW];
+        const std::string before = rom_screen().lines[ENTRY_ROW];
         const uint64_t step = timed("RIGHT", [&](const LcdText& s) { return s.lines[ENTRY_ROW] != before; });
         const uint64_t table = timed("TABLE", Done{});
         std::printf("| `%s` | %llu | %.3f | %llu | %llu |\n", c.shown, static_cast<unsigned long long>(drawn),

@@ -15,11 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "hw/machine.h"
-#include "hw/memory.h"
-#include "hw/tick.h"
-#include "input/keys.h"
-#include "lcd-text-read.h"
+#include "sysrom_machine.h"
 #include "ui/settings.h"
 
 namespace {
@@ -66,21 +62,6 @@ void run_ticks(uint64_t n) {
     if (n > 0) machine_run(n);
 }
 
-int key_named(const std::string& name) {
-    for (int k = 0; k < TI_KEY_COUNT; k++)
-        if (name == ti_keys[k].name) return k;
-    return -1;
-}
-
-LcdText screen() {
-    const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
-    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
-    return lcd_text_read(dark.data(), false);
-}
-
 bool busy(const LcdText& s) { return s.lines[STATUS_ROW].find("BUSY") != std::string::npos; }
 // An error box drawn whole: its message and its bottom edge.
 bool error_box(const LcdText& s) {
@@ -100,40 +81,20 @@ int main(int argc, char** argv) {
         return 2;
     }
     settings_defaults();
-    BootOptions options;
-    options.rom = argv[1];
-    options.link_device = false;
-    options.memory = MemoryFileUse::FRESH;
-    const BootResult boot = machine_boot(options);
-    if (!boot.ok()) {
-        std::fprintf(stderr, "%s", boot.message.c_str());
-        return 1;
-    }
-    hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-    hw_set_pacing(false);
-    machine_run(256);  // the system's start
+    if (!boot_system_rom(argv[1])) return 1;
 
     uint64_t key_worst = 0, key_total = 0, key_count = 0;
     std::printf("| expression | answer shown | ticks | emulated s |\n|---|---|---|---|\n");
     for (const Case& c : cases) {
         std::vector<int> keys;
-        std::string word;
-        for (const char* p = c.keys;; p++) {
-            if (*p == ' ' || !*p) {
-                if (!word.empty()) keys.push_back(key_named(word));
-                word.clear();
-                if (!*p) break;
-            } else {
-                word += *p;
-            }
-        }
+        for (const std::string& word : key_words(c.keys)) keys.push_back(key_index(word));
         for (size_t i = 0; i + 1 < keys.size(); i++) {
-            const std::string before = screen().lines[ENTRY_ROW];
+            const std::string before = rom_screen().lines[ENTRY_ROW];
             set_key(keys[i], 1);
             uint64_t t = 0;
             for (; t < HOLD; t++) {
                 machine_run(1);
-                if (screen().lines[ENTRY_ROW] != before) break;
+                if (rom_screen().lines[ENTRY_ROW] != before) break;
             }
             // A modifier pressed alone changes the status line, not the entry.
             const bool modifier = ti_keys[keys[i]].position >= 5 && ti_keys[keys[i]].position <= 7 &&
@@ -147,14 +108,14 @@ int main(int argc, char** argv) {
             set_key(keys[i], 0);
             machine_run(RELEASE);
         }
-        const std::string status_before = screen().lines[STATUS_ROW];
+        const std::string status_before = rom_screen().lines[STATUS_ROW];
         set_key(keys.back(), 1);
         uint64_t t = 0;
         LcdText s;
         for (; t < LIMIT; t++) {
             machine_run(1);
             if (t + 1 == HOLD) set_key(keys.back(), 0);
-            s = screen();
+            s = rom_screen();
             // The answer is in once the history has grown and the entry line
             // (drawn last) is empty again, or the error box is up.
             if (!busy(s) && ((s.lines[STATUS_ROW] != status_before && s.lines[ENTRY_ROW].empty()) || error_box(s)))
@@ -170,9 +131,9 @@ int main(int argc, char** argv) {
                     (t + 1) / 1024.0);
         if (error_box(s)) {  // dismissed, the line emptied
             for (const char* name : {"ESCAPE", "CLEAR"}) {
-                set_key(key_named(name), 1);
+                set_key(key_index(name), 1);
                 machine_run(HOLD);
-                set_key(key_named(name), 0);
+                set_key(key_index(name), 0);
                 machine_run(RELEASE);
             }
         }

@@ -167,3 +167,16 @@ int app_wait(const char *name, Edit *editing) {
         system_idle();
     }
 }
+
+int app_run_keys(const char *name, Edit *line, int *editing, void (*key)(int event)) {
+    for (;;) {
+        int event = app_wait(name, *editing ? line : 0);
+        if (app_opens_other(event)) {
+            *editing = 0;
+            screen_cursor = -1;
+            return event;
+        }
+        key(event);
+        if (*editing) edit_draw(line, 1);
+    }
+}

@@ -116,3 +116,11 @@ void edit_draw(Edit *e, int show_cursor) {
     screen_cursor = show_cursor ? left + e->cursor - e->scroll : -1;
     screen_dirty(ENTRY_ROW);
 }
+
+void edit_value_key(Edit *e, int event, int clears, void (*store)(void), void (*leave)(void)) {
+    int code = event & 0xFF;
+    if (code == K_ENTER1 || code == K_ENTER2) store();
+    else if (code == K_ESC) leave();
+    else if (code == K_CLEAR && clears) edit_clear(e);
+    else edit_key(e, event);
+}

@@ -275,18 +275,25 @@ static void progress(int i, int col) {
     screen_flush();
 }
 
-/* The value at half-column h (column h / 2) by calc_eval, for a line the
-   plotter does not take. */
-static int slow_value(int i, int h, Real *y) {
-    Value a, b, c, x, v;
+/* x at n steps across the window, approximate: `formula` is
+   "a+c*(b-a)/" and the steps across, with a = xmin, b = xmax and c = n. */
+static int window_x(int n, const char *formula, Value *x) {
+    Value a, b, c;
     Bound bound[3];
     value_setting(SET_XMIN, &a);
     value_setting(SET_XMAX, &b);
-    value_whole(h, &c);
+    value_whole(n, &c);
     bound[0].name = "a", bound[0].value = &a;
     bound[1].name = "b", bound[1].value = &b;
-    bound[2].name = "h", bound[2].value = &c;
-    if (value_eval((const u8 *)"a+h*(b-a)/476", 13, bound, 3, VALUE_APPROX, &x) != CALC_OK) return 0;
+    bound[2].name = "c", bound[2].value = &c;
+    return value_eval((const u8 *)formula, 13, bound, 3, VALUE_APPROX, x);
+}
+
+/* The value at half-column h (column h / 2) by calc_eval, for a line the
+   plotter does not take. */
+static int slow_value(int i, int h, Real *y) {
+    Value x, v;
+    if (window_x(h, "a+c*(b-a)/476", &x) != CALC_OK) return 0;
     return function_value(i, &x, &v) == CALC_OK && fn_value_real(v.b, v.len, y);
 }
 
@@ -411,17 +418,7 @@ static int next_function(int from, int step) {
 
 /* x of a column: xmin + col (xmax - xmin) / 238, approximate, so that the
    function's value comes approximate too and neither needs converting. */
-static void column_x(int col, Value *x) {
-    Value a, b, c;
-    Bound bound[3];
-    value_setting(SET_XMIN, &a);
-    value_setting(SET_XMAX, &b);
-    value_whole(col, &c);
-    bound[0].name = "a", bound[0].value = &a;
-    bound[1].name = "b", bound[1].value = &b;
-    bound[2].name = "c", bound[2].value = &c;
-    value_eval((const u8 *)"a+c*(b-a)/238", 13, bound, 3, VALUE_APPROX, x);
-}
+static void column_x(int col, Value *x) { window_x(col, "a+c*(b-a)/238", x); }
 
 static void show_trace(void) {
     Value y;
@@ -468,6 +465,13 @@ static void stop_trace(void) {
     screen_clear_row(ENTRY_ROW);
 }
 
+/* The typed x given up: the trace where it was. */
+static void leave_typed(void) {
+    typing = 0;
+    screen_cursor = -1;
+    show_trace();
+}
+
 /* ENTER after a typed x: the cursor goes to that x, on the nearest column. */
 static void jump(void) {
     Value x;
@@ -484,22 +488,13 @@ static void jump(void) {
     }
     trace_col = col;
     trace_x = x;
-    typing = 0;
-    screen_cursor = -1;
-    show_trace();
+    leave_typed();
 }
 
 static void trace_key(int event) {
     int code = event & 0xFF;
     if (typing) {
-        if (code == K_ENTER1 || code == K_ENTER2) jump();
-        else if (code == K_ESC) {
-            typing = 0;
-            screen_cursor = -1;
-            show_trace();
-        } else {
-            edit_key(&typed, event);
-        }
+        edit_value_key(&typed, event, 0, jump, leave_typed);
         return;
     }
     switch (code) {

@@ -139,21 +139,9 @@ static void draw_entry(void) {
 enum { BOX_LEFT = 2, BOX_WIDTH = 36 };
 
 static void box_frame(int top, int rows) {
-    char edge[BOX_WIDTH];
     int r;
     for (r = 0; r < rows; r++) screen_clear_row(top + r);
-    memset(edge, CH_BOX_H, BOX_WIDTH);
-    edge[0] = (char)CH_BOX_TL;
-    edge[BOX_WIDTH - 1] = (char)CH_BOX_TR;
-    screen_put(top, BOX_LEFT, edge, BOX_WIDTH, 0);
-    memset(edge + 1, ' ', BOX_WIDTH - 2);
-    edge[0] = (char)CH_BOX_V;
-    edge[BOX_WIDTH - 1] = (char)CH_BOX_V;
-    for (r = 1; r < rows - 1; r++) screen_put(top + r, BOX_LEFT, edge, BOX_WIDTH, 0);
-    memset(edge, CH_BOX_H, BOX_WIDTH);
-    edge[0] = (char)CH_BOX_BL;
-    edge[BOX_WIDTH - 1] = (char)CH_BOX_BR;
-    screen_put(top + rows - 1, BOX_LEFT, edge, BOX_WIDTH, 0);
+    screen_box(top, BOX_LEFT, BOX_WIDTH, rows);
 }
 
 static void box_line(int row, const char *s, int centred) {

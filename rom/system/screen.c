@@ -48,6 +48,23 @@ void screen_put(int row, int col, const char *s, int n, int inverse) {
     screen_dirty(row);
 }
 
+void screen_box(int top, int left, int width, int rows) {
+    char edge[TEXT_COLS];
+    int r;
+    memset(edge, CH_BOX_H, width);
+    edge[0] = (char)CH_BOX_TL;
+    edge[width - 1] = (char)CH_BOX_TR;
+    screen_put(top, left, edge, width, 0);
+    memset(edge + 1, ' ', width - 2);
+    edge[0] = (char)CH_BOX_V;
+    edge[width - 1] = (char)CH_BOX_V;
+    for (r = 1; r < rows - 1; r++) screen_put(top + r, left, edge, width, 0);
+    memset(edge, CH_BOX_H, width);
+    edge[0] = (char)CH_BOX_BL;
+    edge[width - 1] = (char)CH_BOX_BR;
+    screen_put(top + rows - 1, left, edge, width, 0);
+}
+
 /* The large font's inverse, built at start. */
 static u8 inverse_glyphs[FONT_LARGE_LAST - FONT_LARGE_FIRST + 1][FONT_LARGE_H];
 

@@ -72,6 +72,9 @@ extern int screen_cursor;          /* column of the entry line's cursor, or -1 *
 void screen_init(void);
 void screen_clear_row(int row);
 void screen_put(int row, int col, const char *s, int n, int inverse);
+/* A box of line-drawing characters, blank inside: `rows` rows from `top`,
+   `width` (at most TEXT_COLS) columns from `left`. */
+void screen_box(int top, int left, int width, int rows);
 void screen_dirty(int row);
 void screen_flush(void);
 /* Rows (bit r for row r) whose pixels a picture owns: flushing leaves them. */
@@ -91,6 +94,10 @@ void edit_insert(Edit *e, const char *s, int n);
 int edit_key(Edit *e, int event);  /* 1 when the key edits the line */
 int edit_types(int event);         /* 1 when the key types something */
 void edit_draw(Edit *e, int show_cursor);
+/* A key while a screen edits one of its values on the entry line: ENTER
+   (either) calls `store`, ESC calls `leave`, CLEAR empties the line where
+   `clears` (else it goes to the editor like any other key). */
+void edit_value_key(Edit *e, int event, int clears, void (*store)(void), void (*leave)(void));
 
 /* Kept area (store.c). */
 void store_init(int cold);
@@ -188,6 +195,10 @@ int app_wait(const char *name, Edit *editing);  /* the next key event, sleeping 
 /* While the screen waits, redraw is called when the variables or the
    functions changed under it (the link restoring a backup). */
 void app_follow_changes(void (*redraw)(void));
+/* The keys of a screen that edits its values on the entry line: each goes
+   to `key`, the line drawn after it while *editing; returns the event that
+   opens another screen, the editing given up. */
+int app_run_keys(const char *name, Edit *line, int *editing, void (*key)(int event));
 int should_break(void *ctx);       /* the ON key's break, for calc_eval */
 void app_message(const char *text);  /* shown in the status line until the next key */
 void app_main(void);

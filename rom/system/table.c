@@ -157,6 +157,13 @@ static void start_edit(int k) {
     screen_clear_row(ENTRY_ROW);
 }
 
+/* The line given up: the table as it was, its chosen cell shown again. */
+static void leave_line(void) {
+    editing = 0;
+    screen_cursor = -1;
+    draw_chosen();
+}
+
 static void store_line(void) {
     Value v;
     int k = editing - 1, err = value_eval(line.text, (unsigned)line.len, 0, 0, VALUE_VARS, &v);
@@ -175,16 +182,7 @@ static void store_line(void) {
 static void key(int event) {
     int code = event & 0xFF, r;
     if (editing) {
-        if (code == K_ENTER1 || code == K_ENTER2) store_line();
-        else if (code == K_ESC) {
-            editing = 0;
-            screen_cursor = -1;
-            draw_chosen();
-        } else if (code == K_CLEAR) {
-            edit_clear(&line);
-        } else {
-            edit_key(&line, event);
-        }
+        edit_value_key(&line, event, 1, store_line, leave_line);
         return;
     }
     switch (code) {
@@ -246,14 +244,5 @@ int table_screen(void) {
     fill();
     if (setup) start_edit(SET_TBLSTART);
     setup = 0;
-    for (;;) {
-        int event = app_wait("TABLE", editing ? &line : 0);
-        if (app_opens_other(event)) {
-            editing = 0;
-            screen_cursor = -1;
-            return event;
-        }
-        key(event);
-        if (editing) edit_draw(&line, 1);
-    }
+    return app_run_keys("TABLE", &line, &editing, key);
 }

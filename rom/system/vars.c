@@ -183,23 +183,6 @@ static void draw_help(void) {
     screen_put(ENTRY_ROW, 0, help, (int)sizeof help - 1, 0);
 }
 
-static void box_frame(void) {
-    char edge[BOX_WIDTH];
-    int r;
-    memset(edge, CH_BOX_H, BOX_WIDTH);
-    edge[0] = (char)CH_BOX_TL;
-    edge[BOX_WIDTH - 1] = (char)CH_BOX_TR;
-    screen_put(BOX_TOP, BOX_LEFT, edge, BOX_WIDTH, 0);
-    memset(edge + 1, ' ', BOX_WIDTH - 2);
-    edge[0] = (char)CH_BOX_V;
-    edge[BOX_WIDTH - 1] = (char)CH_BOX_V;
-    for (r = 1; r < BOX_ROWS - 1; r++) screen_put(BOX_TOP + r, BOX_LEFT, edge, BOX_WIDTH, 0);
-    memset(edge, CH_BOX_H, BOX_WIDTH);
-    edge[0] = (char)CH_BOX_BL;
-    edge[BOX_WIDTH - 1] = (char)CH_BOX_BR;
-    screen_put(BOX_TOP + BOX_ROWS - 1, BOX_LEFT, edge, BOX_WIDTH, 0);
-}
-
 static void draw_confirm(void) {
     char text[BOX_WIDTH];
     static const char yes_no[] = "ENTER=YES  ESC=NO";
@@ -209,7 +192,7 @@ static void draw_confirm(void) {
     memcpy(text + n, doomed_name, doomed_len);
     n += (int)doomed_len;
     text[n++] = '?';
-    box_frame();
+    screen_box(BOX_TOP, BOX_LEFT, BOX_WIDTH, BOX_ROWS);
     screen_put(BOX_TOP + 1, BOX_LEFT + (BOX_WIDTH - n) / 2, text, n, 0);
     screen_put(BOX_TOP + 2, BOX_LEFT + (BOX_WIDTH - (int)sizeof yes_no + 1) / 2, yes_no, (int)sizeof yes_no - 1, 0);
 }

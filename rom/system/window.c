@@ -45,6 +45,13 @@ static int fits(int k, const Value *v) {
     return k == 1 || k == 4 ? real_cmp(a, b) > 0 : real_cmp(a, b) < 0;
 }
 
+/* The line given up: the values as they are drawn again. */
+static void leave_line(void) {
+    editing = 0;
+    screen_cursor = -1;
+    draw_all();
+}
+
 static void store_line(void) {
     Value v;
     int err = value_eval(line.text, (unsigned)line.len, 0, 0, VALUE_VARS, &v);
@@ -59,24 +66,13 @@ static void store_line(void) {
         return;
     }
     store_setting_set(SET_XMIN + row, v.b, v.len);
-    editing = 0;
-    screen_cursor = -1;
-    draw_all();
+    leave_line();
 }
 
 static void key(int event) {
     int code = event & 0xFF;
     if (editing) {
-        if (code == K_ENTER1 || code == K_ENTER2) store_line();
-        else if (code == K_ESC) {
-            editing = 0;
-            screen_cursor = -1;
-            draw_all();
-        } else if (code == K_CLEAR) {
-            edit_clear(&line);
-        } else {
-            edit_key(&line, event);
-        }
+        edit_value_key(&line, event, 1, store_line, leave_line);
         return;
     }
     switch (code) {
@@ -121,14 +117,5 @@ int window_screen(void) {
     app_status("WINDOW", 0);
     app_menu(menu);
     draw_all();
-    for (;;) {
-        int event = app_wait("WINDOW", editing ? &line : 0);
-        if (app_opens_other(event)) {
-            editing = 0;
-            screen_cursor = -1;
-            return event;
-        }
-        key(event);
-        if (editing) edit_draw(&line, 1);
-    }
+    return app_run_keys("WINDOW", &line, &editing, key);
 }

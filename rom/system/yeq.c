@@ -48,6 +48,13 @@ static void start_edit(const u8 *text, unsigned len) {
     edit_set(&line, text, len);
 }
 
+/* The line given up: the functions as they are drawn again. */
+static void leave_line(void) {
+    editing = 0;
+    screen_cursor = -1;
+    draw_all();
+}
+
 /* A line whose syntax calc_eval takes (x bound to 0, so that only a
    syntax error stops it) is stored. */
 static void store_line(void) {
@@ -68,10 +75,8 @@ static void store_line(void) {
         app_status("Y=", 0);
         return;
     }
-    editing = 0;
-    screen_cursor = -1;
     if (row < FUNCTION_COUNT - 1) row++;  /* ready for the next function */
-    draw_all();
+    leave_line();
 }
 
 static void key(int event) {
@@ -80,16 +85,7 @@ static void key(int event) {
     unsigned len;
     int selected;
     if (editing) {
-        if (code == K_ENTER1 || code == K_ENTER2) store_line();
-        else if (code == K_ESC) {
-            editing = 0;
-            screen_cursor = -1;
-            draw_all();
-        } else if (code == K_CLEAR) {
-            edit_clear(&line);
-        } else {
-            edit_key(&line, event);
-        }
+        edit_value_key(&line, event, 1, store_line, leave_line);
         return;
     }
     store_function(row, &text, &len, &selected);
@@ -128,14 +124,5 @@ int yeq_screen(void) {
     app_menu(menu);
     draw_all();
     app_follow_changes(draw_all);
-    for (;;) {
-        int event = app_wait("Y=", editing ? &line : 0);
-        if (app_opens_other(event)) {
-            editing = 0;
-            screen_cursor = -1;
-            return event;
-        }
-        key(event);
-        if (editing) edit_draw(&line, 1);
-    }
+    return app_run_keys("Y=", &line, &editing, key);
 }

@@ -811,6 +811,14 @@ protected:
         }
         run(24);
     }
+    // 7 pressed for four frames and let go for eight: on the demo ROM, the
+    // last key its memory file keeps.
+    static void press_seven() {
+        fe.keyboard(true, RETROK_7, '7', 0);
+        run(4);
+        fe.keyboard(false, RETROK_7, 0, 0);
+        run(8);
+    }
     static std::string last_history_row() { return system_screen().lines[HISTORY_LAST]; }
     // The demo's LAST line: the last key it saw pressed.
     static std::string demo_last_key() { return picture_text(LINE_LAST, COL_VALUE, 16).substr(4); }
@@ -893,10 +901,7 @@ TEST_F(LibretroCoreSystemRom, EachRomKeepsItsOwnMemoryFile) {
     const std::string dump = copy_of(rom_path(), "my dump.v2.rom");
     ASSERT_TRUE(load(dump)) << fe.log;
     leave_main_menu();
-    fe.keyboard(true, RETROK_7, '7', 0);
-    run(4);
-    fe.keyboard(false, RETROK_7, 0, 0);
-    run(8);
+    press_seven();
     ASSERT_EQ(demo_last_key(), "7");
     api.unload_game();
 
@@ -963,10 +968,7 @@ TEST_F(LibretroCoreSystemRom, TheOneMemoryFileOfEarlierCoresStaysWithItsRom) {
         } else {
             ASSERT_TRUE(load(rom_path())) << fe.log;  // named ti92.rom: its file is ti92.mem
             leave_main_menu();
-            fe.keyboard(true, RETROK_7, '7', 0);
-            run(4);
-            fe.keyboard(false, RETROK_7, 0, 0);
-            run(8);
+            press_seven();
             ASSERT_EQ(demo_last_key(), "7");
             api.unload_game();
         }

@@ -61,12 +61,22 @@ inline Bytes checksum(const Bytes& data) {
     return {static_cast<uint8_t>(s), static_cast<uint8_t>(s >> 8)};
 }
 
-inline Bytes data_packet(const Bytes& data) {
-    Bytes p = {0x09, 0x15, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
+// A packet: machine id, command, the data's length, the data and its sum.
+inline Bytes packet(uint8_t id, uint8_t cmd, const Bytes& data) {
+    Bytes p = {id, cmd, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
     p.insert(p.end(), data.begin(), data.end());
     Bytes s = checksum(data);
     p.insert(p.end(), s.begin(), s.end());
     return p;
+}
+
+inline Bytes data_packet(const Bytes& data) { return packet(0x09, 0x15, data); }
+
+// A variable header's data: size, type, name.
+inline Bytes variable_header(const std::string& name, uint8_t type, size_t size) {
+    Bytes d = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0, 0, type, static_cast<uint8_t>(name.size())};
+    d.insert(d.end(), name.begin(), name.end());
+    return d;
 }
 
 inline Bytes cat(std::initializer_list<Bytes> parts) {

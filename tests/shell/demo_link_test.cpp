@@ -1,10 +1,7 @@
 // The demo ROM receiving a variable and a backup through the whole
 // machine: the transfer's packets read by the ROM's link interrupt, its
 // answers parsed by the transfer, the result on its LCD and in its RAM.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +12,7 @@
 #include "hw/tick.h"
 #include "hw/memory.h"
 #include "link/link_fixture.h"
+#include "link/pty_peer.h"
 #include "support/demo_machine.h"
 #include "video/lcd.h"
 
@@ -130,54 +128,22 @@ TEST_F(DemoLinkTest, ChecksumErrorAsksForTheSamePacket) {
 // into it and reads the calculator's answers.
 class DemoPeerTest : public DemoLinkTest {
 protected:
-    int master = -1;
-    int slave = -1;  // never read: only to see the calculator's input arrive
+    PtyPeer peer;
     void SetUp() override {
         DemoLinkTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        const std::string name = ptsname(master);
-        slave = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(slave, 0);
-        termios t{};
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
-        cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-        std::filesystem::remove("dev/ti");
-        ASSERT_EQ(symlink(name.c_str(), "dev/ti"), 0);
-        link_open("./dev/ti");
+        pty_open(peer, "dev/ti");
         run_frames(2);
     }
     void TearDown() override {
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
+        pty_close(peer);
         DemoLinkTest::TearDown();
     }
-    // The terminal passes bytes on a moment after they are written; the
-    // machine, unpaced, would run far ahead in that moment (and its link
-    // timeouts with it), so it waits until they have arrived.
-    void put(const Bytes& b) {
-        ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
-        pollfd p = {slave, POLLIN, 0};
-        ASSERT_EQ(poll(&p, 1, 5000), 1) << "the terminal did not pass the bytes on";
-    }
+    void put(const Bytes& b) { pty_put(peer, b); }
     // The calculator's next n bytes, running the machine a frame at a time
-    // for at most `frames` frames; after a frame without them, a few
-    // milliseconds for the terminal to pass on what the calculator wrote.
+    // for at most `frames` frames.
     Bytes answer(size_t n, int frames = 100) {
-        Bytes got;
-        for (int i = 0; i < frames && got.size() < n; i++) {
-            run_frames(1);
-            pollfd p = {master, POLLIN, 0};
-            poll(&p, 1, 5);
-            uint8_t b[4096];
-            ssize_t r = read(master, b, std::min(sizeof b, n - got.size()));
-            if (r > 0) got.insert(got.end(), b, b + r);
-        }
-        return got;
+        return pty_answer(peer, n, frames, [] { run_frames(1); });
     }
     // Anything the calculator sends within `frames` frames.
     Bytes silence(int frames) { return answer(SIZE_MAX, frames); }
@@ -188,31 +154,14 @@ protected:
         while (hw_tick_total < until) run_frames(1);
     }
     std::string label(int l) const { return text_at(l, 2, 8); }
-    // A variable from the computer: header, data, end, each answered.
     void send_variable(const std::string& name, uint8_t type, const Bytes& data) {
-        Bytes head = {static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8), 0, 0, type,
-                      static_cast<uint8_t>(name.size())};
-        head.insert(head.end(), name.begin(), name.end());
-        put(packet(0x09, 0x06, head));
-        ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
-        put(cat({ACK, data_packet(data)}));
-        ASSERT_EQ(answer(4), CALC_ACK);
-        put(END);
-        ASSERT_EQ(answer(4), CALC_ACK);
+        pty_send_variable(peer, name, type, data, [] { run_frames(1); });
+        if (HasFatalFailure()) return;
         run_frames(4);
-    }
-    static Bytes packet(uint8_t id, uint8_t cmd, const Bytes& data) {
-        Bytes p = {id, cmd, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
-        p.insert(p.end(), data.begin(), data.end());
-        Bytes s = checksum(data);
-        p.insert(p.end(), s.begin(), s.end());
-        return p;
     }
     // A request for a variable: size 0, type, name.
     static Bytes request(const std::string& name, uint8_t type) {
-        Bytes d = {0, 0, 0, 0, type, static_cast<uint8_t>(name.size())};
-        d.insert(d.end(), name.begin(), name.end());
-        return packet(0x09, 0xA2, d);
+        return packet(0x09, 0xA2, variable_header(name, type, 0));
     }
     void press_enter() {
         key_matrix[76] = 1;  // ENTER
@@ -276,12 +225,7 @@ TEST_F(DemoPeerTest, EnterSendsTheVariableBack) {
     EXPECT_EQ(line(LINE_SEND), "PRESS ENTER");
 
     press_enter();
-    EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
-    put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
-    EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
-    put(ACK);
-    EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
-    put(ACK);
+    pty_take_variable(peer, head, data, [] { run_frames(1); });
     run_frames(4);
     EXPECT_EQ(line(LINE_SEND), "SENT");
 }

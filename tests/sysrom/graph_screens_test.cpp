@@ -5,7 +5,6 @@
 // screens. The text is read back by the system's own fonts; on the graph
 // screen rows 2-14 hold the picture and are not read.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -23,31 +22,18 @@
 #include "lcd-text-read.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
+#include "sysrom_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
+using namespace sysrom;
+
 const fs::path GOLDEN = fs::path(GRAPHITE_TESTS_DIR) / "sysrom" / "golden";
 
 // The picture's place on the LCD (rom/system/graph/plot.h, graph.c).
 constexpr int PLOT_TOP = 16, PLOT_COLS = 239, PLOT_ROWS = 103;
-
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<uint8_t> dark_pixels(const std::string& png_path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png_path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    if (image.width != SCREEN_W || image.height != SCREEN_H) return {};
-    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-    for (size_t i = 0; i < dark.size(); i++) dark[i] = rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] < 300;
-    return dark;
-}
 
 // A binary PBM (P4): rows of bytes, 1 = dark, leftmost pixel in bit 7.
 std::vector<uint8_t> read_pbm(const fs::path& path) {
@@ -80,25 +66,16 @@ class GraphScreens : public testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(SYSTEM_ROM)) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
-        enter_test_dir();
-        fs::copy_file(SYSTEM_ROM, "ti92.rom");
-        for (const char* sub : {"dev", "save", "scr", "92"}) fs::create_directory(sub);
+        enter_rom_dir({"dev", "save", "scr", "92"});
     }
 
     // The picture after pressing `keys` (key names) and `ticks` more.
     std::vector<uint8_t> shoot(const std::string& keys, int ticks = 3072, bool fresh = true, bool save = false) {
-        std::vector<std::string> args = {"graphite", "--headless"};
-        if (fresh) args.push_back("--fresh");
-        if (!keys.empty()) args.insert(args.end(), {"--press", keys});
-        args.insert(args.end(), {"--ticks", std::to_string(ticks), "--lcd-shot", "shot.png"});
-        if (save) args.push_back("--save");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        const int code = headless_main(static_cast<int>(args.size()), argv.data());
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, HEADLESS_OK) << out;
+        HeadlessRun run;
+        run.fresh = fresh;
+        run.save = save;
+        run.ticks = ticks;
+        run_headless(keys, run);
         std::vector<uint8_t> dark = dark_pixels("shot.png");
         if (dark.empty()) {
             ADD_FAILURE() << "no LCD picture";

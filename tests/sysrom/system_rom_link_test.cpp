@@ -3,10 +3,7 @@
 // packets into it and reads the calculator's answers, while the machine
 // runs in this process with the variables screen open, read back from the
 // LCD image in its RAM by the system's own fonts.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,13 +23,16 @@
 #include "lcd-text-read.h"
 #include "link/calc_file.h"
 #include "link/link_fixture.h"
+#include "link/pty_peer.h"
 #include "support/test_support.h"
+#include "sysrom_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
+using namespace sysrom;
+
 constexpr int LIST_FIRST = 3;  // the variables screen's first row of variables
 
 Bytes read_file_bytes(const fs::path& path) {
@@ -40,56 +40,25 @@ Bytes read_file_bytes(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
-int key_named(const char* name) {
-    for (int k = 0; k < TI_KEY_COUNT; k++)
-        if (std::strcmp(ti_keys[k].name, name) == 0) return k;
-    ADD_FAILURE() << "no key " << name;
-    return -1;
-}
-
 class SystemRomLink : public testing::Test {
 protected:
     HwFrameHooks hooks{};
-    int master = -1;
-    int slave = -1;  // never read: only to see the calculator's input arrive
+    PtyPeer peer;
 
     void SetUp() override {
         if (!fs::exists(SYSTEM_ROM)) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
-        enter_test_dir();
-        fs::copy_file(SYSTEM_ROM, "ti92.rom");
-        fs::create_directory("dev");
-        BootOptions options;
-        options.rom = "ti92.rom";
-        options.link_device = false;
-        options.memory = MemoryFileUse::FRESH;
-        ASSERT_TRUE(machine_boot(options).ok());
-        hooks = hw_frame_hooks;
-        hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-        hw_set_pacing(false);
+        enter_rom_dir({"dev"});
+        ASSERT_TRUE(boot_unpaced(MemoryFileUse::FRESH, hooks));
 
-        master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(master, 0);
-        ASSERT_EQ(grantpt(master), 0);
-        ASSERT_EQ(unlockpt(master), 0);
-        const std::string name = ptsname(master);
-        slave = open(name.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(slave, 0);
-        termios t{};
-        ASSERT_EQ(tcgetattr(slave, &t), 0);
-        cfmakeraw(&t);
-        ASSERT_EQ(tcsetattr(slave, TCSANOW, &t), 0);
-        ASSERT_EQ(symlink(name.c_str(), "dev/ti"), 0);
-        link_open("./dev/ti");
+        pty_open(peer, "dev/ti");
         machine_run(256);
     }
     void TearDown() override {
         if (IsSkipped()) return;
         clear_keys();
-        hw_frame_hooks = hooks;
-        hw_set_pacing(true);
+        restore_pacing(hooks);
         link_open("");
-        if (slave >= 0) close(slave);
-        if (master >= 0) close(master);
+        pty_close(peer);
     }
 
     void press(const char* name) {
@@ -102,82 +71,22 @@ protected:
     void keys(std::initializer_list<const char*> names) {
         for (const char* n : names) press(n);
     }
-    std::vector<std::string> lines() {
-        const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
-        std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-        for (int y = 0; y < SCREEN_H; y++)
-            for (int x = 0; x < SCREEN_W; x++)
-                dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
-        const LcdText text = lcd_text_read(dark.data(), false);
-        EXPECT_TRUE(text.framed);
-        EXPECT_TRUE(text.faults.empty());
-        return text.lines;
-    }
+    std::vector<std::string> lines() { return read_screen(dark_pixels_in_ram(), false); }
     std::string status() { return lines()[STATUS_ROW]; }
     // The variables screen's row of variable i, as "name type size".
-    std::string listed(int i) {
-        std::string row = lines()[LIST_FIRST + i];
-        std::string out;
-        bool space = false;
-        for (char c : row) {
-            if (c == ' ') {
-                space = !out.empty();
-                continue;
-            }
-            if (space) out += ' ';
-            space = false;
-            out += c;
-        }
-        return out;
-    }
+    std::string listed(int i) { return squeezed(lines()[LIST_FIRST + i]); }
 
-    // The terminal passes bytes on a moment after they are written; the
-    // machine, unpaced, would run far ahead in that moment (and its link
-    // timeouts with it), so it waits until they have arrived.
-    void put(const Bytes& b) {
-        ASSERT_EQ(write(master, b.data(), b.size()), static_cast<ssize_t>(b.size()));
-        pollfd p = {slave, POLLIN, 0};
-        ASSERT_EQ(poll(&p, 1, 5000), 1) << "the terminal did not pass the bytes on";
-    }
+    void put(const Bytes& b) { pty_put(peer, b); }
     // The calculator's next n bytes, running the machine 16 ticks at a time
-    // for at most `frames` times; after a run without them, a few
-    // milliseconds for the terminal to pass on what the calculator wrote.
+    // for at most `frames` times.
     Bytes answer(size_t n, int frames = 100) {
-        Bytes got;
-        for (int i = 0; i < frames && got.size() < n; i++) {
-            machine_run(16);
-            pollfd p = {master, POLLIN, 0};
-            poll(&p, 1, 5);
-            uint8_t b[4096];
-            ssize_t r = read(master, b, std::min(sizeof b, n - got.size()));
-            if (r > 0) got.insert(got.end(), b, b + r);
-        }
-        return got;
+        return pty_answer(peer, n, frames, [] { machine_run(16); });
     }
     Bytes silence(int frames) { return answer(SIZE_MAX, frames); }
 
-    static Bytes packet(uint8_t id, uint8_t cmd, const Bytes& data) {
-        Bytes p = {id, cmd, static_cast<uint8_t>(data.size()), static_cast<uint8_t>(data.size() >> 8)};
-        p.insert(p.end(), data.begin(), data.end());
-        Bytes s = checksum(data);
-        p.insert(p.end(), s.begin(), s.end());
-        return p;
-    }
-    // A variable header's data: size, type, name.
-    static Bytes header(const std::string& name, uint8_t type, size_t size) {
-        Bytes d = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8), 0, 0, type,
-                   static_cast<uint8_t>(name.size())};
-        d.insert(d.end(), name.begin(), name.end());
-        return d;
-    }
-    // A variable from the computer: header, data, end, each answered.
     void send_variable(const std::string& name, uint8_t type, const Bytes& data) {
-        put(packet(0x09, 0x06, header(name, type, data.size())));
-        ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
-        put(cat({ACK, data_packet(data)}));
-        ASSERT_EQ(answer(4), CALC_ACK);
-        put(END);
-        ASSERT_EQ(answer(4), CALC_ACK);
+        pty_send_variable(peer, name, type, data, [] { machine_run(16); });
+        if (HasFatalFailure()) return;
         machine_run(64);
     }
     // A backup as a computer on a cable sends it: its size, then each
@@ -215,7 +124,7 @@ protected:
             const Bytes rest = answer(14);
             if (rest.size() < 2) break;
             const size_t size = rest[0] | rest[1] << 8;
-            EXPECT_EQ(cat({head, rest}), packet(0x89, 0x06, header("backup", 0x1D, size))) << "block " << block;
+            EXPECT_EQ(cat({head, rest}), packet(0x89, 0x06, variable_header("backup", 0x1D, size))) << "block " << block;
             EXPECT_TRUE(size > 0 && size <= 1024) << size;
             EXPECT_TRUE(block == 0 || last == 1024) << "block " << block - 1 << " of " << last << " bytes";
             last = size;
@@ -232,7 +141,7 @@ protected:
         return got;
     }
     Bytes ask_backup() {
-        put(packet(0x09, 0xA2, header("main\\backup", 0x1D, 0)));
+        put(packet(0x09, 0xA2, variable_header("main\\backup", 0x1D, 0)));
         EXPECT_EQ(answer(4), CALC_ACK);
         return take_backup();
     }
@@ -246,12 +155,7 @@ protected:
 
     // The computer's side of a variable coming back, from its header on.
     void take_variable(const Bytes& head, const Bytes& data) {
-        EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
-        put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
-        EXPECT_EQ(answer(4 + data.size() + 6), cat({CALC_ACK, packet(0x89, 0x15, data)}));
-        put(ACK);
-        EXPECT_EQ(answer(4), (Bytes{0x89, 0x92, 0x00, 0x00}));
-        put(ACK);
+        pty_take_variable(peer, head, data, [] { machine_run(16); });
         machine_run(64);
     }
 };
@@ -332,14 +236,14 @@ TEST_F(SystemRomLink, ReceivesListsAndAnswersRequests) {
         {"x", "x", 0x00, {}},  // the home screen's value: the arithmetic's bytes
     };
     for (Case& c : cases) {
-        put(packet(0x09, 0xA2, header(c.asked, c.type, 0)));
+        put(packet(0x09, 0xA2, variable_header(c.asked, c.type, 0)));
         EXPECT_EQ(answer(4), CALC_ACK) << c.asked;
         if (c.data.empty()) c.data = {1, 0, 0, 1, 0, 1, 0, 5, 0, 1};  // 5 exactly: one limb over one
-        take_variable(header(c.answered, c.type, c.data.size()), c.data);
+        take_variable(variable_header(c.answered, c.type, c.data.size()), c.data);
         EXPECT_TRUE(has(status(), "SENT")) << c.asked << ": " << status();
         EXPECT_EQ(silence(10), Bytes{}) << c.asked;
     }
-    put(packet(0x09, 0xA2, header("main\\other", 0x12, 0)));
+    put(packet(0x09, 0xA2, variable_header("main\\other", 0x12, 0)));
     EXPECT_EQ(answer(4 + 7), cat({CALC_ACK, {0x89, 0x36, 0x01, 0x00, 0x01, 0x01, 0x00}}));
     machine_run(64);
     EXPECT_TRUE(has(status(), "NOT FOUND")) << status();
@@ -357,7 +261,7 @@ TEST_F(SystemRomLink, EnterSendsTheChosenVariable) {
     EXPECT_EQ(listed(1), name + " PRGM 1000");
     press("DOWN");
     press("ENTER1");
-    const Bytes head = header(name, 0x12, data.size());
+    const Bytes head = variable_header(name, 0x12, data.size());
     EXPECT_EQ(answer(head.size() + 6), packet(0x89, 0x06, head));
     EXPECT_TRUE(has(status(), "SENDING")) << status();
     machine_run(1100);  // no answer from the computer
@@ -374,11 +278,11 @@ TEST_F(SystemRomLink, EnterSendsTheChosenVariable) {
 TEST_F(SystemRomLink, GroupAndBackup) {
     press("VAR_LINK");
     const Bytes one = counting(30, 2), two = counting(50, 3);
-    put(packet(0x09, 0x06, header("one", 0x0C, one.size())));
+    put(packet(0x09, 0x06, variable_header("one", 0x0C, one.size())));
     ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
     put(cat({ACK, data_packet(one)}));
     ASSERT_EQ(answer(4), CALC_ACK);
-    put(packet(0x09, 0x06, header("two", 0x0C, two.size())));
+    put(packet(0x09, 0x06, variable_header("two", 0x0C, two.size())));
     ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
     put(cat({ACK, data_packet(two)}));
     ASSERT_EQ(answer(4), CALC_ACK);
@@ -402,7 +306,7 @@ TEST_F(SystemRomLink, GroupAndBackup) {
 TEST_F(SystemRomLink, ResendIncompleteAndTimeout) {
     press("VAR_LINK");
     const Bytes data = counting(10);
-    put(packet(0x09, 0x06, header("v", 0x0C, data.size())));
+    put(packet(0x09, 0x06, variable_header("v", 0x0C, data.size())));
     ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
     Bytes bad = data_packet(data);
     bad.back() ^= 0x40;
@@ -417,7 +321,7 @@ TEST_F(SystemRomLink, ResendIncompleteAndTimeout) {
     machine_run(64);
     EXPECT_EQ(listed(0), "main\\v STR 10");
 
-    put(packet(0x09, 0x06, header("short", 0x0C, 20)));
+    put(packet(0x09, 0x06, variable_header("short", 0x0C, 20)));
     ASSERT_EQ(answer(8), cat({CALC_ACK, CALC_CTS}));
     put(cat({ACK, data_packet(counting(10))}));
     ASSERT_EQ(answer(4), CALC_ACK);
@@ -462,8 +366,8 @@ TEST_F(SystemRomLink, AnswersWhileComputing) {
     send_variable("v", 0x0C, data);
     keys({"4", "4", "0", "2ND", "w", "ENTER1"});
     ASSERT_TRUE(has(status(), "BUSY")) << status();
-    put(packet(0x09, 0xA2, header("v", 0x0C, 0)));
-    const Bytes head = header("v", 0x0C, data.size());
+    put(packet(0x09, 0xA2, variable_header("v", 0x0C, 0)));
+    const Bytes head = variable_header("v", 0x0C, data.size());
     EXPECT_EQ(answer(4 + head.size() + 6, 10), cat({CALC_ACK, packet(0x89, 0x06, head)}));
     put(cat({ACK, {0x09, 0x09, 0x00, 0x00}}));
     EXPECT_EQ(answer(4 + data.size() + 6, 10), cat({CALC_ACK, packet(0x89, 0x15, data)}));
@@ -505,9 +409,9 @@ TEST_F(SystemRomLink, NoiseLeavesTheSystemWhole) {
     bool listed_after = false;
     for (int i = 0; i < 13; i++) listed_after |= listed(i) == "main\\after STR 100";
     EXPECT_TRUE(listed_after) << status();
-    put(packet(0x09, 0xA2, header("after", 0x0C, 0)));
+    put(packet(0x09, 0xA2, variable_header("after", 0x0C, 0)));
     EXPECT_EQ(answer(4), CALC_ACK);
-    take_variable(header("after", 0x0C, data.size()), data);
+    take_variable(variable_header("after", 0x0C, data.size()), data);
 }
 
 // Asked for a backup, the system sends its variables' records in a backup
@@ -614,7 +518,7 @@ TEST_F(SystemRomLink, BackupAnsweredWhileComputing) {
     send_variable("v", 0x0C, counting(3000, 3));
     keys({"4", "4", "0", "2ND", "w", "ENTER1"});
     ASSERT_TRUE(has(status(), "BUSY")) << status();
-    put(packet(0x09, 0xA2, header("main\\backup", 0x1D, 0)));
+    put(packet(0x09, 0xA2, variable_header("main\\backup", 0x1D, 0)));
     EXPECT_EQ(answer(4, 10), CALC_ACK);
     const Bytes backup = take_backup();
     EXPECT_TRUE(has(status(), "BUSY")) << "still computing: " << status();

@@ -3,7 +3,6 @@
 // the system's own fonts (lcd-text's reader): arithmetic, errors, editing,
 // the history, modes, and variables kept in the memory file.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -23,6 +22,7 @@
 #include "link/link_fixture.h"
 #include "support/child_process.h"
 #include "support/test_support.h"
+#include "sysrom_support.h"
 
 extern "C" {
 #include "keymap.h"
@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path SYSTEM_ROM = fs::path(GRAPHITE_RUN_DIR) / "system.rom";
+using namespace sysrom;
+
 const fs::path DEMO_ROM = fs::path(GRAPHITE_RUN_DIR) / "ti92.rom";
 
 // --- Tables -------------------------------------------------------------------
@@ -119,85 +120,30 @@ std::string row(const std::string& left, const std::string& right) {
     return left + std::string(TEXT_COLS - columns(left) - columns(right), ' ') + right;
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-std::vector<uint8_t> dark_pixels(const std::string& png_path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, png_path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    if (image.width != SCREEN_W || image.height != SCREEN_H) return {};
-    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-    for (size_t i = 0; i < dark.size(); i++) dark[i] = rgb[3 * i] + rgb[3 * i + 1] + rgb[3 * i + 2] < 300;
-    return dark;
-}
-
-// The LCD image in the emulated RAM, where the LCD registers put it.
-std::vector<uint8_t> dark_pixels_in_ram() {
-    const uint32_t offset = (static_cast<uint32_t>(mem_read8(0x600010)) << 8 | mem_read8(0x600011)) * 8;
-    std::vector<uint8_t> dark(SCREEN_W * SCREEN_H);
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++)
-            dark[y * SCREEN_W + x] = ram[(offset + y * (SCREEN_W / 8) + x / 8) % MACHINE_RAM_BYTES] >> (7 - x % 8) & 1;
-    return dark;
-}
-
 // A folder of its own holding the system ROM as ti92.rom, the working
 // directory of the runs.
 class SystemRom : public testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(SYSTEM_ROM)) GTEST_SKIP() << "no system ROM (the m68k cross compiler is missing)";
-        enter_test_dir();
-        fs::copy_file(SYSTEM_ROM, "ti92.rom");
-        for (const char* sub : {"dev", "save", "scr", "92"}) fs::create_directory(sub);
+        enter_rom_dir({"dev", "save", "scr", "92"});
     }
 
-    struct Run {
-        bool fresh = true;
-        bool save = false;
+    struct Run : HeadlessRun {
         bool marks = false;  // inverted text between [ and ]
-        int ticks = 256;
-        std::vector<std::string> sends;  // files sent over the link first
     };
 
     // The screen's rows after pressing `keys` (key names) and `ticks` more.
     std::vector<std::string> screen(const std::string& keys, Run run) {
-        shoot(keys, run);
+        run_headless(keys, run);
         const std::vector<uint8_t> dark = dark_pixels("shot.png");
         if (dark.empty()) {
             ADD_FAILURE() << "no LCD picture";
             return std::vector<std::string>(SCREEN_ROWS);
         }
-        return read(dark, run.marks);
+        return read_screen(dark, run.marks);
     }
     std::vector<std::string> screen(const std::string& keys) { return screen(keys, Run{}); }
-
-    // The run alone, its picture in shot.png.
-    void shoot(const std::string& keys, Run run) {
-        std::vector<std::string> args = {"graphite", "--headless"};
-        if (run.fresh) args.push_back("--fresh");
-        for (const std::string& f : run.sends) args.insert(args.end(), {"--send", f});
-        if (!keys.empty()) args.insert(args.end(), {"--press", keys});
-        args.insert(args.end(), {"--ticks", std::to_string(run.ticks), "--lcd-shot", "shot.png"});
-        if (run.save) args.push_back("--save");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        testing::internal::CaptureStdout();
-        const int code = headless_main(static_cast<int>(args.size()), argv.data());
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(code, HEADLESS_OK) << out;
-    }
-
-    static std::vector<std::string> read(const std::vector<uint8_t>& dark, bool marks) {
-        const LcdText text = lcd_text_read(dark.data(), marks);
-        EXPECT_TRUE(text.framed);
-        EXPECT_TRUE(text.faults.empty()) << text.faults.size() << " cells unread, the first at " << text.faults[0];
-        return text.lines;
-    }
 };
 
 constexpr int LAST = HISTORY_LAST;
@@ -460,55 +406,25 @@ TEST_F(SystemRom, KeptInTheMemoryFileAndAcrossResets) {
     EXPECT_EQ(lines[LAST], row("x*2", "10"));
     EXPECT_TRUE(has(lines[STATUS_ROW], "2/99"));
 
-    BootOptions options;
-    options.rom = "ti92.rom";
-    options.link_device = false;
-    options.memory = MemoryFileUse::READ_ONLY;
-    ASSERT_TRUE(machine_boot(options).ok());
-    const HwFrameHooks hooks = hw_frame_hooks;
-    hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-    hw_set_pacing(false);
+    HwFrameHooks hooks{};
+    ASSERT_TRUE(boot_unpaced(MemoryFileUse::READ_ONLY, hooks));
     machine_run(256);
-    EXPECT_EQ(read(dark_pixels_in_ram(), false)[LAST], row("5\u2192x", "5"));
+    EXPECT_EQ(read_screen(dark_pixels_in_ram(), false)[LAST], row("5\u2192x", "5"));
     cpu_reset();
     machine_run(256);
-    lines = read(dark_pixels_in_ram(), false);
+    lines = read_screen(dark_pixels_in_ram(), false);
     EXPECT_EQ(lines[LAST], row("5\u2192x", "5")) << "after Reset";
     hard_reset();
     machine_run(256);
-    lines = read(dark_pixels_in_ram(), false);
+    lines = read_screen(dark_pixels_in_ram(), false);
     EXPECT_EQ(lines[LAST], "") << "after Hard Reset";
     EXPECT_TRUE(has(lines[STATUS_ROW], "0/99"));
-    hw_frame_hooks = hooks;
-    hw_set_pacing(true);
-}
-
-int key_named(const char* name) {
-    for (int k = 0; k < TI_KEY_COUNT; k++)
-        if (std::strcmp(ti_keys[k].name, name) == 0) return k;
-    ADD_FAILURE() << "no key " << name;
-    return -1;
+    restore_pacing(hooks);
 }
 
 // --- The variables screen ------------------------------------------------------
 
 constexpr int LIST_FIRST = 3;  // its first row of variables
-
-// A row of the variables screen with its runs of blanks made one.
-std::string squeezed(const std::string& row) {
-    std::string out;
-    bool blank = false;
-    for (char c : row) {
-        if (c == ' ') {
-            blank = !out.empty();
-            continue;
-        }
-        if (blank) out += ' ';
-        blank = false;
-        out += c;
-    }
-    return out;
-}
 
 void expect_listed(const std::vector<std::string>& lines, const std::vector<std::string>& rows, const std::string& what) {
     for (size_t i = 0; i < rows.size(); i++) EXPECT_EQ(squeezed(lines[LIST_FIRST + i]), rows[i]) << what << ", row " << i;
@@ -638,9 +554,7 @@ std::vector<std::string> variables_after(void (*reset)()) {
     machine_run(32);
     set_key(key_named("VAR_LINK"), 0);
     machine_run(256);
-    const LcdText text = lcd_text_read(dark_pixels_in_ram().data(), false);
-    EXPECT_TRUE(text.faults.empty());
-    return text.lines;
+    return read_screen(dark_pixels_in_ram(), false);
 }
 
 // What arrived over the link is kept like the home screen's values: in the
@@ -655,20 +569,13 @@ TEST_F(SystemRom, ReceivedVariablesKept) {
     again.fresh = false;
     expect_listed(screen("VAR_LINK", again), {"main\\prog PRGM 700"}, "from the memory file");
 
-    BootOptions options;
-    options.rom = "ti92.rom";
-    options.link_device = false;
-    options.memory = MemoryFileUse::READ_ONLY;
-    ASSERT_TRUE(machine_boot(options).ok());
-    const HwFrameHooks hooks = hw_frame_hooks;
-    hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-    hw_set_pacing(false);
+    HwFrameHooks hooks{};
+    ASSERT_TRUE(boot_unpaced(MemoryFileUse::READ_ONLY, hooks));
     expect_listed(variables_after(nullptr), {"main\\prog PRGM 700"}, "booted");
     expect_listed(variables_after(cpu_reset), {"main\\prog PRGM 700"}, "after Reset");
     expect_listed(variables_after(hard_reset), {"No variables"}, "after Hard Reset");
     clear_keys();
-    hw_frame_hooks = hooks;
-    hw_set_pacing(true);
+    restore_pacing(hooks);
 }
 
 // The sample backup of the run folder's 92/, sent to a fresh system,
@@ -697,21 +604,13 @@ protected:
     void SetUp() override {
         SystemRom::SetUp();
         if (IsSkipped()) return;
-        BootOptions options;
-        options.rom = "ti92.rom";
-        options.link_device = false;
-        options.memory = MemoryFileUse::FRESH;
-        ASSERT_TRUE(machine_boot(options).ok());
-        hooks = hw_frame_hooks;
-        hw_frame_hooks = {[] { return 0; }, [] {}, [] { return true; }};
-        hw_set_pacing(false);
+        ASSERT_TRUE(boot_unpaced(MemoryFileUse::FRESH, hooks));
         machine_run(256);
     }
     void TearDown() override {
         if (IsSkipped()) return;
         clear_keys();
-        hw_frame_hooks = hooks;
-        hw_set_pacing(true);
+        restore_pacing(hooks);
     }
     void hold(const char* name, uint64_t ticks) {
         const int key = key_named(name);
@@ -720,7 +619,7 @@ protected:
         set_key(key, 0);
         machine_run(32);
     }
-    std::vector<std::string> lines() { return read(dark_pixels_in_ram(), false); }
+    std::vector<std::string> lines() { return read_screen(dark_pixels_in_ram(), false); }
 };
 
 // The cursor keys and delete repeat while held: after 0.4 s, 16 a second
@@ -780,7 +679,7 @@ TEST_F(SystemRom, LcdTextTool) {
     EXPECT_EQ(run_child(lcd_text({}), std::chrono::seconds(20)), 2);
     if (fs::exists(DEMO_ROM)) {
         fs::copy_file(DEMO_ROM, "ti92.rom", fs::copy_options::overwrite_existing);
-        shoot("", Run{});
+        run_headless("", Run{});
         EXPECT_EQ(run_child(lcd_text({"shot.png"}), std::chrono::seconds(20)), 1);
     }
 }

@@ -44,17 +44,6 @@ start_socat
 poll "$E2E_DEADLINE" reopened 1 || fail "the emulator did not reopen dev/ti (its output: $(cat "$work/out.log"))"
 echo "emulator: $(grep reopened "$work/out.log")"
 
-# peer WHAT ARGS...: the library, through the shim, with the cable's port
-# named; its last line in $peer_said.
-peer() {
-    local what=$1
-    shift
-    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- "$peer" "$@"
-    wait_process "$started" "the link library: $what"
-    peer_said=$(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)
-    echo "$what: $peer_said"
-    [ "$exit_code" -eq 0 ] || fail "the link library failed: $what ($(grep -v CRITICAL "$work/peer.log"))"
-}
 # Line LINE of the demo's LCD text from the value column.
 lcd_line() { capture "$session_dir/lcd.png" && "$lcd_text" "$session_dir/lcd.png" "$work/ti92.rom" "$1" 10 20; }
 lcd_line_is() {
@@ -67,7 +56,6 @@ wait_lcd_line() {  # wait_lcd_line LINE PATTERN WHAT
 LINE_ERROR=14 LINE_SEND=15
 # The same variable: the files agree from the variable's name on (before it
 # they hold the date they were written).
-same_variable() { cmp <(tail -c +65 "$1") <(tail -c +65 "$2") || fail "$3: $1 differs from $2"; }
 
 peer "ready check" ready
 peer "8 KB variable" send "$work/92/big.92p"
@@ -77,16 +65,7 @@ peer "the variable asked for" recv main big 0x12 "$session_dir/asked.92p"
 same_variable "$session_dir/asked.92p" "$work/92/big.92p" "the variable asked for back"
 wait_lcd_line $LINE_SEND SENT "the demo did not show the sending"
 # The library waits for the calculator's header; ENTER (X) sends it.
-start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- \
-    "$peer" recv-ns "$session_dir/entered.92p"
-ns_pid=$started
-port_open() { ls -l "/proc/$ns_pid/fd" 2>/dev/null | grep -q -- "$(readlink -f "$cable")"; }
-poll "$E2E_DEADLINE" port_open || fail "the link library did not open the cable's port"
-sleep 0.2
-tap x
-wait_process "$ns_pid" "the link library waiting for the variable"
-echo "ENTER: $(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)"
-[ "$exit_code" -eq 0 ] || fail "the library got no variable after ENTER: $(grep -v CRITICAL "$work/peer.log")"
+enter_sends "$session_dir/entered.92p" variable
 same_variable "$session_dir/entered.92p" "$work/92/big.92p" "the variable sent with ENTER"
 wait_lcd_line $LINE_SEND SENT "the demo did not show the sending done"
 screenshot peer-sent-back.png

@@ -84,3 +84,35 @@ expect_in_memory() {
         fail "the ROM's copy of the name is not $2"
     echo "memory file: the data at RAM 0x10000, the name ($2) at RAM 0x5D20"
 }
+
+# peer WHAT ARGS...: the link library ($peer), through the shim, with the
+# cable's port named; its last line in $peer_said.
+peer() {
+    local what=$1
+    shift
+    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- "$peer" "$@"
+    wait_process "$started" "the link library: $what"
+    peer_said=$(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)
+    echo "$what: $peer_said"
+    [ "$exit_code" -eq 0 ] || fail "the link library failed: $what ($(grep -v CRITICAL "$work/peer.log"))"
+}
+
+# same_variable A B WHAT: the files agree from the variable's name on
+# (before it, the date they were written).
+same_variable() { cmp <(tail -c +65 "$1") <(tail -c +65 "$2") || fail "$3: $1 differs from $2"; }
+
+# enter_sends FILE WHAT: the link library ($peer through $shim on $cable)
+# waits for the calculator's header; ENTER (X), pressed once it holds the
+# port, sends the variable, which the library writes to FILE.
+enter_sends() {
+    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- \
+        "$peer" recv-ns "$1"
+    local ns_pid=$started
+    port_open() { ls -l "/proc/$ns_pid/fd" 2>/dev/null | grep -q -- "$(readlink -f "$cable")"; }
+    poll "$E2E_DEADLINE" port_open || fail "the link library did not open the cable's port"
+    sleep 0.2
+    tap x
+    wait_process "$ns_pid" "the link library waiting for the $2"
+    echo "ENTER: $(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)"
+    [ "$exit_code" -eq 0 ] || fail "the library got no $2 after ENTER: $(grep -v CRITICAL "$work/peer.log")"
+}

@@ -52,18 +52,6 @@ poll "$E2E_DEADLINE" test -L "$work/dev/ti" -a -e "$cable" ||
     fail "socat made no pseudo-terminals: $(cat "$session_dir/socat.log")"
 poll "$E2E_DEADLINE" reopened || fail "the emulator did not reopen dev/ti (its output: $(cat "$work/out.log"))"
 
-peer() {  # peer WHAT ARGS...: the library through the shim; its last line in $peer_said
-    local what=$1
-    shift
-    start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- "$peer" "$@"
-    wait_process "$started" "the link library: $what"
-    peer_said=$(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)
-    echo "$what: $peer_said"
-    [ "$exit_code" -eq 0 ] || fail "the link library failed: $what ($(grep -v CRITICAL "$work/peer.log"))"
-}
-same_variable() {  # the files agree from the variable's name on (before it, the date they were written)
-    cmp <(tail -c +65 "$1") <(tail -c +65 "$2") || fail "$3: $1 differs from $2"
-}
 LIST_FIRST=3
 
 peer "ready check" ready
@@ -78,16 +66,7 @@ same_variable "$session_dir/asked.92p" "$work/92/big.92p" "the program asked for
 wait_row 0 "VAR-LINK*SENT*" "the status line did not show the sending done"
 
 # The library waits for the calculator's header; ENTER (X) sends it.
-start_process "$work" "$work/peer.log" GRAPHITE_CABLE="$cable" LD_PRELOAD="$shim" -- \
-    "$peer" recv-ns "$session_dir/entered.92p"
-ns_pid=$started
-port_open() { ls -l "/proc/$ns_pid/fd" 2>/dev/null | grep -q -- "$(readlink -f "$cable")"; }
-poll "$E2E_DEADLINE" port_open || fail "the link library did not open the cable's port"
-sleep 0.2
-tap x
-wait_process "$ns_pid" "the link library waiting for the program"
-echo "ENTER: $(grep -v -e CRITICAL -e '^$' "$work/peer.log" | tail -1)"
-[ "$exit_code" -eq 0 ] || fail "the library got no program after ENTER: $(grep -v CRITICAL "$work/peer.log")"
+enter_sends "$session_dir/entered.92p" program
 same_variable "$session_dir/entered.92p" "$work/92/big.92p" "the program sent with ENTER"
 wait_row 0 "VAR-LINK*SENT*" "the status line did not show the sending done"
 screenshot sysrom-vars-sent.png
