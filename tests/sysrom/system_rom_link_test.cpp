@@ -389,11 +389,11 @@ TEST_F(SystemRomLink, AnswersWhileComputing) {
 // quiet has dropped what was half read, a variable goes through.
 TEST_F(SystemRomLink, NoiseLeavesTheSystemWhole) {
     press("VAR_LINK");
-    uint32_t seed = 12345;
+    uint32_t state = 12345;
     Bytes noise;
     for (int i = 0; i < 6000; i++) {
-        seed = seed * 1103515245u + 12345u;
-        noise.push_back(static_cast<uint8_t>(seed >> 16));
+        state = state * 1103515245u + 12345u;
+        noise.push_back(static_cast<uint8_t>(state >> 16));
     }
     // A header announcing a long name, a data packet longer than the
     // buffer, a request with a name past its packet: all cut short.
